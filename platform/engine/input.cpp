@@ -1,0 +1,48 @@
+#include "platform/engine/input.h"
+
+#include <cstring>
+
+namespace pf {
+
+namespace {
+const char* const kNames[] = {
+    "Unknown", "Return", "Escape", "Space", "Backspace", "Tab", "Left", "Right", "Up", "Down",
+    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T",
+    "U", "V", "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
+    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+    "LeftShift", "RightShift", "LeftCtrl", "RightCtrl"};
+static_assert(sizeof(kNames) / sizeof(kNames[0]) == size_t(Key::Count));
+}  // namespace
+
+const char* keyName(Key k) { return k < Key::Count ? kNames[size_t(k)] : "Unknown"; }
+
+Key keyFromName(std::string_view name) {
+  for (size_t i = 1; i < size_t(Key::Count); ++i)
+    if (name == kNames[i]) return Key(i);
+  if (name == "Enter") return Key::Return;
+  if (name == "Esc") return Key::Escape;
+  return Key::Unknown;
+}
+
+void Input::beginFrame() {
+  down_.fill(false);
+  up_.fill(false);
+  for (auto& e : queuedKeys_) {
+    size_t i = size_t(e.k);
+    if (e.down) {
+      if (!held_[i]) down_[i] = true;
+      held_[i] = true;
+    } else {
+      if (held_[i]) up_[i] = true;
+      held_[i] = false;
+    }
+  }
+  queuedKeys_.clear();
+  text_.swap(queuedText_);
+  queuedText_.clear();
+  pointers_.swap(queuedPointers_);
+  queuedPointers_.clear();
+  if (!pointers_.empty()) pointerPos_ = pointers_.back().position;
+}
+
+}  // namespace pf

@@ -1,0 +1,68 @@
+// Keys, pointers and axes as the game sees them in one frame. The window layer (or the headless
+// script) queues raw events; the engine applies them at the start of each frame, so edges
+// (pressed/released this frame) are stable for every hook of that frame.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/misc/math.h"
+
+namespace pf {
+
+enum class Key {
+  Unknown, Return, Escape, Space, Backspace, Tab, Left, Right, Up, Down,
+  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+  Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, LeftShift, RightShift, LeftCtrl, RightCtrl,
+  Count
+};
+const char* keyName(Key k);
+Key keyFromName(std::string_view name);  // "Return", "Escape", "Left", "A", "F11"...; Unknown if none
+
+enum class PointerKind { Down, Up, Move };
+struct PointerEvent {
+  PointerKind kind = PointerKind::Move;
+  int id = 0;           // 0 = mouse / first finger
+  Vec2 position;        // window pixels, x right, y up
+};
+
+// Named analogue inputs (gamepad sticks, tilt). Values in [-1, 1].
+enum class Axis { Steer, Throttle, Brake, Tilt, Count };
+
+class Input {
+ public:
+  // --- queries for the current frame
+  bool key(Key k) const { return held_[size_t(k)]; }
+  bool keyDown(Key k) const { return down_[size_t(k)]; }
+  bool keyUp(Key k) const { return up_[size_t(k)]; }
+  const std::string& textTyped() const { return text_; }
+  const std::vector<PointerEvent>& pointerEvents() const { return pointers_; }
+  Vec2 pointerPosition() const { return pointerPos_; }
+  float axis(Axis a) const { return axes_[size_t(a)]; }
+
+  // --- feeding (window layer, scripts, tests); applied at the next frame start
+  void queueKey(Key k, bool down) { queuedKeys_.push_back({k, down}); }
+  void queueText(const std::string& utf8) { queuedText_ += utf8; }
+  void queuePointer(PointerEvent e) { queuedPointers_.push_back(e); }
+  void setAxis(Axis a, float v) { axes_[size_t(a)] = v; }
+  void setWindowSize(int w, int h) { windowW_ = w; windowH_ = h; }
+  int windowWidth() const { return windowW_; }
+  int windowHeight() const { return windowH_; }
+
+  // Engine: moves queued events into this frame's state.
+  void beginFrame();
+
+ private:
+  struct KeyEvent { Key k; bool down; };
+  std::array<bool, size_t(Key::Count)> held_{}, down_{}, up_{};
+  std::array<float, size_t(Axis::Count)> axes_{};
+  std::vector<KeyEvent> queuedKeys_;
+  std::string queuedText_, text_;
+  std::vector<PointerEvent> queuedPointers_, pointers_;
+  Vec2 pointerPos_;
+  int windowW_ = 1280, windowH_ = 720;
+};
+
+}  // namespace pf

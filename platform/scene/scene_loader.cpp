@@ -1,0 +1,330 @@
+#include "platform/scene/scene_loader.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/engine/registry_fields.h"
+#include "platform/misc/log.h"
+
+namespace pf {
+
+using nlohmann::json;
+
+namespace {
+std::map<std::string, SceneTemplates::Expand>& templates() {
+  static std::map<std::string, SceneTemplates::Expand> m;
+  return m;
+}
+
+bool readJsonFile(const std::string& path, json& out, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open " + path;
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  out = json::parse(ss.str(), nullptr, false, true);
+  if (out.is_discarded()) {
+    // Parse again for the position of the first error.
+    try {
+      json again = json::parse(ss.str(), nullptr, true, true);
+      (void)again;
+    } catch (const json::parse_error& e) {
+      error = path + ": " + e.what();
+      return false;
+    }
+    error = path + ": not valid JSON";
+    return false;
+  }
+  return true;
+}
+
+const char* const kObjectKeys[] = {"name", "tag", "active", "position", "rotation", "scale", "components", "children"};
+
+SceneObject* resolvePath(Scene& scene, SceneObject* owner, const std::string& path) {
+  if (path == ".") return owner;
+  if (path.rfind("./", 0) == 0 || path.rfind("../", 0) == 0) return owner ? owner->find(path) : nullptr;
+  return scene.find(path);
+}
+}  // namespace
+
+void SceneTemplates::add(const std::string& name, Expand fn) { templates()[name] = std::move(fn); }
+const SceneTemplates::Expand* SceneTemplates::find(const std::string& name) {
+  auto it = templates().find(name);
+  return it == templates().end() ? nullptr : &it->second;
+}
+
+std::string readBoundEvent(BoundEvent& ev, const json& j, LoadContext& ctx) {
+  if (!j.is_array()) return "expected an array of calls, got " + std::string(j.type_name());
+  ev.calls().clear();
+  ev.calls().resize(j.size());
+  std::string base = ctx.where;
+  for (size_t i = 0; i < j.size(); ++i) {
+    const json& c = j[i];
+    ctx.where = base + "/" + std::to_string(i);
+    if (!c.is_object() || !c.contains("target") || !c["target"].is_string() || !c.contains("op") ||
+        !c["op"].is_string()) {
+      ctx.error("a call needs \"target\" (object path) and \"op\" (operation name)");
+      continue;
+    }
+    for (auto& [k, v] : c.items())
+      if (k != "target" && k != "op" && k != "class" && k != "arg") ctx.error("unknown key '" + k + "' in a call");
+    BoundCall* call = &ev.calls()[i];
+    call->op = c["op"].get<std::string>();
+    if (c.contains("class")) {
+      if (!c["class"].is_string()) ctx.error("\"class\" must be a string");
+      else call->className = c["class"].get<std::string>();
+    }
+    if (c.contains("arg")) {
+      const json& a = c["arg"];
+      if (a.is_boolean()) call->arg = Arg::ofBool(a.get<bool>());
+      else if (a.is_number_integer()) call->arg = Arg::ofInt(a.get<int>());
+      else if (a.is_number()) call->arg = Arg::ofFloat(a.get<float>());
+      else if (a.is_string()) call->arg = Arg::ofString(a.get<std::string>());
+      else if (a.is_object() && a.contains("color")) {
+        Color col;
+        auto e = FieldCodec<Color>::read(col, a["color"], ctx);
+        if (!e.empty()) ctx.error(e);
+        call->arg = Arg::ofColor(col);
+      } else if (a.is_object() && (a.contains("object") || a.contains("behaviour")) ) {
+        bool beh = a.contains("behaviour");
+        const json& p = beh ? a["behaviour"] : a["object"];
+        if (!p.is_string()) {
+          ctx.error("argument path must be a string");
+        } else {
+          call->arg.kind = beh ? Arg::Kind::Behaviour : Arg::Kind::Object;
+          ctx.defer(p.get<std::string>(), [call](SceneObject* o) {
+            call->arg.object = o;
+            return std::string();
+          });
+        }
+      } else {
+        ctx.error("unsupported argument");
+      }
+    }
+    std::string op = call->op, cls = call->className;
+    ctx.defer(c["target"].get<std::string>(), [call, op, cls](SceneObject* o) {
+      call->target = o;
+      if (op == "SetActive" && cls.empty()) return std::string();
+      // The operation must exist on a class present in the data (checked by class name only: the
+      // target's behaviours may be added by later nodes).
+      for (auto& b : o->behaviours())
+        if ((cls.empty() || b->classInfo().name == cls) && b->classInfo().op(op)) return std::string();
+      return "no behaviour on " + o->path() + " has an operation '" + op + "'";
+    });
+  }
+  ctx.where = base;
+  return "";
+}
+
+void readFields(Behaviour& b, const json& comp, LoadContext& ctx) {
+  const ClassInfo& ci = b.classInfo();
+  std::string base = ctx.where;
+  for (auto& [key, val] : comp.items()) {
+    if (key == "type") continue;
+    ctx.where = base + "/" + key;
+    if (key == "enabled") {
+      if (!val.is_boolean()) ctx.error("expected true/false");
+      else b.setEnabled(val.get<bool>());
+      continue;
+    }
+    const FieldInfo* f = ci.field(key);
+    if (!f) {
+      ctx.error("unknown field '" + key + "' of " + ci.name);
+      continue;
+    }
+    std::string e = f->read(b, val, ctx);
+    if (!e.empty()) ctx.error(e);
+  }
+  ctx.where = base;
+}
+
+SceneBuilder::SceneBuilder(std::string sceneName, SceneSource src, std::string contentDir)
+    : name_(std::move(sceneName)), src_(std::move(src)), contentDir_(std::move(contentDir)) {
+  ctx_.file = src_.file.empty() ? "(" + name_ + ")" : src_.file;
+}
+SceneBuilder::~SceneBuilder() = default;
+
+void SceneBuilder::fail() {
+  failed_ = true;
+  for (auto& e : ctx_.errors) Log::error(e);
+  Log::error("Scene '" + name_ + "' refused: " + std::to_string(ctx_.errors.size()) + " error(s)");
+}
+
+bool SceneBuilder::begin() {
+  begun_ = true;
+  scene_ = std::make_unique<Scene>(name_);
+  if (src_.build) {
+    src_.build(*scene_);
+    return true;
+  }
+  std::string err;
+  if (!readJsonFile(contentDir_ + "/" + src_.file, doc_, err)) {
+    ctx_.errors.push_back(err);
+    return false;
+  }
+  if (!doc_.is_object() || !doc_.contains("objects") || !doc_["objects"].is_array()) {
+    ctx_.errors.push_back(ctx_.file + ": the top level must be {\"objects\": [...]}");
+    return false;
+  }
+  const json& objs = doc_["objects"];
+  for (size_t i = objs.size(); i-- > 0;) work_.push_back({&objs[i], nullptr, "/objects/" + std::to_string(i)});
+  total_ = std::max<size_t>(1, objs.size());
+  return true;
+}
+
+bool SceneBuilder::buildSome(int maxObjects) {
+  if (failed_) return true;
+  if (!begun_ && !begin()) {
+    fail();
+    return true;
+  }
+  for (int n = 0; n < maxObjects && !work_.empty(); ++n) {
+    Work w = work_.back();
+    work_.pop_back();
+    buildObject(w);
+  }
+  return work_.empty();
+}
+
+float SceneBuilder::fraction() const {
+  if (!begun_) return 0;
+  return work_.empty() ? 1.0f : std::min(0.99f, float(built_) / float(built_ + work_.size() + 1));
+}
+
+void SceneBuilder::buildObject(const Work& w) {
+  const json* node = w.node;
+  ctx_.where = w.where;
+  // Includes and templates turn into plain object nodes first (nesting allowed, bounded).
+  for (int depth = 0; depth < 16 && node->is_object() && (node->contains("include") || node->contains("template"));
+       ++depth) {
+    std::string err;
+    auto made = std::make_unique<json>();
+    if (node->contains("include")) {
+      const json& inc = (*node)["include"];
+      if (!inc.is_string()) {
+        ctx_.error("\"include\" must be a file name");
+        return;
+      }
+      if (!readJsonFile(contentDir_ + "/" + inc.get<std::string>(), *made, err)) {
+        ctx_.error(err);
+        return;
+      }
+    } else {
+      const json& t = (*node)["template"];
+      const SceneTemplates::Expand* fn = t.is_string() ? SceneTemplates::find(t.get<std::string>()) : nullptr;
+      if (!fn) {
+        ctx_.error("unknown template " + t.dump());
+        return;
+      }
+      *made = (*fn)(*node, contentDir_, err);
+      if (!err.empty()) {
+        ctx_.error("template " + t.get<std::string>() + ": " + err);
+        return;
+      }
+    }
+    node = made.get();
+    expanded_.push_back(std::move(made));
+  }
+  if (!node->is_object()) {
+    ctx_.error("an object node must be a JSON object");
+    return;
+  }
+  for (auto& [k, v] : node->items()) {
+    bool known = false;
+    for (const char* kk : kObjectKeys) known |= k == kk;
+    if (!known) ctx_.error("unknown key '" + k + "' of an object");
+  }
+  if (!node->contains("name") || !(*node)["name"].is_string()) {
+    ctx_.error("an object needs a \"name\" string");
+    return;
+  }
+  std::string name = (*node)["name"].get<std::string>();
+  if (name.find('/') != std::string::npos) ctx_.error("object names cannot contain '/'");
+  SceneObject* obj = w.parent ? w.parent->createChild(name) : scene_->createRoot(name);
+  ++built_;
+  auto readVec = [&](const char* key, Vec3& out) {
+    if (!node->contains(key)) return false;
+    ctx_.where = w.where + "/" + key;
+    auto e = FieldCodec<Vec3>::read(out, (*node)[key], ctx_);
+    if (!e.empty()) ctx_.error(e);
+    ctx_.where = w.where;
+    return e.empty();
+  };
+  Vec3 v;
+  if (readVec("position", v)) obj->transform().setLocalPosition(v);
+  if (readVec("rotation", v)) obj->transform().setLocalEulerAngles(v);
+  if (readVec("scale", v)) obj->transform().setLocalScale(v);
+  if (node->contains("tag")) {
+    if ((*node)["tag"].is_string()) obj->setTag((*node)["tag"].get<std::string>());
+    else ctx_.error("\"tag\" must be a string");
+  }
+  if (node->contains("active")) {
+    if ((*node)["active"].is_boolean()) obj->setActive((*node)["active"].get<bool>());
+    else ctx_.error("\"active\" must be true or false");
+  }
+  if (node->contains("components")) {
+    const json& comps = (*node)["components"];
+    if (!comps.is_array()) ctx_.error("\"components\" must be an array");
+    else
+      for (size_t i = 0; i < comps.size(); ++i) {
+        ctx_.where = w.where + "/components/" + std::to_string(i);
+        const json& c = comps[i];
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+          ctx_.error("a component needs a \"type\"");
+          continue;
+        }
+        auto b = Registry::create(c["type"].get<std::string>());
+        if (!b) {
+          ctx_.error("unknown class '" + c["type"].get<std::string>() + "'");
+          continue;
+        }
+        Behaviour* raw = obj->attach(std::move(b));
+        ctx_.owner = obj;
+        readFields(*raw, c, ctx_);
+        ctx_.owner = nullptr;
+      }
+  }
+  if (node->contains("children")) {
+    const json& ch = (*node)["children"];
+    if (!ch.is_array()) ctx_.error("\"children\" must be an array");
+    else
+      for (size_t i = ch.size(); i-- > 0;) work_.push_back({&ch[i], obj, w.where + "/children/" + std::to_string(i)});
+  }
+}
+
+std::unique_ptr<Scene> SceneBuilder::finish() {
+  while (!buildSome(1 << 30)) {
+  }
+  if (failed_) return nullptr;
+  for (auto& p : ctx_.pending) {
+    SceneObject* target = resolvePath(*scene_, p.owner, p.path);
+    if (!target) {
+      ctx_.errors.push_back(ctx_.file + ": " + p.where + ": dangling reference '" + p.path + "'");
+      continue;
+    }
+    std::string e = p.apply(target);
+    if (!e.empty()) ctx_.errors.push_back(ctx_.file + ": " + p.where + ": '" + p.path + "': " + e);
+  }
+  if (!ctx_.errors.empty()) {
+    fail();
+    return nullptr;
+  }
+  return std::move(scene_);
+}
+
+std::unique_ptr<Scene> SceneBuilder::buildAll() { return finish(); }
+
+std::vector<std::string> validateSceneFile(const std::string& sceneName, const std::string& file,
+                                           const std::string& contentDir) {
+  SceneBuilder b(sceneName, SceneSource{file, {}}, contentDir);
+  bool echo = Log::echo();
+  Log::setEcho(false);
+  auto s = b.buildAll();
+  Log::setEcho(echo);
+  return b.errors();
+}
+
+}  // namespace pf

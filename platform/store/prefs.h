@@ -1,0 +1,38 @@
+// The preferences store: integer, float and string values by key, each read with its own default.
+// Every write goes to disk at once (atomic replace of "prefs.json" in the persistent data folder),
+// so values survive scene loads, crashes and restarts. A corrupt or unreadable store is moved aside
+// with a log line and play goes on with the defaults.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pf {
+
+class Prefs {
+ public:
+  static int getInt(std::string_view key, int def = 0);
+  static float getFloat(std::string_view key, float def = 0);
+  static std::string getString(std::string_view key, std::string_view def = "");
+  static void setInt(std::string_view key, int v);
+  static void setFloat(std::string_view key, float v);
+  static void setString(std::string_view key, std::string_view v);
+  static bool hasKey(std::string_view key);
+  static void deleteKey(std::string_view key);
+  static void deleteAll();
+
+  // Opens the store in a folder (created if missing); reads the existing file.
+  static void open(const std::string& dataDir);
+  static void openInMemory();
+  static const std::string& dataDir();
+  static std::string filePath();
+  // $XDG_DATA_HOME/parking-challenge, else ~/.local/share/parking-challenge.
+  static std::string defaultDataDir();
+};
+
+// Whole-file helpers used by the store and the save file.
+bool readWholeFile(const std::string& path, std::string& out);
+// Writes a temp file in the same folder, flushes it to disk, then renames it over path.
+bool writeFileAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+
+}  // namespace pf

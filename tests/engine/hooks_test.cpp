@@ -1,0 +1,155 @@
+#include "recorder.h"
+
+PF_REGISTER_NAMED(test::Recorder, "Recorder")
+
+using namespace test;
+using ::testing::ElementsAre;
+
+// An object made active at run time: creation and enable inside the attach, start before the first
+// frame hook of the next frame.
+TEST_F(EngineFixture, AttachToActiveObjectRunsCreationAtOnceAndStartsNextFrame) {
+  auto* a = obj("A");
+  Recorder* r = rec(a);
+  EXPECT_THAT(take(), ElementsAre("A:create", "A:enable"));
+  EXPECT_EQ(r->frames, 0);
+  frames(1);
+  EXPECT_THAT(take(), ElementsAre("A:start"));
+  EXPECT_EQ(r->frames, 1);
+}
+
+TEST_F(EngineFixture, ActivationScenarios) {
+  struct Row {
+    const char* name;
+    std::function<void(EngineFixture&)> act;
+    std::vector<std::string> expected;
+  };
+  std::vector<Row> rows = {
+      {"child activated under an inactive parent stays dormant until the parent activates",
+       [](EngineFixture& f) {
+         auto* p = f.obj("P", nullptr, false);
+         auto* c = f.obj("C", p, false);
+         f.rec(c);
+         c->setActive(true);
+         journal().push_back("--");
+         p->setActive(true);
+       },
+       {"--", "C:create", "C:enable"}},
+      {"activation during another behaviour's creation hook runs nested",
+       [](EngineFixture& f) {
+         auto* lvl = f.obj("Level", nullptr, false);
+         f.rec(lvl);
+         auto* gm = f.obj("GM", nullptr, false);
+         Recorder* g = f.rec(gm);
+         g->whenCreated = [lvl](Recorder&) { lvl->setActive(true); journal().push_back("after"); };
+         gm->setActive(true);
+       },
+       {"GM:create", "Level:create", "Level:enable", "after", "GM:enable"}},
+      {"deactivate then reactivate: disable and enable again, no second creation",
+       [](EngineFixture& f) {
+         auto* a = f.obj("A");
+         f.rec(a);
+         a->setActive(false);
+         a->setActive(true);
+       },
+       {"A:create", "A:enable", "A:disable", "A:enable"}},
+      {"destroy fires disable then destroy, once",
+       [](EngineFixture& f) {
+         auto* a = f.obj("A");
+         f.rec(a);
+         f.engine.destroy(a);
+         f.engine.destroy(a);
+       },
+       {"A:create", "A:enable", "A:disable", "A:destroy"}},
+      {"a disabled behaviour is created but not enabled",
+       [](EngineFixture& f) {
+         auto* a = f.obj("A", nullptr, false);
+         Recorder* r = f.rec(a);
+         r->setEnabled(false);
+         a->setActive(true);
+         journal().push_back("--");
+         r->setEnabled(true);
+       },
+       {"A:create", "--", "A:enable"}},
+  };
+  for (auto& row : rows) {
+    take();
+    row.act(*this);
+    EXPECT_EQ(take(), row.expected) << row.name;
+  }
+}
+
+TEST_F(EngineFixture, DeactivationInsideFrameHookSkipsTheRestOfThatObject) {
+  auto* a = obj("A");
+  auto* b = obj("B");
+  Recorder* ra = rec(a);
+  Recorder* rb = rec(b);
+  ra->whenFrame = [b](Recorder&) { b->setActive(false); };
+  frames(1);
+  take();
+  EXPECT_EQ(ra->frames, 1);
+  EXPECT_EQ(rb->frames, 0);
+  frames(1);
+  EXPECT_EQ(rb->frames, 0);
+}
+
+TEST_F(EngineFixture, DestroyedObjectIsMissingAtOnceAndRefsReadEmpty) {
+  auto* a = obj("A");
+  Recorder* r = rec(a);
+  pf::Ref<Recorder> ref = r;
+  pf::Ref<pf::SceneObject> oref = a;
+  engine.destroy(a);
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(oref);
+  EXPECT_EQ(engine.find("A"), nullptr);
+  EXPECT_EQ(engine.findObjectOfType<Recorder>(), nullptr);
+  frames(1);
+}
+
+TEST_F(EngineFixture, StartPassRunsActivationsMadeInsideStartInTheSamePass) {
+  auto* a = obj("A");
+  auto* b = obj("B", nullptr, false);
+  rec(b);
+  Recorder* ra = rec(a);
+  ra->whenStarted = [b](Recorder&) { b->setActive(true); };
+  take();
+  frames(1);
+  EXPECT_THAT(take(), ElementsAre("A:start", "B:create", "B:enable", "B:start"));
+}
+
+TEST_F(EngineFixture, LookupsRespectActiveStateAndHierarchy) {
+  auto* root = obj("Root");
+  auto* on = obj("On", root);
+  auto* off = obj("Off", root, false);
+  rec(off);
+  Recorder* r = rec(on);
+  EXPECT_EQ(root->getInChildren<Recorder>(), r);
+  EXPECT_EQ(root->getAllInChildren<Recorder>().size(), 1u);
+  EXPECT_EQ(root->getAllInChildren<Recorder>(true).size(), 2u);
+  EXPECT_EQ(on->getInParent<Recorder>(), r);
+  EXPECT_EQ(engine.find("Root/Off"), off);
+  EXPECT_EQ(on->find("../Off"), off);
+  EXPECT_EQ(off->get<Recorder>()->name(), "Off");  // works on an inactive object too
+}
+
+TEST_F(EngineFixture, RemoveBehaviourInsideItsOwnFrameHook) {
+  auto* a = obj("A");
+  Recorder* r = rec(a);
+  r->whenFrame = [](Recorder& self) { self.object().removeBehaviour(&self); };
+  frames(1);
+  EXPECT_EQ(a->get<Recorder>(), nullptr);
+  frames(2);
+  EXPECT_TRUE(a->behaviours().empty());
+}
+
+TEST_F(EngineFixture, ReparentKeepsWorldPose) {
+  auto* disc = obj("Disc");
+  disc->transform().setPosition({10, 0, 0});
+  disc->transform().setEulerAngles({0, 90, 0});
+  auto* car = obj("Car");
+  car->transform().setPosition({12, 1, 3});
+  car->setParent(disc, true);
+  EXPECT_NEAR(pf::distance(car->transform().position(), {12, 1, 3}), 0, 1e-4);
+  disc->transform().setEulerAngles({0, 180, 0});
+  // Turning the disc carries the car around its centre.
+  EXPECT_NEAR(pf::distance(car->transform().position(), {13, 1, -2}), 0, 1e-3);
+}
