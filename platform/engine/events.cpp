@@ -23,17 +23,35 @@ void BoundEvent::invoke(const BoundCall& c) {
   Log::error("Bound call: no operation '" + c.op + "' on " + t->path());
 }
 
-void BoundEvent::fire() const {
+void BoundEvent::fire() const { fire(Arg{}); }
+
+void BoundEvent::fire(const Arg& value) const {
   auto calls = calls_;
   auto listeners = listeners_;
-  for (auto& c : calls) invoke(c);
-  for (auto& l : listeners)
+  for (auto& c : calls) {
+    if (c.arg.kind == Arg::Kind::None && value.kind != Arg::Kind::None) {
+      BoundCall withValue = c;
+      withValue.arg = value;
+      invoke(withValue);
+    } else {
+      invoke(c);
+    }
+  }
+  for (auto& l : listeners) {
     if (l.fn) l.fn();
+    if (l.valueFn) l.valueFn(value);
+  }
+}
+
+int BoundEvent::addValueListener(ValueListener fn, const void* owner, std::string tag) {
+  int id = nextId_++;
+  listeners_.push_back({id, owner, std::move(tag), nullptr, std::move(fn)});
+  return id;
 }
 
 int BoundEvent::addListener(Listener fn, const void* owner, std::string tag) {
   int id = nextId_++;
-  listeners_.push_back({id, owner, std::move(tag), std::move(fn)});
+  listeners_.push_back({id, owner, std::move(tag), std::move(fn), nullptr});
   return id;
 }
 

@@ -22,6 +22,8 @@ class BoundEvent {
   // Calls every authored call in order, then the run-time listeners (from a snapshot, so a
   // listener may change the list).
   void fire() const;
+  // Calls authored without an argument receive `value` (a toggle's state, a slider's value...).
+  void fire(const Arg& value) const;
   void add(BoundCall c) { calls_.push_back(std::move(c)); }
   const std::vector<BoundCall>& calls() const { return calls_; }
   std::vector<BoundCall>& calls() { return calls_; }
@@ -29,6 +31,9 @@ class BoundEvent {
 
   // Run-time listeners (not authored). Each id identifies one added copy.
   using Listener = std::function<void()>;
+  // Listeners that want the fired value use addValueListener.
+  using ValueListener = std::function<void(const Arg&)>;
+  int addValueListener(ValueListener fn, const void* owner = nullptr, std::string tag = {});
   int addListener(Listener fn, const void* owner = nullptr, std::string tag = {});
   void removeListener(int id);
   // Removes every copy added with this owner and tag (e.g. one behaviour's "SwitchToMoveableCar").
@@ -44,6 +49,7 @@ class BoundEvent {
     const void* owner;
     std::string tag;
     Listener fn;
+    ValueListener valueFn;
   };
   std::vector<BoundCall> calls_;
   std::vector<Entry> listeners_;

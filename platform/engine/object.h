@@ -24,6 +24,8 @@ class Scene;
 class SceneObject;
 struct ClassInfo;
 class Sequence;
+template <class T>
+class ClassBuilder;
 
 // ---------------------------------------------------------------------------------------- Transform
 // Local position, rotation and scale relative to the parent; world values are computed on demand.

@@ -18,6 +18,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -96,8 +97,10 @@ class ClassBuilder {
  public:
   explicit ClassBuilder(ClassInfo& info) : info_(info) {}
 
-  template <class F>
-  ClassBuilder& field(const char* name, F T::*member);  // defined in registry_fields.h
+  // A field of T or of one of its bases. Defined in registry_fields.h.
+  template <class F, class B>
+    requires std::is_base_of_v<B, T>
+  ClassBuilder& field(const char* name, F B::*member);
 
   ClassBuilder& op(const char* name, void (T::*fn)()) {
     info_.ops.push_back({name, Arg::Kind::None, [fn](Behaviour& b, const Arg&) { (static_cast<T&>(b).*fn)(); }});

@@ -250,10 +250,11 @@ struct FieldCodec<std::shared_ptr<R>> {
 };
 
 template <class T>
-template <class F>
-ClassBuilder<T>& ClassBuilder<T>::field(const char* name, F T::*member) {
+template <class F, class B>
+  requires std::is_base_of_v<B, T>
+ClassBuilder<T>& ClassBuilder<T>::field(const char* name, F B::*member) {
   info_.fields.push_back({name, [member](Behaviour& b, const nlohmann::json& j, LoadContext& ctx) {
-                            return FieldCodec<F>::read(static_cast<T&>(b).*member, j, ctx);
+                            return FieldCodec<F>::read(static_cast<B&>(static_cast<T&>(b)).*member, j, ctx);
                           }});
   return *this;
 }

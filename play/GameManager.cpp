@@ -1,0 +1,179 @@
+#include "play/GameManager.h"
+
+#include "ads/Admob.h"
+#include "economy/EconomyManager.h"
+#include "platform/engine/registry_fields.h"
+#include "platform/misc/log.h"
+#include "platform/store/prefs.h"
+#include "platform/ui/minimap.h"
+#include "play/CameraHandler.h"
+#include "play/CheckPointManager.h"
+#include "play/LevelCompleteDialogue.h"
+#include "play/UiManager.h"
+#include "play/Vehicle.h"
+#include "settings/SoundManager.h"
+#include "vehicles/PlayerControl.h"
+
+using pf::Engine;
+using pf::Prefs;
+
+pf::Ref<GameManager> GameManager::instance;
+
+GameManager* GameManager::Instance() { return pf::sceneInstance(instance, "gameManager"); }
+
+void GameManager::onDestroy() {
+  if (instance.get() == this) instance.reset();
+}
+
+void GameManager::onCreate() { setUpLevel(); }
+
+void GameManager::setUpLevel() {
+  if (testMode) {
+    Prefs::setInt("Level", 1);
+    Prefs::setInt("Vehicle", 1);
+  }
+  levelNo = Prefs::getInt("Level", 1);
+  vehicleNo = Prefs::getInt("Vehicle", 1);
+  // A bare controller made on demand has nothing to set up.
+  if (Vehicles.empty() || Levels.empty()) return;
+  // A stored number outside the scene's range is treated like an absent key (element 0); the
+  // store itself is left alone.
+  int vIndex = vehicleNo - 1, lIndex = levelNo - 1;
+  if (vIndex < 0 || vIndex >= int(Vehicles.size())) {
+    pf::Log::warning("Stored Vehicle " + std::to_string(vehicleNo) + " is out of range 1.." +
+                     std::to_string(Vehicles.size()) + "; using vehicle 1");
+    vIndex = 0;
+  }
+  if (lIndex < 0 || lIndex >= int(Levels.size())) {
+    pf::Log::warning("Stored Level " + std::to_string(levelNo) + " is out of range 1.." +
+                     std::to_string(Levels.size()) + "; using level 1");
+    lIndex = 0;
+  }
+
+  vehicle = Vehicles[vIndex].get();
+  if (vehicle) vehicle->setActive(true);
+  if (miniMap)
+    if (auto* m = miniMap->get<pf::MiniMap>()) m->setTarget(vehicle.get());
+
+  if (pf::SceneObject* level = Levels[lIndex].get()) {
+    level->setActive(true);
+    levelManager = level->get<LevelManager>();
+  }
+
+  Engine& e = Engine::current();
+  uiManager = e.findObjectOfType<UiManager>();
+  checkPointManager = e.findObjectOfType<CheckPointManager>();
+
+  if (vehicle) {
+    playerCarController = findVehicleController(*vehicle);
+    setControlEnabled(playerCarController.get(), true);
+  }
+  if (levelManager) {
+    time = levelManager->levelTotalTime;
+    if (levelManager->spawnPoint && vehicle) {
+      vehicle->transform().setPosition(levelManager->spawnPoint->transform().position());
+      vehicle->transform().setRotation(levelManager->spawnPoint->transform().rotation());
+    }
+  }
+}
+
+void GameManager::onStart() {
+  if (cameraHandler) cameraHandler->ShowGame();
+}
+
+void GameManager::onFrame() {
+  if (pauseUpdate) return;
+  if (!pauseTime && !gamePause) time -= Engine::current().frameTime();
+
+  auto outcome = LevelManager::LevelStatus::Playing;
+  if (levelComplete)
+    outcome = LevelManager::LevelStatus::Complete;
+  else if (time <= 0)
+    outcome = LevelManager::LevelStatus::TimeUp;
+  else if (gameOver)
+    outcome = LevelManager::LevelStatus::Fail;
+  if (outcome == LevelManager::LevelStatus::Playing) return;
+
+  if (vehicle)
+    if (auto* v = vehicle->get<Vehicle>()) v->SoundOff();
+  if (levelManager) levelManager->levelStatus = outcome;
+  if (levelCompleteDialogue) levelCompleteDialogue->ShowDialogue(levelManager.get());
+  pauseUpdate = true;
+  const char* names[] = {"Playing", "Complete", "Fail", "TimeUp", "Locked"};
+  pf::Log::info(std::string("Level ended: ") + names[int(outcome)]);
+}
+
+void GameManager::Pause() {
+  SoundManager::Instance()->SoundOff();
+  Engine::current().setTimeScale(0);
+  gamePause = true;
+  if (PauseDialogue) PauseDialogue->setActive(true);
+  Admob::Instance()->ShowInterstitial();
+}
+
+void GameManager::Resume() {
+  SoundManager::Instance()->SoundOn();
+  Engine::current().setTimeScale(1);
+  gamePause = false;
+  if (PauseDialogue) PauseDialogue->setActive(false);
+}
+
+void GameManager::Restart() {
+  Engine::current().setTimeScale(1);
+  if (Loading) Loading->setActive(true);
+  Engine::current().loadScene("Game Play");
+}
+
+void GameManager::Home() {
+  Engine::current().setTimeScale(1);
+  if (Loading) Loading->setActive(true);
+  Prefs::setString("State", "MainMenu");
+  Engine::current().loadScene("Selection");
+}
+
+void GameManager::Next() {
+  Engine::current().setTimeScale(1);
+  if (Loading) Loading->setActive(true);
+  Admob::Instance()->ShowInterstitial();
+  Prefs::setString("State", "LevelSelection");
+  Engine::current().loadScene("Selection");
+}
+
+void GameManager::hitDamage(int value) {
+  if (!levelManager) return;
+  levelManager->playerCurrentHealth -= value;
+  if (levelManager->playerCurrentHealth <= 0) gameOver = true;
+}
+
+void GameManager::hitDamage(int value, pf::SceneObject* hurdle) {
+  if (levelManager) levelManager->playerCurrentHealth -= value;
+  if (cameraHandler) cameraHandler->ShowHurdle(hurdle);
+  pauseTime = true;
+}
+
+void GameManager::AddCash(int mCash) { totalEarning += mCash; }
+
+void GameManager::AddCoin(int mCoin) {
+  totalPoints += mCoin;
+  EconomyManager::Instance()->TempPoints += mCoin;
+}
+
+void GameManager::describe(pf::ClassBuilder<GameManager>& c) {
+  c.field("testMode", &GameManager::testMode);
+  c.field("PauseDialogue", &GameManager::PauseDialogue);
+  c.field("levelCompleteDialogue", &GameManager::levelCompleteDialogue);
+  c.field("cameraHandler", &GameManager::cameraHandler);
+  c.field("miniMap", &GameManager::miniMap);
+  c.field("Loading", &GameManager::Loading);
+  c.field("Vehicles", &GameManager::Vehicles);
+  c.field("Levels", &GameManager::Levels);
+  c.op("Pause", &GameManager::Pause);
+  c.op("Resume", &GameManager::Resume);
+  c.op("Restart", &GameManager::Restart);
+  c.op("Home", &GameManager::Home);
+  c.op("Next", &GameManager::Next);
+  c.op("hitDamage", static_cast<void (GameManager::*)(int)>(&GameManager::hitDamage));
+  c.op("AddCash", &GameManager::AddCash);
+  c.op("AddCoin", &GameManager::AddCoin);
+}
+PF_REGISTER(GameManager)

@@ -1,0 +1,21 @@
+// The per-level record on each level's root object.
+#pragma once
+
+#include "platform/engine/object.h"
+
+class LevelManager : public pf::Behaviour {
+ public:
+  enum class LevelStatus { Playing = 0, Complete = 1, Fail = 2, TimeUp = 3, Locked = 4 };
+
+  LevelStatus levelStatus = LevelStatus::Playing;
+  int levelNo = 0;
+  pf::Ref<pf::SceneObject> spawnPoint;
+  pf::Ref<pf::SceneObject> levelCameraTarget;
+  float levelTotalTime = 0;
+  int levelClearEarning = 0;
+  int playerCurrentHealth = 0;
+  int playerTotalHealth = 0;
+
+  void onStart() override { playerCurrentHealth = playerTotalHealth; }
+  static void describe(pf::ClassBuilder<LevelManager>& c);
+};
