@@ -1,0 +1,625 @@
+// Sections: conversions and collision groups; Impl (Bullet objects, pair filter); bodies;
+// stepping; event collection; queries.
+#include "platform/physics/physics_world.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/physics/bullet_ray.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace pf {
+
+namespace {
+
+btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
+Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+Quat fromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+btTransform toBt(const Pose& p) { return btTransform(toBt(p.rotation), toBt(p.position)); }
+Pose fromBt(const btTransform& t) { return {fromBt(t.getOrigin()), fromBt(t.getRotation())}; }
+
+// Collision groups. Static things never need pairs with each other; a trigger that does not move
+// only cares about things that do.
+constexpr int kDynamic = 1 << 0;
+constexpr int kStatic = 1 << 1;
+constexpr int kKinematic = 1 << 2;
+constexpr int kStaticTrigger = 1 << 4;
+constexpr int kMovingTrigger = 1 << 6;
+constexpr int kSolids = kDynamic | kStatic | kKinematic;
+constexpr int kAll = kSolids | kStaticTrigger | kMovingTrigger;
+
+int groupOf(BodyKind kind, bool trigger) {
+  if (trigger) return kind == BodyKind::Static ? kStaticTrigger : kMovingTrigger;
+  return kind == BodyKind::Dynamic ? kDynamic : kind == BodyKind::Static ? kStatic : kKinematic;
+}
+
+int maskOf(BodyKind kind, bool trigger) {
+  if (trigger) return kind == BodyKind::Static ? kDynamic | kKinematic | kMovingTrigger : kAll;
+  switch (kind) {
+    case BodyKind::Dynamic: return kAll;
+    case BodyKind::Static: return kDynamic | kKinematic | kMovingTrigger;
+    case BodyKind::Kinematic: return kDynamic | kKinematic | kStaticTrigger | kMovingTrigger;
+  }
+  return kAll;
+}
+
+constexpr int kSolidPart = 0;
+constexpr int kTriggerPart = 1;
+
+bool isIdentity(const Pose& p) { return p.position == Vec3{} && p.rotation == Quat{}; }
+
+}  // namespace
+
+// ---- Body record ---------------------------------------------------------------------------------
+
+struct PhysicsWorld::Body {
+  BodyHandle handle;
+  BodyKind kind = BodyKind::Static;
+  uint64_t userId = 0;
+  std::vector<uint64_t> colliderIds;
+  Vec3 com;
+  bool enabled = true;
+  bool inWorld = false;
+  float sweepRadius = 0;  // furthest collider extent from the centre of mass, for sub-step sizing
+
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;  // children first, compounds last
+  std::unique_ptr<btTriangleMesh> meshData;
+  std::unique_ptr<btRigidBody> rigid;          // solid colliders
+  std::unique_ptr<btCollisionObject> ghost;    // trigger colliders, no contact response
+  std::vector<uint32_t> solidChildren, triggerChildren;  // part child index -> collider index
+  bool solidCompound = false, triggerCompound = false;
+
+  std::optional<Pose> kinematicTarget;
+  Pose stepStart;
+  BodyHandle followParent;
+  Pose followLocal;
+  btActionInterface* action = nullptr;
+
+  Pose rootPose() const {
+    if (rigid) {
+      Pose p = fromBt(rigid->getWorldTransform());
+      return com == Vec3{} ? p : p * Pose{-com, {}};
+    }
+    return fromBt(ghost->getWorldTransform());
+  }
+  uint32_t colliderOf(int part, int shapeIndex) const {
+    const auto& children = part == kTriggerPart ? triggerChildren : solidChildren;
+    bool compound = part == kTriggerPart ? triggerCompound : solidCompound;
+    if (!compound || shapeIndex < 0 || shapeIndex >= (int)children.size()) return children[0];
+    return children[shapeIndex];
+  }
+  ColliderRef ref(uint32_t collider) const {
+    uint64_t id = colliderIds[collider] ? colliderIds[collider] : userId;
+    return {handle, collider, id};
+  }
+};
+
+// ---- Bullet objects and the pair filter ----------------------------------------------------------
+
+struct PhysicsWorld::Impl {
+  // Pairs of one body with itself (its triggers and its solids) and of a follower with the body it
+  // follows never reach the narrow phase.
+  struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+      if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+          !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+        return false;
+      auto* a = static_cast<Body*>(static_cast<btCollisionObject*>(p0->m_clientObject)->getUserPointer());
+      auto* b = static_cast<Body*>(static_cast<btCollisionObject*>(p1->m_clientObject)->getUserPointer());
+      if (!a || !b) return true;
+      if (a == b) return false;
+      if (a->followParent == b->handle || b->followParent == a->handle) return false;
+      return true;
+    }
+  };
+
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  PairFilter filter;
+
+  using Pair = std::pair<ColliderRef, ColliderRef>;
+  std::vector<Pair> triggerPairs, contactPairs;  // sorted; as of the last sub-step
+  std::vector<Pair> curTrigger, curContact;       // scratch
+
+  Impl(const PhysicsSettings& s) {
+    world.setGravity(toBt(s.gravity));
+    // Static bodies never move by themselves; teleports refresh their bounds explicitly.
+    world.setForceUpdateAllAabbs(false);
+    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+  }
+};
+
+PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings)
+    : impl_(std::make_unique<Impl>(settings)), settings_(settings) {}
+
+PhysicsWorld::~PhysicsWorld() {
+  for (auto& b : bodies_)
+    if (b && b->inWorld) removeFromWorld(*b);
+}
+
+PhysicsWorld::Body* PhysicsWorld::get(BodyHandle h) {
+  if (h.generation == 0 || h.index >= bodies_.size()) return nullptr;
+  Body* b = bodies_[h.index].get();
+  return b && b->handle.generation == h.generation ? b : nullptr;
+}
+const PhysicsWorld::Body* PhysicsWorld::get(BodyHandle h) const {
+  return const_cast<PhysicsWorld*>(this)->get(h);
+}
+
+// ---- Bodies ---------------------------------------------------------------------------------------
+
+namespace {
+
+std::unique_ptr<btCollisionShape> makeShape(const ColliderDef& c, std::unique_ptr<btTriangleMesh>& meshData) {
+  switch (c.shape) {
+    case ShapeKind::Box: return std::make_unique<btBoxShape>(toBt(c.halfExtents));
+    case ShapeKind::Sphere: return std::make_unique<btSphereShape>(c.radius);
+    case ShapeKind::Capsule:
+      return std::make_unique<btCapsuleShape>(c.radius, std::max(0.0f, c.height - 2 * c.radius));
+    case ShapeKind::Cylinder:
+      return std::make_unique<btCylinderShape>(btVector3(c.radius, c.height * 0.5f, c.radius));
+    case ShapeKind::Mesh: {
+      assert(c.mesh && "a mesh collider needs its triangles");
+      meshData = std::make_unique<btTriangleMesh>();
+      const auto& m = *c.mesh;
+      for (size_t i = 0; i + 2 < m.indices.size(); i += 3)
+        meshData->addTriangle(toBt(m.vertices[m.indices[i]]), toBt(m.vertices[m.indices[i + 1]]),
+                              toBt(m.vertices[m.indices[i + 2]]));
+      return std::make_unique<btBvhTriangleMeshShape>(meshData.get(), true);
+    }
+  }
+  return nullptr;
+}
+
+float boundingRadius(const ColliderDef& c) {
+  switch (c.shape) {
+    case ShapeKind::Box: return c.halfExtents.length();
+    case ShapeKind::Sphere: return c.radius;
+    case ShapeKind::Capsule: return std::max(c.radius, c.height * 0.5f);
+    case ShapeKind::Cylinder: return std::sqrt(c.radius * c.radius + c.height * c.height * 0.25f);
+    case ShapeKind::Mesh: return 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+BodyHandle PhysicsWorld::addBody(const BodyDef& def) {
+  assert(!stepping_ && "bodies are added between steps");
+  assert(!def.colliders.empty() && "a body needs at least one collider");
+  auto body = std::make_unique<Body>();
+  Body& b = *body;
+  b.kind = def.kind;
+  b.userId = def.userId;
+  b.enabled = def.enabled;
+  b.com = def.kind == BodyKind::Dynamic ? def.centerOfMass : Vec3{};
+
+  std::vector<uint32_t> solids, triggers;
+  for (uint32_t i = 0; i < def.colliders.size(); ++i) {
+    const ColliderDef& c = def.colliders[i];
+    b.colliderIds.push_back(c.userId);
+    assert((c.shape != ShapeKind::Mesh || (def.kind == BodyKind::Static && def.colliders.size() == 1 &&
+                                            !c.trigger)) &&
+           "a mesh collider must be the only, solid collider of a static body");
+    (c.trigger ? triggers : solids).push_back(i);
+  }
+  assert((def.kind != BodyKind::Dynamic || !solids.empty()) && "a dynamic body needs a solid collider");
+
+  // Builds one part (solids or triggers) as a single shape or a compound placed relative to `origin`.
+  auto buildPart = [&](const std::vector<uint32_t>& list, Vec3 origin, bool& compound) -> btCollisionShape* {
+    if (list.empty()) return nullptr;
+    const ColliderDef& first = def.colliders[list[0]];
+    if (list.size() == 1 && isIdentity(first.local) && origin == Vec3{}) {
+      b.shapes.push_back(makeShape(first, b.meshData));
+      compound = false;
+      return b.shapes.back().get();
+    }
+    auto comp = std::make_unique<btCompoundShape>(list.size() > 4);
+    for (uint32_t idx : list) {
+      const ColliderDef& c = def.colliders[idx];
+      b.shapes.push_back(makeShape(c, b.meshData));
+      Pose local{c.local.position - origin, c.local.rotation};
+      comp->addChildShape(toBt(local), b.shapes.back().get());
+    }
+    compound = true;
+    b.shapes.push_back(std::move(comp));
+    return b.shapes.back().get();
+  };
+
+  for (const ColliderDef& c : def.colliders)
+    if (c.shape != ShapeKind::Mesh)
+      b.sweepRadius = std::max(b.sweepRadius, (c.local.position - b.com).length() + boundingRadius(c));
+
+  if (btCollisionShape* shape = buildPart(solids, b.com, b.solidCompound)) {
+    b.solidChildren = solids;
+    float mass = def.kind == BodyKind::Dynamic ? std::max(def.mass, 1e-3f) : 0.0f;
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0) shape->calculateLocalInertia(mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+    info.m_startWorldTransform = toBt(def.pose * Pose{b.com, {}});
+    info.m_friction = def.friction;
+    info.m_restitution = def.restitution;
+    info.m_linearDamping = def.linearDamping;
+    info.m_angularDamping = def.angularDamping;
+    b.rigid = std::make_unique<btRigidBody>(info);
+    if (def.kind == BodyKind::Kinematic) {
+      b.rigid->setCollisionFlags(b.rigid->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+      b.rigid->setActivationState(DISABLE_DEACTIVATION);
+    }
+    b.rigid->setUserPointer(&b);
+    b.rigid->setUserIndex(kSolidPart);
+  }
+  if (btCollisionShape* shape = buildPart(triggers, {}, b.triggerCompound)) {
+    b.triggerChildren = triggers;
+    b.ghost = std::make_unique<btCollisionObject>();
+    b.ghost->setCollisionShape(shape);
+    b.ghost->setWorldTransform(toBt(def.pose));
+    int flags = btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    flags |= def.kind == BodyKind::Static ? btCollisionObject::CF_STATIC_OBJECT
+                                          : btCollisionObject::CF_KINEMATIC_OBJECT;
+    b.ghost->setCollisionFlags(flags);
+    // A trigger that stays put sleeps: it is only tested against things that are awake.
+    b.ghost->forceActivationState(def.kind == BodyKind::Static ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+    b.ghost->setUserPointer(&b);
+    b.ghost->setUserIndex(kTriggerPart);
+  }
+
+  uint32_t index;
+  if (!freeSlots_.empty()) {
+    index = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    index = (uint32_t)bodies_.size();
+    bodies_.emplace_back();
+    generations_.push_back(0);
+  }
+  b.handle = {index, ++generations_[index]};
+  bodies_[index] = std::move(body);
+  ++liveBodies_;
+  if (b.enabled) addToWorld(b);
+  return b.handle;
+}
+
+void PhysicsWorld::addToWorld(Body& b) {
+  if (b.inWorld) return;
+  auto& w = impl_->world;
+  if (b.rigid) {
+    w.addRigidBody(b.rigid.get(), groupOf(b.kind, false), maskOf(b.kind, false));
+    if (b.kind == BodyKind::Dynamic) b.rigid->activate(true);
+  }
+  if (b.ghost) {
+    w.addCollisionObject(b.ghost.get(), groupOf(b.kind, true), maskOf(b.kind, true));
+    b.ghost->setWorldTransform(toBt(b.rootPose()));
+    w.updateSingleAabb(b.ghost.get());
+  }
+  if (b.action) w.addAction(b.action);
+  b.inWorld = true;
+}
+
+void PhysicsWorld::removeFromWorld(Body& b) {
+  if (!b.inWorld) return;
+  auto& w = impl_->world;
+  if (b.action) w.removeAction(b.action);
+  if (b.ghost) w.removeCollisionObject(b.ghost.get());
+  if (b.rigid) w.removeRigidBody(b.rigid.get());
+  b.inWorld = false;
+}
+
+void PhysicsWorld::dropPairs(BodyHandle h) {
+  auto involves = [h](const Impl::Pair& p) { return p.first.body == h || p.second.body == h; };
+  std::erase_if(impl_->triggerPairs, involves);
+  std::erase_if(impl_->contactPairs, involves);
+}
+
+void PhysicsWorld::removeBody(BodyHandle h) {
+  assert(!stepping_ && "bodies are removed between steps");
+  Body* b = get(h);
+  if (!b) return;
+  for (auto& other : bodies_)
+    if (other && other->followParent == h) setFollow(other->handle, {}, {});
+  removeFromWorld(*b);
+  dropPairs(h);
+  bodies_[h.index].reset();
+  freeSlots_.push_back(h.index);
+  --liveBodies_;
+}
+
+bool PhysicsWorld::valid(BodyHandle h) const { return get(h) != nullptr; }
+
+void PhysicsWorld::setEnabled(BodyHandle h, bool on) {
+  assert(!stepping_ && "bodies are enabled and disabled between steps");
+  Body* b = get(h);
+  if (!b || b->enabled == on) return;
+  b->enabled = on;
+  if (on) {
+    addToWorld(*b);
+  } else {
+    removeFromWorld(*b);
+    dropPairs(h);
+  }
+}
+
+bool PhysicsWorld::enabled(BodyHandle h) const {
+  const Body* b = get(h);
+  return b && b->enabled;
+}
+BodyKind PhysicsWorld::kind(BodyHandle h) const {
+  const Body* b = get(h);
+  return b ? b->kind : BodyKind::Static;
+}
+uint64_t PhysicsWorld::userId(BodyHandle h) const {
+  const Body* b = get(h);
+  return b ? b->userId : 0;
+}
+uint64_t PhysicsWorld::colliderUserId(BodyHandle h, uint32_t collider) const {
+  const Body* b = get(h);
+  if (!b || collider >= b->colliderIds.size()) return 0;
+  return b->ref(collider).userId;
+}
+
+Pose PhysicsWorld::pose(BodyHandle h) const {
+  const Body* b = get(h);
+  return b ? b->rootPose() : Pose{};
+}
+
+namespace {
+
+// Places both parts of a body; the ghost follows the body's frame, the rigid body its centre of mass.
+void place(btRigidBody* rigid, btCollisionObject* ghost, Vec3 com, const Pose& p) {
+  if (rigid) rigid->setWorldTransform(toBt(com == Vec3{} ? p : p * Pose{com, {}}));
+  if (ghost) ghost->setWorldTransform(toBt(p));
+}
+
+}  // namespace
+
+void PhysicsWorld::teleport(BodyHandle h, const Pose& p) {
+  Body* b = get(h);
+  if (!b) return;
+  place(b->rigid.get(), b->ghost.get(), b->com, p);
+  if (b->rigid) {
+    b->rigid->setInterpolationWorldTransform(b->rigid->getWorldTransform());
+    if (b->kind == BodyKind::Kinematic) {
+      b->rigid->setLinearVelocity({0, 0, 0});
+      b->rigid->setAngularVelocity({0, 0, 0});
+      b->rigid->setInterpolationLinearVelocity({0, 0, 0});
+      b->rigid->setInterpolationAngularVelocity({0, 0, 0});
+    }
+    if (b->kind == BodyKind::Dynamic) b->rigid->activate(true);
+  }
+  b->kinematicTarget.reset();
+  if (b->inWorld) {
+    if (b->rigid) impl_->world.updateSingleAabb(b->rigid.get());
+    if (b->ghost) impl_->world.updateSingleAabb(b->ghost.get());
+  }
+}
+
+void PhysicsWorld::setKinematicTarget(BodyHandle h, const Pose& target) {
+  Body* b = get(h);
+  assert((!b || b->kind == BodyKind::Kinematic) && "only kinematic bodies take targets");
+  if (b) b->kinematicTarget = target;
+}
+
+void PhysicsWorld::setFollow(BodyHandle h, BodyHandle parent, const Pose& local) {
+  Body* b = get(h);
+  if (!b) return;
+  assert(b->kind == BodyKind::Kinematic && "only kinematic bodies follow another body");
+  bool changed = b->followParent != parent;
+  b->followParent = get(parent) ? parent : BodyHandle{};
+  b->followLocal = local;
+  if (changed && b->inWorld) {
+    // Pairs with the parent were made under the old rule; let the filter decide again.
+    auto* cache = impl_->broadphase.getOverlappingPairCache();
+    if (b->rigid) cache->cleanProxyFromPairs(b->rigid->getBroadphaseHandle(), &impl_->dispatcher);
+    if (b->ghost) cache->cleanProxyFromPairs(b->ghost->getBroadphaseHandle(), &impl_->dispatcher);
+  }
+}
+
+Vec3 PhysicsWorld::linearVelocity(BodyHandle h) const {
+  const Body* b = get(h);
+  return b && b->rigid ? fromBt(b->rigid->getLinearVelocity()) : Vec3{};
+}
+Vec3 PhysicsWorld::angularVelocity(BodyHandle h) const {
+  const Body* b = get(h);
+  return b && b->rigid ? fromBt(b->rigid->getAngularVelocity()) : Vec3{};
+}
+void PhysicsWorld::setLinearVelocity(BodyHandle h, Vec3 v) {
+  Body* b = get(h);
+  if (!b || !b->rigid || b->kind != BodyKind::Dynamic) return;
+  b->rigid->setLinearVelocity(toBt(v));
+  b->rigid->activate(true);
+}
+void PhysicsWorld::setAngularVelocity(BodyHandle h, Vec3 w) {
+  Body* b = get(h);
+  if (!b || !b->rigid || b->kind != BodyKind::Dynamic) return;
+  b->rigid->setAngularVelocity(toBt(w));
+  b->rigid->activate(true);
+}
+bool PhysicsWorld::sleeping(BodyHandle h) const {
+  const Body* b = get(h);
+  return b && b->rigid && b->rigid->getActivationState() == ISLAND_SLEEPING;
+}
+
+btDiscreteDynamicsWorld* PhysicsWorld::bulletWorld() { return &impl_->world; }
+btRigidBody* PhysicsWorld::bulletBody(BodyHandle h) {
+  Body* b = get(h);
+  return b ? b->rigid.get() : nullptr;
+}
+
+void PhysicsWorld::attachAction(BodyHandle h, btActionInterface* action) {
+  assert(!stepping_);
+  Body* b = get(h);
+  if (!b) return;
+  if (b->inWorld && b->action) impl_->world.removeAction(b->action);
+  b->action = action;
+  if (b->inWorld && action) impl_->world.addAction(action);
+}
+
+// ---- Stepping -------------------------------------------------------------------------------------
+
+namespace {
+
+float rotationAngle(Quat a, Quat b) {
+  Quat d = b * a.conjugate();
+  return 2.0f * std::acos(std::min(1.0f, std::fabs(d.w)));
+}
+
+}  // namespace
+
+int PhysicsWorld::substepsFor(float dt) const {
+  float travel = 0;
+  for (const auto& p : bodies_) {
+    if (!p || !p->inWorld || p->kind == BodyKind::Static) continue;
+    const Body& b = *p;
+    if (b.kind == BodyKind::Dynamic) {
+      if (!b.rigid->isActive()) continue;
+      float v = b.rigid->getLinearVelocity().length() + b.rigid->getAngularVelocity().length() * b.sweepRadius;
+      travel = std::max(travel, v * dt);
+    } else if (b.kinematicTarget) {
+      Pose now = b.rootPose();
+      travel = std::max(travel, (b.kinematicTarget->position - now.position).length() +
+                                    rotationAngle(now.rotation, b.kinematicTarget->rotation) * b.sweepRadius);
+    }
+  }
+  int n = (int)std::ceil(travel / std::max(settings_.maxTravelPerSubstep, 1e-4f));
+  return std::clamp(n, 1, std::max(1, settings_.maxSubsteps));
+}
+
+void PhysicsWorld::step(float dt) {
+  assert(!stepping_ && "step() is not reentrant");
+  events_.clear();
+  if (!(dt > 0)) return;
+  int n = substepsFor(dt);
+  float h = dt / n;
+  lastSubsteps_ = n;
+  substepLength_ = h;
+  stepping_ = true;
+
+  for (auto& p : bodies_)
+    if (p && p->kinematicTarget) p->stepStart = p->rootPose();
+
+  for (int s = 0; s < n; ++s) {
+    float t = float(s + 1) / float(n);
+    for (auto& p : bodies_) {
+      if (!p || !p->inWorld || p->kind != BodyKind::Kinematic) continue;
+      Body& b = *p;
+      if (b.kinematicTarget) {
+        Pose at{lerp(b.stepStart.position, b.kinematicTarget->position, t),
+                slerp(b.stepStart.rotation, b.kinematicTarget->rotation, t)};
+        if (s + 1 == n) at = *b.kinematicTarget;  // land exactly on the target
+        place(b.rigid.get(), b.ghost.get(), b.com, at);
+      } else if (const Body* parent = get(b.followParent)) {
+        place(b.rigid.get(), b.ghost.get(), b.com, parent->rootPose() * b.followLocal);
+      }
+    }
+    // The kinematic velocity Bullet uses for contacts comes from the move just made (saveKinematicState).
+    impl_->world.stepSimulation(h, 0, h);
+    for (auto& p : bodies_) {
+      if (p && p->inWorld && p->kind == BodyKind::Dynamic && p->ghost)
+        p->ghost->setWorldTransform(toBt(p->rootPose()));
+    }
+    collect();
+  }
+  for (auto& p : bodies_)
+    if (p) p->kinematicTarget.reset();
+  stepping_ = false;
+}
+
+// ---- Event collection -----------------------------------------------------------------------------
+
+// Reads every contact manifold the step left behind. Trigger overlaps count only while some point is
+// at or inside the surface (Bullet keeps points a little past separation); solid contacts count while
+// the manifold has any point. Differences against the previous sub-step become events, in sorted
+// order: exits, then enters, then contact starts.
+void PhysicsWorld::collect() {
+  auto& cur = impl_->curTrigger;
+  auto& curC = impl_->curContact;
+  cur.clear();
+  curC.clear();
+  btDispatcher* d = &impl_->dispatcher;
+  int count = d->getNumManifolds();
+  for (int i = 0; i < count; ++i) {
+    btPersistentManifold* m = d->getManifoldByIndexInternal(i);
+    int points = m->getNumContacts();
+    if (points == 0) continue;
+    const Body* b0 = static_cast<const Body*>(m->getBody0()->getUserPointer());
+    const Body* b1 = static_cast<const Body*>(m->getBody1()->getUserPointer());
+    if (!b0 || !b1 || b0 == b1) continue;
+    int part0 = m->getBody0()->getUserIndex(), part1 = m->getBody1()->getUserIndex();
+    if (part0 == kSolidPart && part1 == kSolidPart) {
+      if (b0->kind != BodyKind::Dynamic && b1->kind != BodyKind::Dynamic) continue;
+      // The dynamic side comes first; between two dynamic bodies, the lower handle.
+      bool swap = b0->kind != BodyKind::Dynamic || (b1->kind == BodyKind::Dynamic && b1->handle < b0->handle);
+      for (int k = 0; k < points; ++k) {
+        const btManifoldPoint& pt = m->getContactPoint(k);
+        ColliderRef r0 = b0->ref(b0->colliderOf(part0, pt.m_index0));
+        ColliderRef r1 = b1->ref(b1->colliderOf(part1, pt.m_index1));
+        curC.push_back(swap ? Impl::Pair{r1, r0} : Impl::Pair{r0, r1});
+      }
+      continue;
+    }
+    for (int k = 0; k < points; ++k) {
+      const btManifoldPoint& pt = m->getContactPoint(k);
+      if (pt.getDistance() > 0) continue;
+      ColliderRef r0 = b0->ref(b0->colliderOf(part0, pt.m_index0));
+      ColliderRef r1 = b1->ref(b1->colliderOf(part1, pt.m_index1));
+      if (part0 == kTriggerPart) cur.push_back({r0, r1});
+      if (part1 == kTriggerPart) cur.push_back({r1, r0});
+    }
+  }
+  auto tidy = [](std::vector<Impl::Pair>& v) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+  };
+  tidy(cur);
+  tidy(curC);
+
+  auto& prev = impl_->triggerPairs;
+  auto& prevC = impl_->contactPairs;
+  // Exits: in prev, not in cur. Enters: in cur, not in prev.
+  std::vector<Impl::Pair> diff;
+  std::set_difference(prev.begin(), prev.end(), cur.begin(), cur.end(), std::back_inserter(diff));
+  for (auto& p : diff) events_.push_back({PhysicsEventType::TriggerExit, p.first, p.second});
+  diff.clear();
+  std::set_difference(cur.begin(), cur.end(), prev.begin(), prev.end(), std::back_inserter(diff));
+  for (auto& p : diff) events_.push_back({PhysicsEventType::TriggerEnter, p.first, p.second});
+  diff.clear();
+  std::set_difference(curC.begin(), curC.end(), prevC.begin(), prevC.end(), std::back_inserter(diff));
+  for (auto& p : diff) events_.push_back({PhysicsEventType::ContactBegin, p.first, p.second});
+  prev.swap(cur);
+  prevC.swap(curC);
+}
+
+// ---- Queries --------------------------------------------------------------------------------------
+
+std::optional<RayHit> PhysicsWorld::raycast(Vec3 from, Vec3 to, const RayQuery& query) const {
+  struct Callback : ExactRayCallback {
+    const void* ignore = nullptr;
+    bool hitTriggers = false;
+    using ExactRayCallback::ExactRayCallback;
+    bool accept(const btCollisionObject* co) const override {
+      if (ignore && co->getUserPointer() == ignore) return false;
+      return hitTriggers || co->hasContactResponse();
+    }
+  };
+  Callback cb(toBt(from), toBt(to));
+  cb.ignore = get(query.ignore);
+  cb.hitTriggers = query.hitTriggers;
+  impl_->world.rayTest(toBt(from), toBt(to), cb);
+  if (!cb.hasHit()) return std::nullopt;
+  const Body* b = static_cast<const Body*>(cb.m_collisionObject->getUserPointer());
+  if (!b) return std::nullopt;
+  RayHit hit;
+  hit.collider = b->ref(b->colliderOf(cb.m_collisionObject->getUserIndex(), cb.childIndex));
+  hit.point = fromBt(cb.m_hitPointWorld);
+  hit.normal = fromBt(cb.m_hitNormalWorld.normalized());
+  hit.distance = (to - from).length() * cb.m_closestHitFraction;
+  return hit;
+}
+
+}  // namespace pf

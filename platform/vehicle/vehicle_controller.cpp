@@ -1,0 +1,406 @@
+// Sections: presets; wheel raycaster and the per-sub-step drive; controller.
+#include "platform/vehicle/vehicle_controller.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/physics/bullet_ray.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace pf {
+
+namespace {
+
+constexpr float kGravity = 9.81f;
+
+btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
+Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+
+}  // namespace
+
+// ---- Presets --------------------------------------------------------------------------------------
+
+VehicleTuning vehiclePreset(VehicleKind kind) {
+  VehicleTuning t;  // the defaults are a sedan
+  switch (kind) {
+    case VehicleKind::Sedan:
+      break;
+    case VehicleKind::SmallCar:
+      t.name = "Small Car";
+      t.mass = 900;
+      t.bodyHalfExtents = {0.8f, 0.45f, 1.8f};
+      t.bodyCenter = {0, 0.75f, 0};
+      t.centerOfMass = {0, 0.45f, 0};
+      t.engineForce = 3500;
+      t.brakeForce = 7500;
+      t.handbrakeForce = 6000;
+      t.idleBrakeForce = 1800;
+      t.maxSteerAngle = 38;
+      t.wheelRadius = 0.3f;
+      t.wheelbase = 2.4f;
+      t.track = 1.4f;
+      t.topSpeedKmh = 120;
+      t.reverseTopSpeedKmh = 25;
+      t.markerHeight = 0.55f;
+      break;
+    case VehicleKind::SportsCar:
+      t.name = "Sports Car";
+      t.mass = 1250;
+      t.bodyHalfExtents = {0.95f, 0.4f, 2.25f};
+      t.bodyCenter = {0, 0.65f, 0};
+      t.centerOfMass = {0, 0.4f, 0};
+      t.engineForce = 9000;
+      t.brakeForce = 14000;
+      t.handbrakeForce = 9000;
+      t.maxSteerAngle = 32;
+      t.wheelRadius = 0.34f;
+      t.wheelbase = 2.6f;
+      t.track = 1.65f;
+      t.suspensionStiffness = 45;
+      t.suspensionRestLength = 0.2f;
+      t.tireGrip = 1.9f;
+      t.topSpeedKmh = 200;
+      t.markerHeight = 0.5f;
+      break;
+    case VehicleKind::Pickup:
+      t.name = "Pickup";
+      t.mass = 1900;
+      t.bodyHalfExtents = {1.0f, 0.6f, 2.6f};
+      t.bodyCenter = {0, 0.95f, 0};
+      t.centerOfMass = {0, 0.65f, 0};
+      t.engineForce = 7000;
+      t.brakeForce = 14000;
+      t.handbrakeForce = 10000;
+      t.idleBrakeForce = 3500;
+      t.wheelRadius = 0.4f;
+      t.wheelbase = 3.2f;
+      t.track = 1.7f;
+      t.suspensionRestLength = 0.3f;
+      t.topSpeedKmh = 140;
+      t.markerHeight = 0.7f;
+      break;
+    case VehicleKind::Van:
+      t.name = "Van";
+      t.mass = 2200;
+      t.bodyHalfExtents = {1.0f, 0.9f, 2.5f};
+      t.bodyCenter = {0, 1.2f, 0};
+      t.centerOfMass = {0, 0.75f, 0};
+      t.engineForce = 7500;
+      t.brakeForce = 16000;
+      t.handbrakeForce = 11000;
+      t.idleBrakeForce = 4000;
+      t.wheelRadius = 0.36f;
+      t.wheelbase = 3.0f;
+      t.track = 1.7f;
+      t.topSpeedKmh = 120;
+      t.markerHeight = 0.7f;
+      break;
+    case VehicleKind::Bus:
+      t.name = "Bus";
+      t.mass = 11000;
+      t.bodyHalfExtents = {1.25f, 1.4f, 6.0f};
+      t.bodyCenter = {0, 1.75f, 0};
+      t.centerOfMass = {0, 1.0f, 0};
+      t.engineForce = 55000;
+      t.brakeForce = 90000;
+      t.handbrakeForce = 60000;
+      t.idleBrakeForce = 20000;
+      t.maxSteerAngle = 40;
+      t.highSpeedSteerScale = 0.5f;
+      t.steerSpeed = 90;
+      t.wheelRadius = 0.5f;
+      t.wheelWidth = 0.3f;
+      t.wheelbase = 6.5f;  // long: it needs room to turn
+      t.track = 2.1f;
+      t.suspensionStiffness = 25;
+      t.suspensionRestLength = 0.3f;
+      t.topSpeedKmh = 90;
+      t.reverseTopSpeedKmh = 15;
+      t.markerHalfExtents = {0.6f, 0.2f, 0.1f};
+      t.markerHeight = 0.8f;
+      break;
+    case VehicleKind::Forklift:
+      t.name = "Forklift";
+      t.mass = 3000;
+      t.bodyHalfExtents = {0.6f, 0.7f, 1.2f};
+      t.bodyCenter = {0, 1.0f, 0};
+      t.centerOfMass = {0, 0.45f, -0.2f};
+      t.engineForce = 9000;
+      t.brakeForce = 16000;
+      t.handbrakeForce = 12000;
+      t.idleBrakeForce = 6000;
+      t.maxSteerAngle = 45;
+      t.highSpeedSteerScale = 0.8f;
+      t.wheelRadius = 0.3f;
+      t.wheelbase = 1.6f;
+      t.track = 1.1f;
+      t.suspensionStiffness = 50;
+      t.suspensionRestLength = 0.15f;
+      t.suspensionTravel = 0.1f;
+      t.topSpeedKmh = 20;
+      t.reverseTopSpeedKmh = 12;
+      t.drive = DriveWheels::Front;
+      t.rearSteer = true;
+      t.markerHalfExtents = {0.3f, 0.15f, 0.1f};
+      t.markerHeight = 0.5f;
+      t.forks.present = true;
+      t.forks.halfExtents = {0.45f, 0.03f, 0.55f};
+      t.forks.base = {0, 0.08f, 1.2f + 0.1f + 0.55f};
+      t.forks.maxHeight = 2.0f;
+      t.forks.liftSpeed = 0.5f;
+      break;
+  }
+  return t;
+}
+
+// ---- Wheel raycaster and drive ------------------------------------------------------------------
+
+namespace {
+
+// Wheels stand on solid things only: they look through triggers, the vehicle itself and its forks.
+class WheelRaycaster : public btVehicleRaycaster {
+ public:
+  WheelRaycaster(btDynamicsWorld* world, const btCollisionObject* chassis) : world_(world), chassis_(chassis) {}
+  void setForks(const btCollisionObject* forks) { forks_ = forks; }
+
+  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+    struct Callback : ExactRayCallback {
+      const btCollisionObject* skip0;
+      const btCollisionObject* skip1;
+      Callback(const btVector3& a, const btVector3& b, const btCollisionObject* s0, const btCollisionObject* s1)
+          : ExactRayCallback(a, b), skip0(s0), skip1(s1) {}
+      bool accept(const btCollisionObject* co) const override {
+        if (co == skip0 || co == skip1 || !co->hasContactResponse()) return false;
+        // The chassis' own trigger markers share its user pointer.
+        return co->getUserPointer() != skip0->getUserPointer();
+      }
+    };
+    Callback cb(from, to, chassis_, forks_ ? forks_ : chassis_);
+    world_->rayTest(from, to, cb);
+    if (!cb.hasHit()) return nullptr;
+    const btRigidBody* body = btRigidBody::upcast(cb.m_collisionObject);
+    if (!body) return nullptr;
+    result.m_hitPointInWorld = cb.m_hitPointWorld;
+    result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
+    result.m_distFraction = cb.m_closestHitFraction;
+    return (void*)body;
+  }
+
+ private:
+  btDynamicsWorld* world_;
+  const btCollisionObject* chassis_;
+  const btCollisionObject* forks_ = nullptr;
+};
+
+}  // namespace
+
+// Runs inside every physics sub-step: turns the inputs into wheel forces, then steps the wheels.
+class VehicleController::Drive : public btActionInterface {
+ public:
+  Drive(VehicleController& owner, btRigidBody* chassis, btDynamicsWorld* world)
+      : owner_(owner), raycaster_(world, chassis), vehicle_(btRaycastVehicle::btVehicleTuning{}, chassis, &raycaster_) {
+    vehicle_.setCoordinateSystem(0, 1, 2);
+  }
+  void updateAction(btCollisionWorld* world, btScalar h) override {
+    owner_.applyControls(h);
+    vehicle_.updateAction(world, h);
+  }
+  void debugDraw(btIDebugDraw*) override {}
+
+  VehicleController& owner_;
+  WheelRaycaster raycaster_;
+  btRaycastVehicle vehicle_;
+};
+
+// ---- Controller ---------------------------------------------------------------------------------
+
+VehicleController::VehicleController(PhysicsWorld& world, const VehicleTuning& tuning, const Pose& pose,
+                                     const VehicleIds& ids)
+    : world_(world), tuning_(tuning) {
+  const VehicleTuning& t = tuning_;
+  BodyDef def;
+  def.kind = BodyKind::Dynamic;
+  def.pose = pose;
+  def.userId = ids.body;
+  def.mass = t.mass;
+  def.centerOfMass = t.centerOfMass;
+  def.friction = 0.6f;
+  def.linearDamping = 0.02f;
+  def.angularDamping = 0.3f;
+  def.colliders.push_back(ColliderDef::box(t.bodyHalfExtents, {t.bodyCenter, {}}));
+  float front = t.bodyCenter.z + t.bodyHalfExtents.z - t.markerHalfExtents.z;
+  float rear = t.bodyCenter.z - t.bodyHalfExtents.z + t.markerHalfExtents.z;
+  ColliderDef nose = ColliderDef::box(t.markerHalfExtents, {{0, t.markerHeight, front}, {}});
+  nose.trigger = true;
+  nose.userId = ids.nose;
+  ColliderDef tail = ColliderDef::box(t.markerHalfExtents, {{0, t.markerHeight, rear}, {}});
+  tail.trigger = true;
+  tail.userId = ids.tail;
+  def.colliders.push_back(nose);
+  def.colliders.push_back(tail);
+  body_ = world_.addBody(def);
+
+  btRigidBody* chassis = world_.bulletBody(body_);
+  drive_ = std::make_unique<Drive>(*this, chassis, world_.bulletWorld());
+  btRaycastVehicle& v = drive_->vehicle_;
+
+  btRaycastVehicle::btVehicleTuning wt;
+  wt.m_suspensionStiffness = t.suspensionStiffness;
+  wt.m_suspensionCompression = t.suspensionCompression;
+  wt.m_suspensionDamping = t.suspensionRelaxation;
+  wt.m_maxSuspensionTravelCm = t.suspensionTravel * 100;
+  wt.m_frictionSlip = t.tireGrip;
+  wt.m_maxSuspensionForce = t.mass * kGravity * 3;
+  // Mount the wheels so that, once the springs carry the weight, the origin sits on the ground.
+  float sag = kGravity / (4 * t.suspensionStiffness);
+  float mountY = t.wheelRadius + t.suspensionRestLength - sag;
+  const float x = t.track * 0.5f, z = t.wheelbase * 0.5f;
+  const Vec3 mounts[4] = {{-x, mountY, z}, {x, mountY, z}, {-x, mountY, -z}, {x, mountY, -z}};
+  for (int i = 0; i < 4; ++i) {
+    bool front = i < 2;
+    // With the axle along -X, positive engine force drives along +Z.
+    btWheelInfo& w = v.addWheel(toBt(mounts[i] - t.centerOfMass), {0, -1, 0}, {-1, 0, 0}, t.suspensionRestLength,
+                                t.wheelRadius, wt, front);
+    w.m_rollInfluence = t.rollInfluence;
+  }
+  v.resetSuspension();
+  chassis->setActivationState(DISABLE_DEACTIVATION);  // the wheels need every step
+  world_.attachAction(body_, drive_.get());
+
+  if (t.forks.present) {
+    BodyDef f;
+    f.kind = BodyKind::Kinematic;
+    f.userId = ids.forks;
+    f.friction = 0.9f;
+    f.colliders = {ColliderDef::box(t.forks.halfExtents)};
+    f.pose = pose * forkLocal();
+    forks_ = world_.addBody(f);
+    world_.setFollow(forks_, body_, forkLocal());
+    drive_->raycaster_.setForks(world_.bulletBody(forks_));
+  }
+}
+
+VehicleController::~VehicleController() {
+  world_.attachAction(body_, nullptr);
+  world_.removeBody(forks_);
+  world_.removeBody(body_);
+}
+
+void VehicleController::setThrottle(float v) { throttle_ = clamp01(v); }
+void VehicleController::setBrake(float v) { brake_ = clamp01(v); }
+void VehicleController::setSteer(float v) { steer_ = std::clamp(v, -1.0f, 1.0f); }
+void VehicleController::setHandbrake(bool on) { handbrake_ = on; }
+
+void VehicleController::applyControls(float h) {
+  const VehicleTuning& t = tuning_;
+  btRaycastVehicle& v = drive_->vehicle_;
+  float speed = forwardSpeed();
+  float throttle = controlEnabled_ ? throttle_ : 0;
+  float brake = controlEnabled_ ? brake_ : 0;
+  float steer = controlEnabled_ ? steer_ : 0;
+  bool handbrake = controlEnabled_ && handbrake_;
+
+  // Steering eases towards the input; less lock is available as speed rises.
+  float speedFrac = std::min(1.0f, std::fabs(speed) * 3.6f / std::max(1.0f, t.topSpeedKmh));
+  float lock = t.maxSteerAngle * (1 - (1 - t.highSpeedSteerScale) * speedFrac);
+  steerAngle_ = moveTowards(steerAngle_, steer * lock, t.steerSpeed * h);
+
+  // Engine: cut at the gear's top speed.
+  float dir = gear_ == Gear::Forward ? 1.0f : -1.0f;
+  float top = (gear_ == Gear::Forward ? t.topSpeedKmh : t.reverseTopSpeedKmh) / 3.6f;
+  float engine = (brake > 0 || speed * dir >= top) ? 0 : throttle * t.engineForce * dir;
+
+  // Brakes are impulses per sub-step in the wheel model, so forces are scaled by its length.
+  float wheelBrake = brake * t.brakeForce / 4;
+  if (!controlEnabled_) wheelBrake = t.idleBrakeForce / 4;
+  if (engine == 0 && wheelBrake == 0) wheelBrake = t.rollingResistance * t.mass * kGravity / 4;
+  int driven = t.drive == DriveWheels::All ? 4 : 2;
+  for (int i = 0; i < 4; ++i) {
+    bool front = i < 2;
+    bool isDriven = t.drive == DriveWheels::All || (front == (t.drive == DriveWheels::Front));
+    bool steered = front != t.rearSteer;
+    float b = wheelBrake;
+    if (handbrake && !front) b = std::max(b, t.handbrakeForce / 2);
+    float e = isDriven ? engine / driven : 0;
+    if (handbrake && !front) e = 0;
+    v.applyEngineForce(e, i);
+    v.setBrake(e != 0 ? 0 : b * h, i);
+    // A rear-steered vehicle turns its rear wheels the other way to turn the same way.
+    v.setSteeringValue(steered ? (t.rearSteer ? -steerAngle_ : steerAngle_) * kDeg2Rad : 0, i);
+  }
+
+  if (!forks_.isNull() && forkLift_ != 0) {
+    setForkHeight(forkHeight_ + forkLift_ * t.forks.liftSpeed * h);
+  }
+}
+
+float VehicleController::forwardSpeed() const {
+  Pose p = world_.pose(body_);
+  return dot(world_.linearVelocity(body_), p.rotation.forward());
+}
+
+// Between steps the chassis carries the springs' last push, which the next step's gravity cancels:
+// at rest that reads as g * h upwards. Speed is measured in the vehicle's ground plane instead.
+float VehicleController::speedMs() const {
+  Pose p = world_.pose(body_);
+  Vec3 v = world_.linearVelocity(body_);
+  Vec3 up = p.rotation.up();
+  return (v - up * dot(v, up)).length();
+}
+
+Pose VehicleController::pose() const { return world_.pose(body_); }
+
+void VehicleController::reset(const Pose& p) {
+  world_.teleport(body_, p);
+  world_.setLinearVelocity(body_, {});
+  world_.setAngularVelocity(body_, {});
+  btRaycastVehicle& v = drive_->vehicle_;
+  for (int i = 0; i < v.getNumWheels(); ++i) {
+    btWheelInfo& w = v.getWheelInfo(i);
+    w.m_steering = 0;
+    w.m_rotation = 0;
+    w.m_deltaRotation = 0;
+  }
+  v.resetSuspension();
+  steerAngle_ = 0;
+  if (!forks_.isNull()) world_.teleport(forks_, p * forkLocal());
+}
+
+void VehicleController::setActive(bool on) {
+  world_.setEnabled(body_, on);
+  if (!forks_.isNull()) world_.setEnabled(forks_, on);
+}
+
+bool VehicleController::active() const { return world_.enabled(body_); }
+
+Pose VehicleController::wheelPose(int i) const {
+  btRaycastVehicle& v = const_cast<Drive&>(*drive_).vehicle_;
+  btWheelInfo& w = v.getWheelInfo(i);
+  // Refreshing the drawing transform also clears the contact flag; the wheel model's state stays.
+  btWheelInfo::RaycastInfo keep = w.m_raycastInfo;
+  v.updateWheelTransform(i, false);
+  w.m_raycastInfo = keep;
+  Quat body = world_.pose(body_).rotation;
+  Quat steerSpin = Quat::euler(0, w.m_steering * kRad2Deg, 0) * Quat::axisAngle({1, 0, 0}, w.m_rotation * kRad2Deg);
+  return {fromBt(w.m_worldTransform.getOrigin()), (body * steerSpin).normalized()};
+}
+
+bool VehicleController::wheelOnGround(int i) const { return drive_->vehicle_.getWheelInfo(i).m_raycastInfo.m_isInContact; }
+
+Pose VehicleController::forkLocal() const {
+  Pose p{tuning_.forks.base, {}};
+  p.position.y += forkHeight_;
+  return p;
+}
+
+void VehicleController::setForkLift(float input) { forkLift_ = std::clamp(input, -1.0f, 1.0f); }
+
+void VehicleController::setForkHeight(float h) {
+  if (forks_.isNull()) return;
+  forkHeight_ = std::clamp(h, tuning_.forks.minHeight, tuning_.forks.maxHeight);
+  world_.setFollow(forks_, body_, forkLocal());
+}
+
+}  // namespace pf
