@@ -1,0 +1,48 @@
+// The scripted runner: plays a JSON script of timed inputs against the engine at a fixed frame time
+// and reports what happened. Tests, the headless demo and benchmarks use it.
+//
+//   {"frames": 3000, "dt": 0.016666, "seed": 1, "stopOnLog": "Level ended",
+//    "events": [ {"at": 1.0, "key": "Return", "down": true},
+//                {"at": 2.0, "click": "/Canvas/MainMenu/Play"},
+//                {"at": 3.0, "pointer": "down", "x": 640, "y": 360, "id": 0},
+//                {"at": 4.0, "call": {"target": "/GameManager", "op": "Pause", "arg": 1}},
+//                {"at": 5.0, "axis": "Throttle", "value": 1},
+//                {"at": 6.0, "prefs": {"State": "LevelSelection", "Level": 2}},
+//                {"at": 7.0, "expectLog": "Level ended: Complete"},
+//                {"at": 7.5, "expectScene": "Selection"},
+//                {"at": 8.0, "screenshot": "out.png"} ]}
+//
+// "at" is run time in seconds from the first frame. Unknown keys, failed clicks and failed
+// expectations are script errors: the run stops and the exit status is non-zero.
+#pragma once
+
+#include <functional>
+#include <nlohmann/json_fwd.hpp>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/engine/engine.h"
+
+namespace pc {
+
+struct RunResult {
+  bool ok = true;
+  std::string error;
+  uint64_t frames = 0;
+  double seconds = 0;
+  std::string scene;
+  std::vector<std::string> outcomes;  // "Level ended: ..." lines seen
+};
+
+struct RunHooks {
+  std::function<bool(const std::string& file)> screenshot;  // null: screenshots are script errors
+  std::function<void()> afterFrame;                         // e.g. swap buffers
+};
+
+// Loads and validates a script; returns "" or the error.
+std::string parseScript(const std::string& text, nlohmann::json& out);
+RunResult runScript(pf::Engine& engine, const nlohmann::json& script, const RunHooks& hooks = {});
+void printSummary(const RunResult& r, std::ostream& out);
+
+}  // namespace pc

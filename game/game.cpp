@@ -1,1 +1,0 @@
-// Game library entry: registration of every game behaviour lives next to each class.

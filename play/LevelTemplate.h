@@ -1,0 +1,25 @@
+// Levels are compact descriptions (content/levels/levelNN.json) that the "Level" template expands
+// into the object tree the play scene expects. Pieces of a level are expanded by templates named
+// "piece:<kind>"; the ones for walls, kerbs, lines, pillars and props live here, the ones for
+// checkpoints, hazards and parking bays next to their behaviours.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace level {
+
+// Shared builders for piece templates: an object node with a look and, if solid, a collider.
+
+nlohmann::json vec(float x, float y, float z);
+// A visible box (or other mesh) at a pose; solid adds a static collider of the same size.
+nlohmann::json prop(const std::string& name, const nlohmann::json& position, const nlohmann::json& rotation,
+                    const nlohmann::json& size, const std::string& color, const std::string& mesh = "box",
+                    bool solid = true, const std::string& texture = "");
+// A trigger volume carrying the given components.
+nlohmann::json trigger(const std::string& name, const nlohmann::json& position, const nlohmann::json& rotation,
+                       const nlohmann::json& size, nlohmann::json components);
+// Reads a required number/array from a piece node, setting err when missing or of the wrong type.
+nlohmann::json need(const nlohmann::json& node, const char* key, std::string& err);
+
+}  // namespace level

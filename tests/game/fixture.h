@@ -1,0 +1,31 @@
+// A whole-game engine for tests: the shipped content, in-memory preferences, no window.
+#pragma once
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "game/setup.h"
+#include "platform/engine/engine.h"
+#include "platform/misc/log.h"
+#include "platform/store/prefs.h"
+
+struct GameFixture : ::testing::Test {
+  pf::Engine engine{pf::EngineOptions{PC_SOURCE_DIR "/content", "", true}};
+  void SetUp() override {
+    pf::Log::setEcho(false);
+    pf::Log::clear();
+    pc::setupGame(engine);
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) engine.step(1.0 / 60);
+  }
+  // Runs frames until the scene is `name` (or gives up).
+  bool waitForScene(const std::string& name, int maxFrames = 600) {
+    for (int i = 0; i < maxFrames && engine.scene().name() != name; ++i) engine.step(1.0 / 60);
+    return engine.scene().name() == name;
+  }
+  bool active(const std::string& path) {
+    pf::SceneObject* o = engine.find(path);
+    return o && o->activeInHierarchy();
+  }
+};

@@ -1,0 +1,116 @@
+#include <nlohmann/json.hpp>
+
+#include "app/runner.h"
+#include "fixture.h"
+#include "frontend/LevelLoader.h"
+#include "play/GameManager.h"
+
+using pf::Prefs;
+
+TEST_F(GameFixture, FreshInstallOpensTheMainMenu) {
+  ASSERT_TRUE(engine.openScene("Splash"));
+  ASSERT_TRUE(waitForScene("Selection"));
+  frames(2);
+  EXPECT_TRUE(active("Canvas/Main Menu"));
+  EXPECT_FALSE(active("Canvas/Level Selection"));
+  EXPECT_FALSE(active("Canvas/Vehicle Selection"));
+  EXPECT_FALSE(active("Canvas/Mode Selection"));
+}
+
+TEST_F(GameFixture, StateLevelSelectionOpensTheLevelGrid) {
+  Prefs::setString("State", "LevelSelection");
+  ASSERT_TRUE(engine.openScene("Selection"));
+  frames(2);
+  EXPECT_TRUE(active("Canvas/Level Selection"));
+  EXPECT_FALSE(active("Canvas/Main Menu"));
+}
+
+namespace {
+// Watches the splash's bar from inside the scene, so the last frame before the swap is seen too.
+struct BarWatch : pf::Behaviour {
+  std::vector<float>* values = nullptr;
+  void onLateFrame() override {
+    if (auto* l = pf::Engine::current().findObjectOfType<LevelLoader>())
+      if (l->slider && (values->empty() || values->back() != l->slider->value)) values->push_back(l->slider->value);
+  }
+};
+}  // namespace
+
+TEST_F(GameFixture, SplashWaitsThenTheBarMovesToFull) {
+  ASSERT_TRUE(engine.openScene("Splash"));
+  std::vector<float> values;
+  engine.createObject("watch")->addBehaviour<BarWatch>()->values = &values;
+  frames(17);  // 0.28 s: not yet
+  EXPECT_FALSE(active("Canvas/Loading"));
+  for (int i = 0; i < 200 && engine.scene().name() != "Selection"; ++i) frames(1);
+  ASSERT_EQ(engine.scene().name(), "Selection");
+  ASSERT_GE(values.size(), 3u);
+  EXPECT_EQ(values.back(), 1.0f);
+  EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+}
+
+TEST(LevelLoader, ShownProgressIsReportedOver09Clamped) {
+  EXPECT_FLOAT_EQ(LevelLoader::shownProgress(0.45f), 0.5f);
+  EXPECT_FLOAT_EQ(LevelLoader::shownProgress(0.9f), 1.0f);
+  EXPECT_FLOAT_EQ(LevelLoader::shownProgress(1.0f), 1.0f);
+  EXPECT_FLOAT_EQ(LevelLoader::shownProgress(0.0f), 0.0f);
+}
+
+TEST_F(GameFixture, MainMenuToGarageToLevelStartsPlayWithThatLevelAndVehicle) {
+  ASSERT_TRUE(engine.openScene("Selection"));
+  frames(2);
+  // Return acts on release, not on press.
+  engine.input().queueKey(pf::Key::Return, true);
+  frames(1);
+  EXPECT_TRUE(active("Canvas/Main Menu"));
+  engine.input().queueKey(pf::Key::Return, false);
+  frames(2);
+  ASSERT_TRUE(active("Canvas/Vehicle Selection"));
+  engine.input().queueKey(pf::Key::Right, true);
+  engine.input().queueKey(pf::Key::Right, false);
+  frames(1);
+  engine.input().queueKey(pf::Key::Return, true);
+  engine.input().queueKey(pf::Key::Return, false);
+  frames(2);
+  EXPECT_EQ(Prefs::getInt("Vehicle", 0), 2);
+  ASSERT_TRUE(active("Canvas/Level Selection"));
+  Prefs::setInt("UnlockedLevels", 3);
+  auto* ls = engine.find("Canvas/Level Selection");
+  ls->setActive(false);
+  ls->setActive(true);
+  engine.find("Canvas/Level Selection")->get<pf::Behaviour>();
+  pf::BoundEvent::invoke({engine.find("Canvas/Level Selection"), "", "SelectLevel", pf::Arg::ofInt(5)});
+  frames(1);
+  EXPECT_EQ(engine.scene().name(), "Selection");  // level 5 is locked
+  pf::BoundEvent::invoke({engine.find("Canvas/Level Selection"), "", "SelectLevel", pf::Arg::ofInt(3)});
+  frames(1);
+  ASSERT_EQ(engine.scene().name(), "Game Play");
+  EXPECT_EQ(Prefs::getInt("Level", 0), 3);
+  pf::SceneObject* levels = engine.find("Levels");
+  for (size_t i = 0; i < levels->childCount(); ++i) EXPECT_EQ(levels->child(i)->activeSelf(), i == 2) << i;
+  pf::SceneObject* vehicles = engine.find("Vehicles");
+  for (size_t i = 0; i < vehicles->childCount(); ++i) EXPECT_EQ(vehicles->child(i)->activeSelf(), i == 1) << i;
+  auto* gm = engine.findObjectOfType<GameManager>();
+  ASSERT_TRUE(gm && gm->vehicle && gm->levelManager);
+  pf::Vec3 spawn = gm->levelManager->spawnPoint->transform().position();
+  EXPECT_NEAR(pf::distance(gm->vehicle->transform().position(), spawn), 0, 0.5f);
+}
+
+TEST_F(GameFixture, HeadlessDemoScriptRuns) {
+  std::string text;
+  ASSERT_TRUE(pf::readWholeFile(PC_SOURCE_DIR "/content/scripts/demo.json", text));
+  nlohmann::json script;
+  ASSERT_EQ(pc::parseScript(text, script), "");
+  ASSERT_TRUE(engine.openScene(script.value("scene", "Splash")));
+  pc::RunResult r = pc::runScript(engine, script);
+  EXPECT_TRUE(r.ok) << r.error;
+}
+
+TEST(Runner, ScriptErrorsAreReported) {
+  nlohmann::json s;
+  EXPECT_NE(pc::parseScript("{", s), "");
+  EXPECT_NE(pc::parseScript(R"({"events": [{"at": 1, "kye": "Return"}]})", s), "");
+  EXPECT_NE(pc::parseScript(R"({"events": [{"key": "Return"}]})", s), "");
+  EXPECT_NE(pc::parseScript(R"({"events": [{"at": 0, "key": "Hyper"}]})", s), "");
+  EXPECT_EQ(pc::parseScript(R"({"frames": 5, "events": [{"at": 0, "key": "Return"}]})", s), "");
+}

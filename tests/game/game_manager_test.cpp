@@ -1,0 +1,157 @@
+#include "fixture.h"
+#include "platform/engine/registry_fields.h"
+#include "play/GameManager.h"
+
+using pf::Prefs;
+using Status = LevelManager::LevelStatus;
+
+namespace {
+// A small play scene built in code: two levels, two vehicles, a pause panel and a loading screen.
+struct PlayFixture : GameFixture {
+  GameManager* gm = nullptr;
+  void build(bool testMode = false, float levelTime = 60) {
+    engine.registerScene("Mini Play", {"", [=](pf::Scene& s) {
+      auto* levels = s.createRoot("Levels");
+      auto* vehicles = s.createRoot("Vehicles");
+      auto* pause = s.createRoot("Pause");
+      pause->setActive(false);
+      auto* loading = s.createRoot("Loading");
+      loading->setActive(false);
+      std::vector<pf::Ref<pf::SceneObject>> lv, vv;
+      for (int i = 0; i < 2; ++i) {
+        auto* l = levels->createChild("Level " + std::to_string(i + 1));
+        l->setActive(false);
+        auto* spawn = l->createChild("Spawn");
+        spawn->transform().setPosition({float(i) * 10, 0.5f, 3});
+        auto* lm = l->addBehaviour<LevelManager>();
+        lm->levelNo = i + 1;
+        lm->levelTotalTime = levelTime;
+        lm->playerTotalHealth = 3;
+        lm->spawnPoint = spawn;
+        lv.push_back(l);
+        auto* v = vehicles->createChild("Car " + std::to_string(i + 1));
+        v->setActive(false);
+        vv.push_back(v);
+      }
+      auto* g = s.createRoot("GameManager")->addBehaviour<GameManager>();
+      g->testMode = testMode;
+      g->Levels = lv;
+      g->Vehicles = vv;
+      g->PauseDialogue = pause;
+      g->Loading = loading;
+    }});
+    ASSERT_TRUE(engine.openScene("Mini Play"));
+    gm = engine.findObjectOfType<GameManager>();
+    frames(1);
+  }
+  Status status() { return gm->levelManager->levelStatus; }
+};
+}  // namespace
+
+TEST_F(PlayFixture, StoredChoiceIsActivatedAndPlacedOnTheSpawnPoint) {
+  Prefs::setInt("Level", 2);
+  Prefs::setInt("Vehicle", 2);
+  build();
+  EXPECT_TRUE(active("Levels/Level 2"));
+  EXPECT_FALSE(active("Levels/Level 1"));
+  EXPECT_TRUE(active("Vehicles/Car 2"));
+  EXPECT_FALSE(active("Vehicles/Car 1"));
+  EXPECT_NEAR(gm->vehicle->transform().position().x, 10, 1e-4);
+  EXPECT_EQ(gm->levelManager->playerCurrentHealth, 3);
+}
+
+TEST_F(PlayFixture, OutOfRangeStoredNumbersFallBackToTheFirstWithoutTouchingTheStore) {
+  Prefs::setInt("Level", 9);
+  Prefs::setInt("Vehicle", 0);
+  build();
+  EXPECT_TRUE(active("Levels/Level 1"));
+  EXPECT_TRUE(active("Vehicles/Car 1"));
+  EXPECT_EQ(Prefs::getInt("Level", 0), 9);
+  EXPECT_EQ(Prefs::getInt("Vehicle", -1), 0);
+}
+
+TEST_F(PlayFixture, TestModeOverwritesTheStoredChoice) {
+  Prefs::setInt("Level", 2);
+  build(true);
+  EXPECT_TRUE(active("Levels/Level 1"));
+  EXPECT_EQ(Prefs::getInt("Level", 0), 1);
+  EXPECT_EQ(Prefs::getInt("Vehicle", 0), 1);
+}
+
+TEST_F(PlayFixture, EndCheckCases) {
+  struct Row {
+    const char* name;
+    float levelTime;
+    std::function<void(GameManager&)> before;
+    Status expected;
+  };
+  std::vector<Row> rows = {
+      {"zero time ends at once as time up", 0, [](GameManager&) {}, Status::TimeUp},
+      {"complete and time up in one frame: complete", 0, [](GameManager& g) { g.levelComplete = true; },
+       Status::Complete},
+      {"complete and game over together: complete", 60,
+       [](GameManager& g) { g.gameOver = true; g.levelComplete = true; }, Status::Complete},
+      {"game over alone: fail", 60, [](GameManager& g) { g.gameOver = true; }, Status::Fail},
+      {"hitDamage down to exactly 0 fails", 60, [](GameManager& g) { g.hitDamage(3); }, Status::Fail},
+      {"hitDamage leaving 1 keeps playing", 60, [](GameManager& g) { g.hitDamage(2); }, Status::Playing},
+  };
+  for (auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Prefs::deleteAll();
+    // A fresh scene per row; the controller counted one frame already in build().
+    engine.registerScene("Mini Play", {});
+    build(false, row.levelTime == 0 ? 0.0f : row.levelTime);
+    if (row.levelTime == 0) {
+      // Time ran out in build()'s frame unless the flags were set before it: redo with flags first.
+      gm->pauseUpdate = false;
+      gm->levelManager->levelStatus = Status::Playing;
+      gm->time = 0;
+    }
+    row.before(*gm);
+    frames(1);
+    EXPECT_EQ(status(), row.expected);
+    if (row.expected == Status::Playing) continue;
+    // Ends once: later changes do nothing.
+    gm->gameOver = true;
+    frames(1);
+    EXPECT_EQ(status(), row.expected);
+  }
+}
+
+TEST_F(PlayFixture, PauseFreezesTheCountdownAndHomeRestoresTimeScale) {
+  build();
+  float t0 = gm->time;
+  gm->Pause();
+  EXPECT_TRUE(active("Pause"));
+  frames(30);
+  EXPECT_EQ(gm->time, t0);
+  EXPECT_EQ(engine.timeScale(), 0);
+  gm->Home();
+  EXPECT_TRUE(active("Loading"));
+  EXPECT_EQ(engine.timeScale(), 1);
+  EXPECT_EQ(Prefs::getString("State"), "MainMenu");
+  frames(1);
+  EXPECT_EQ(engine.scene().name(), "Selection");
+}
+
+TEST_F(PlayFixture, NextWritesLevelSelectionAndResumeRestartsTheClock) {
+  build();
+  gm->Pause();
+  gm->Resume();
+  EXPECT_FALSE(active("Pause"));
+  float t0 = gm->time;
+  frames(60);
+  EXPECT_NEAR(gm->time, t0 - 1.0f, 1e-3);
+  gm->Next();
+  EXPECT_EQ(Prefs::getString("State"), "LevelSelection");
+  frames(1);
+  EXPECT_EQ(engine.scene().name(), "Selection");
+}
+
+TEST_F(PlayFixture, CoinsAndCash) {
+  build();
+  gm->AddCoin(5);
+  gm->AddCash(5);
+  EXPECT_EQ(gm->totalPoints, 5);
+  EXPECT_EQ(gm->totalEarning, 5);
+}
