@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/vehicle_physics.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ void BM_OurLayer(benchmark::State& state) {
   uint64_t id = 10;
   for (auto& b : level.solids) add(b, false, id++);
   for (auto& b : level.triggers) add(b, true, id++);
-  pf::VehicleController car(world, pf::vehiclePreset(pf::VehicleKind::Sedan), {}, {2, 3, 4, 5});
+  pf::VehiclePhysics car(world, pf::vehiclePreset(pf::VehicleKind::Sedan), {}, {2, 3, 4, 5});
   car.setHandbrake(true);
   for (int i = 0; i < 60; ++i) world.step(kDt);
   size_t events = 0;

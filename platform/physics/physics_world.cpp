@@ -65,8 +65,9 @@ struct PhysicsWorld::Body {
   bool inWorld = false;
   float sweepRadius = 0;  // furthest collider extent from the centre of mass, for sub-step sizing
 
+  BodyDef def;  // as last built; its pose is only the starting one
   std::vector<std::unique_ptr<btCollisionShape>> shapes;  // children first, compounds last
-  std::unique_ptr<btTriangleMesh> meshData;
+  std::vector<std::unique_ptr<btTriangleMesh>> meshData;
   std::unique_ptr<btRigidBody> rigid;          // solid colliders
   std::unique_ptr<btCollisionObject> ghost;    // trigger colliders, no contact response
   std::vector<uint32_t> solidChildren, triggerChildren;  // part child index -> collider index
@@ -156,7 +157,7 @@ const PhysicsWorld::Body* PhysicsWorld::get(BodyHandle h) const {
 
 namespace {
 
-std::unique_ptr<btCollisionShape> makeShape(const ColliderDef& c, std::unique_ptr<btTriangleMesh>& meshData) {
+std::unique_ptr<btCollisionShape> makeShape(const ColliderDef& c, std::vector<std::unique_ptr<btTriangleMesh>>& meshes) {
   switch (c.shape) {
     case ShapeKind::Box: return std::make_unique<btBoxShape>(toBt(c.halfExtents));
     case ShapeKind::Sphere: return std::make_unique<btSphereShape>(c.radius);
@@ -166,15 +167,22 @@ std::unique_ptr<btCollisionShape> makeShape(const ColliderDef& c, std::unique_pt
       return std::make_unique<btCylinderShape>(btVector3(c.radius, c.height * 0.5f, c.radius));
     case ShapeKind::Mesh: {
       assert(c.mesh && "a mesh collider needs its triangles");
-      meshData = std::make_unique<btTriangleMesh>();
+      meshes.push_back(std::make_unique<btTriangleMesh>());
+      btTriangleMesh* meshData = meshes.back().get();
       const auto& m = *c.mesh;
       for (size_t i = 0; i + 2 < m.indices.size(); i += 3)
         meshData->addTriangle(toBt(m.vertices[m.indices[i]]), toBt(m.vertices[m.indices[i + 1]]),
                               toBt(m.vertices[m.indices[i + 2]]));
-      return std::make_unique<btBvhTriangleMeshShape>(meshData.get(), true);
+      return std::make_unique<btBvhTriangleMeshShape>(meshData, true);
     }
   }
   return nullptr;
+}
+
+// Places both parts of a body; the ghost follows the body's frame, the rigid body its centre of mass.
+void place(btRigidBody* rigid, btCollisionObject* ghost, Vec3 com, const Pose& p) {
+  if (rigid) rigid->setWorldTransform(toBt(com == Vec3{} ? p : p * Pose{com, {}}));
+  if (ghost) ghost->setWorldTransform(toBt(p));
 }
 
 float boundingRadius(const ColliderDef& c) {
@@ -190,85 +198,110 @@ float boundingRadius(const ColliderDef& c) {
 
 }  // namespace
 
-BodyHandle PhysicsWorld::addBody(const BodyDef& def) {
-  assert(!stepping_ && "bodies are added between steps");
-  assert(!def.colliders.empty() && "a body needs at least one collider");
-  auto body = std::make_unique<Body>();
-  Body& b = *body;
+// (Re)builds a body's Bullet objects from its definition. An existing rigid body object is kept and
+// given the new shape, so anything holding on to it (the vehicle's wheels) stays valid.
+void PhysicsWorld::build(Body& b) {
+  const BodyDef& def = b.def;
   b.kind = def.kind;
   b.userId = def.userId;
-  b.enabled = def.enabled;
   b.com = def.kind == BodyKind::Dynamic ? def.centerOfMass : Vec3{};
+  b.colliderIds.clear();
+  b.sweepRadius = 0;
 
   std::vector<uint32_t> solids, triggers;
   for (uint32_t i = 0; i < def.colliders.size(); ++i) {
     const ColliderDef& c = def.colliders[i];
     b.colliderIds.push_back(c.userId);
-    assert((c.shape != ShapeKind::Mesh || (def.kind == BodyKind::Static && def.colliders.size() == 1 &&
-                                            !c.trigger)) &&
-           "a mesh collider must be the only, solid collider of a static body");
+    assert((c.shape != ShapeKind::Mesh || (def.kind == BodyKind::Static && !c.trigger)) &&
+           "a mesh collider must be a solid collider of a static body");
     (c.trigger ? triggers : solids).push_back(i);
+    if (c.shape != ShapeKind::Mesh)
+      b.sweepRadius = std::max(b.sweepRadius, (c.local.position - b.com).length() + boundingRadius(c));
   }
-  assert((def.kind != BodyKind::Dynamic || !solids.empty()) && "a dynamic body needs a solid collider");
 
-  // Builds one part (solids or triggers) as a single shape or a compound placed relative to `origin`.
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::vector<std::unique_ptr<btTriangleMesh>> meshes;
+  // One part (solids or triggers): a single shape, or a compound placed relative to `origin`.
   auto buildPart = [&](const std::vector<uint32_t>& list, Vec3 origin, bool& compound) -> btCollisionShape* {
     if (list.empty()) return nullptr;
     const ColliderDef& first = def.colliders[list[0]];
     if (list.size() == 1 && isIdentity(first.local) && origin == Vec3{}) {
-      b.shapes.push_back(makeShape(first, b.meshData));
+      shapes.push_back(makeShape(first, meshes));
       compound = false;
-      return b.shapes.back().get();
+      return shapes.back().get();
     }
     auto comp = std::make_unique<btCompoundShape>(list.size() > 4);
     for (uint32_t idx : list) {
       const ColliderDef& c = def.colliders[idx];
-      b.shapes.push_back(makeShape(c, b.meshData));
-      Pose local{c.local.position - origin, c.local.rotation};
-      comp->addChildShape(toBt(local), b.shapes.back().get());
+      shapes.push_back(makeShape(c, meshes));
+      comp->addChildShape(toBt(Pose{c.local.position - origin, c.local.rotation}), shapes.back().get());
     }
     compound = true;
-    b.shapes.push_back(std::move(comp));
-    return b.shapes.back().get();
+    shapes.push_back(std::move(comp));
+    return shapes.back().get();
   };
 
-  for (const ColliderDef& c : def.colliders)
-    if (c.shape != ShapeKind::Mesh)
-      b.sweepRadius = std::max(b.sweepRadius, (c.local.position - b.com).length() + boundingRadius(c));
+  btCollisionShape* solidShape = buildPart(solids, b.com, b.solidCompound);
+  btCollisionShape* triggerShape = buildPart(triggers, {}, b.triggerCompound);
+  b.solidChildren = solids;
+  b.triggerChildren = triggers;
 
-  if (btCollisionShape* shape = buildPart(solids, b.com, b.solidCompound)) {
-    b.solidChildren = solids;
+  if (solidShape) {
     float mass = def.kind == BodyKind::Dynamic ? std::max(def.mass, 1e-3f) : 0.0f;
     btVector3 inertia(0, 0, 0);
-    if (mass > 0) shape->calculateLocalInertia(mass, inertia);
-    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
-    info.m_startWorldTransform = toBt(def.pose * Pose{b.com, {}});
-    info.m_friction = def.friction;
-    info.m_restitution = def.restitution;
-    info.m_linearDamping = def.linearDamping;
-    info.m_angularDamping = def.angularDamping;
-    b.rigid = std::make_unique<btRigidBody>(info);
-    if (def.kind == BodyKind::Kinematic) {
-      b.rigid->setCollisionFlags(b.rigid->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-      b.rigid->setActivationState(DISABLE_DEACTIVATION);
+    if (mass > 0) solidShape->calculateLocalInertia(mass, inertia);
+    if (!b.rigid) {
+      btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, solidShape, inertia);
+      info.m_startWorldTransform = toBt(def.pose * Pose{b.com, {}});
+      b.rigid = std::make_unique<btRigidBody>(info);
+    } else {
+      b.rigid->setCollisionShape(solidShape);
+      b.rigid->setMassProps(mass, inertia);
+      b.rigid->updateInertiaTensor();
     }
-    b.rigid->setUserPointer(&b);
-    b.rigid->setUserIndex(kSolidPart);
+    btRigidBody& r = *b.rigid;
+    r.setFriction(def.friction);
+    r.setRestitution(def.restitution);
+    r.setDamping(def.linearDamping, def.angularDamping);
+    int flags = r.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    if (def.kind == BodyKind::Kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (def.kind == BodyKind::Static) flags |= btCollisionObject::CF_STATIC_OBJECT;
+    r.setCollisionFlags(flags);
+    if (def.kind == BodyKind::Kinematic) r.forceActivationState(DISABLE_DEACTIVATION);
+    else if (r.getActivationState() == DISABLE_DEACTIVATION && !def.keepAwake) r.forceActivationState(ACTIVE_TAG);
+    if (def.keepAwake && def.kind == BodyKind::Dynamic) r.forceActivationState(DISABLE_DEACTIVATION);
+    r.setUserPointer(&b);
+    r.setUserIndex(kSolidPart);
+  } else {
+    assert(def.kind != BodyKind::Dynamic && "a dynamic body needs a solid collider");
+    b.rigid.reset();
   }
-  if (btCollisionShape* shape = buildPart(triggers, {}, b.triggerCompound)) {
-    b.triggerChildren = triggers;
+
+  b.ghost.reset();
+  if (triggerShape) {
     b.ghost = std::make_unique<btCollisionObject>();
-    b.ghost->setCollisionShape(shape);
+    b.ghost->setCollisionShape(triggerShape);
     b.ghost->setWorldTransform(toBt(def.pose));
     int flags = btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    flags |= def.kind == BodyKind::Static ? btCollisionObject::CF_STATIC_OBJECT
-                                          : btCollisionObject::CF_KINEMATIC_OBJECT;
+    flags |= def.kind == BodyKind::Static ? btCollisionObject::CF_STATIC_OBJECT : btCollisionObject::CF_KINEMATIC_OBJECT;
     b.ghost->setCollisionFlags(flags);
     // A trigger that stays put sleeps: it is only tested against things that are awake.
     b.ghost->forceActivationState(def.kind == BodyKind::Static ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
     b.ghost->setUserPointer(&b);
     b.ghost->setUserIndex(kTriggerPart);
   }
+  b.shapes.swap(shapes);  // the old shapes go only now that nothing points at them
+  b.meshData.swap(meshes);
+}
+
+BodyHandle PhysicsWorld::addBody(const BodyDef& def) {
+  assert(!stepping_ && "bodies are added between steps");
+  assert(!def.colliders.empty() && "a body needs at least one collider");
+  auto body = std::make_unique<Body>();
+  Body& b = *body;
+  b.def = def;
+  b.enabled = def.enabled;
+  build(b);
 
   uint32_t index;
   if (!freeSlots_.empty()) {
@@ -284,6 +317,87 @@ BodyHandle PhysicsWorld::addBody(const BodyDef& def) {
   ++liveBodies_;
   if (b.enabled) addToWorld(b);
   return b.handle;
+}
+
+// Keeps the body's handle, pose and velocity; pairs of colliders that keep their user id carry over
+// (no exit and no new enter), the others end silently.
+void PhysicsWorld::rebuild(Body& b) {
+  assert(!stepping_ && "bodies are changed between steps");
+  bool wasIn = b.inWorld;
+  removeFromWorld(b);
+  Pose pose = b.rootPose();
+  Vec3 v = b.rigid ? fromBt(b.rigid->getLinearVelocity()) : Vec3{};
+  Vec3 w = b.rigid ? fromBt(b.rigid->getAngularVelocity()) : Vec3{};
+  std::vector<uint64_t> oldIds = b.colliderIds;
+  b.def.pose = pose;
+  build(b);
+  place(b.rigid.get(), b.ghost.get(), b.com, pose);
+  if (b.rigid) {
+    b.rigid->setInterpolationWorldTransform(b.rigid->getWorldTransform());
+    if (b.kind == BodyKind::Dynamic) {
+      b.rigid->setLinearVelocity(toBt(v));
+      b.rigid->setAngularVelocity(toBt(w));
+    } else {
+      b.rigid->setLinearVelocity({0, 0, 0});
+      b.rigid->setAngularVelocity({0, 0, 0});
+    }
+  }
+  auto remap = [&](std::vector<Impl::Pair>& pairs) {
+    for (auto& p : pairs)
+      for (ColliderRef* r : {&p.first, &p.second}) {
+        if (r->body != b.handle) continue;
+        uint64_t id = r->collider < oldIds.size() ? oldIds[r->collider] : 0;
+        auto it = id ? std::find(b.colliderIds.begin(), b.colliderIds.end(), id) : b.colliderIds.end();
+        if (it == b.colliderIds.end()) {
+          r->body = {};  // marks the pair for removal
+        } else {
+          r->collider = uint32_t(it - b.colliderIds.begin());
+        }
+      }
+    std::erase_if(pairs, [](const Impl::Pair& p) { return p.first.body.isNull() || p.second.body.isNull(); });
+    std::sort(pairs.begin(), pairs.end());
+  };
+  remap(impl_->triggerPairs);
+  remap(impl_->contactPairs);
+  if (wasIn) addToWorld(b);
+}
+
+void PhysicsWorld::setColliders(BodyHandle h, const std::vector<ColliderDef>& colliders) {
+  Body* b = get(h);
+  if (!b) return;
+  assert(!colliders.empty() && "a body needs at least one collider");
+  b->def.colliders = colliders;
+  rebuild(*b);
+}
+
+void PhysicsWorld::setKind(BodyHandle h, BodyKind kind) {
+  Body* b = get(h);
+  if (!b || b->kind == kind) return;
+  b->def.kind = kind;
+  b->kinematicTarget.reset();
+  rebuild(*b);
+}
+
+void PhysicsWorld::setColliderPose(BodyHandle h, uint32_t collider, const Pose& local) {
+  Body* b = get(h);
+  if (!b || collider >= b->def.colliders.size()) return;
+  ColliderDef& c = b->def.colliders[collider];
+  if (c.local.position == local.position && c.local.rotation == local.rotation) return;
+  c.local = local;
+  bool trigger = c.trigger;
+  auto& children = trigger ? b->triggerChildren : b->solidChildren;
+  bool compound = trigger ? b->triggerCompound : b->solidCompound;
+  btCollisionObject* co = trigger ? static_cast<btCollisionObject*>(b->ghost.get()) : b->rigid.get();
+  auto it = std::find(children.begin(), children.end(), collider);
+  if (!compound || !co || it == children.end()) {
+    rebuild(*b);
+    return;
+  }
+  // Moving a part inside its compound keeps contacts warm (forks rising under a load).
+  Vec3 origin = trigger ? Vec3{} : b->com;
+  auto* comp = static_cast<btCompoundShape*>(co->getCollisionShape());
+  comp->updateChildTransform(int(it - children.begin()), toBt(Pose{local.position - origin, local.rotation}), true);
+  if (b->inWorld) impl_->world.updateSingleAabb(co);
 }
 
 void PhysicsWorld::addToWorld(Body& b) {
@@ -367,16 +481,6 @@ Pose PhysicsWorld::pose(BodyHandle h) const {
   const Body* b = get(h);
   return b ? b->rootPose() : Pose{};
 }
-
-namespace {
-
-// Places both parts of a body; the ghost follows the body's frame, the rigid body its centre of mass.
-void place(btRigidBody* rigid, btCollisionObject* ghost, Vec3 com, const Pose& p) {
-  if (rigid) rigid->setWorldTransform(toBt(com == Vec3{} ? p : p * Pose{com, {}}));
-  if (ghost) ghost->setWorldTransform(toBt(p));
-}
-
-}  // namespace
 
 void PhysicsWorld::teleport(BodyHandle h, const Pose& p) {
   Body* b = get(h);

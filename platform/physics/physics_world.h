@@ -85,6 +85,7 @@ struct BodyDef {
   float linearDamping = 0.0f;
   float angularDamping = 0.05f;
   bool enabled = true;
+  bool keepAwake = false;  // dynamic bodies that must be simulated every step (vehicles)
 };
 
 // ---- Handles and events --------------------------------------------------------------------------
@@ -164,6 +165,12 @@ class PhysicsWorld {
   uint64_t colliderUserId(BodyHandle h, uint32_t collider) const;
   size_t bodyCount() const { return liveBodies_; }
 
+  // Changing a body in place keeps its handle, pose and velocity. Trigger pairs and contacts of
+  // colliders that keep their user id carry over; the others end silently.
+  void setColliders(BodyHandle h, const std::vector<ColliderDef>& colliders);
+  void setColliderPose(BodyHandle h, uint32_t collider, const Pose& local);
+  void setKind(BodyHandle h, BodyKind kind);
+
   // Pose of the body's frame (not its centre of mass).
   Pose pose(BodyHandle h) const;
   // Moves the body at once. A dynamic body keeps its velocity; a kinematic one stops.
@@ -195,6 +202,8 @@ class PhysicsWorld {
   struct Body;
   Body* get(BodyHandle h);
   const Body* get(BodyHandle h) const;
+  void build(Body& b);
+  void rebuild(Body& b);
   void addToWorld(Body& b);
   void removeFromWorld(Body& b);
   void dropPairs(BodyHandle h);

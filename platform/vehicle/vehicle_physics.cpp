@@ -1,5 +1,5 @@
 // Sections: presets; wheel raycaster and the per-sub-step drive; controller.
-#include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/vehicle_physics.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -197,9 +197,9 @@ class WheelRaycaster : public btVehicleRaycaster {
 }  // namespace
 
 // Runs inside every physics sub-step: turns the inputs into wheel forces, then steps the wheels.
-class VehicleController::Drive : public btActionInterface {
+class VehiclePhysics::Drive : public btActionInterface {
  public:
-  Drive(VehicleController& owner, btRigidBody* chassis, btDynamicsWorld* world)
+  Drive(VehiclePhysics& owner, btRigidBody* chassis, btDynamicsWorld* world)
       : owner_(owner), raycaster_(world, chassis), vehicle_(btRaycastVehicle::btVehicleTuning{}, chassis, &raycaster_) {
     vehicle_.setCoordinateSystem(0, 1, 2);
   }
@@ -209,14 +209,14 @@ class VehicleController::Drive : public btActionInterface {
   }
   void debugDraw(btIDebugDraw*) override {}
 
-  VehicleController& owner_;
+  VehiclePhysics& owner_;
   WheelRaycaster raycaster_;
   btRaycastVehicle vehicle_;
 };
 
 // ---- Controller ---------------------------------------------------------------------------------
 
-VehicleController::VehicleController(PhysicsWorld& world, const VehicleTuning& tuning, const Pose& pose,
+VehiclePhysics::VehiclePhysics(PhysicsWorld& world, const VehicleTuning& tuning, const Pose& pose,
                                      const VehicleIds& ids)
     : world_(world), tuning_(tuning) {
   const VehicleTuning& t = tuning_;
@@ -229,6 +229,7 @@ VehicleController::VehicleController(PhysicsWorld& world, const VehicleTuning& t
   def.friction = 0.6f;
   def.linearDamping = 0.02f;
   def.angularDamping = 0.3f;
+  def.keepAwake = true;  // the wheels need every step
   def.colliders.push_back(ColliderDef::box(t.bodyHalfExtents, {t.bodyCenter, {}}));
   float front = t.bodyCenter.z + t.bodyHalfExtents.z - t.markerHalfExtents.z;
   float rear = t.bodyCenter.z - t.bodyHalfExtents.z + t.markerHalfExtents.z;
@@ -241,7 +242,18 @@ VehicleController::VehicleController(PhysicsWorld& world, const VehicleTuning& t
   def.colliders.push_back(nose);
   def.colliders.push_back(tail);
   body_ = world_.addBody(def);
+  ownsBody_ = true;
+  attachWheels(pose, ids.forks);
+}
 
+VehiclePhysics::VehiclePhysics(PhysicsWorld& world, BodyHandle chassis, const VehicleTuning& tuning)
+    : world_(world), tuning_(tuning), body_(chassis) {
+  assert(world_.kind(chassis) == BodyKind::Dynamic && "a vehicle drives a dynamic body");
+  attachWheels(world_.pose(chassis), 0);
+}
+
+void VehiclePhysics::attachWheels(const Pose& pose, uint64_t forksId) {
+  const VehicleTuning& t = tuning_;
   btRigidBody* chassis = world_.bulletBody(body_);
   drive_ = std::make_unique<Drive>(*this, chassis, world_.bulletWorld());
   btRaycastVehicle& v = drive_->vehicle_;
@@ -266,13 +278,12 @@ VehicleController::VehicleController(PhysicsWorld& world, const VehicleTuning& t
     w.m_rollInfluence = t.rollInfluence;
   }
   v.resetSuspension();
-  chassis->setActivationState(DISABLE_DEACTIVATION);  // the wheels need every step
   world_.attachAction(body_, drive_.get());
 
   if (t.forks.present) {
     BodyDef f;
     f.kind = BodyKind::Kinematic;
-    f.userId = ids.forks;
+    f.userId = forksId;
     f.friction = 0.9f;
     f.colliders = {ColliderDef::box(t.forks.halfExtents)};
     f.pose = pose * forkLocal();
@@ -282,18 +293,18 @@ VehicleController::VehicleController(PhysicsWorld& world, const VehicleTuning& t
   }
 }
 
-VehicleController::~VehicleController() {
+VehiclePhysics::~VehiclePhysics() {
   world_.attachAction(body_, nullptr);
   world_.removeBody(forks_);
-  world_.removeBody(body_);
+  if (ownsBody_) world_.removeBody(body_);
 }
 
-void VehicleController::setThrottle(float v) { throttle_ = clamp01(v); }
-void VehicleController::setBrake(float v) { brake_ = clamp01(v); }
-void VehicleController::setSteer(float v) { steer_ = std::clamp(v, -1.0f, 1.0f); }
-void VehicleController::setHandbrake(bool on) { handbrake_ = on; }
+void VehiclePhysics::setThrottle(float v) { throttle_ = clamp01(v); }
+void VehiclePhysics::setBrake(float v) { brake_ = clamp01(v); }
+void VehiclePhysics::setSteer(float v) { steer_ = std::clamp(v, -1.0f, 1.0f); }
+void VehiclePhysics::setHandbrake(bool on) { handbrake_ = on; }
 
-void VehicleController::applyControls(float h) {
+void VehiclePhysics::applyControls(float h) {
   const VehicleTuning& t = tuning_;
   btRaycastVehicle& v = drive_->vehicle_;
   float speed = forwardSpeed();
@@ -336,23 +347,23 @@ void VehicleController::applyControls(float h) {
   }
 }
 
-float VehicleController::forwardSpeed() const {
+float VehiclePhysics::forwardSpeed() const {
   Pose p = world_.pose(body_);
   return dot(world_.linearVelocity(body_), p.rotation.forward());
 }
 
 // Between steps the chassis carries the springs' last push, which the next step's gravity cancels:
 // at rest that reads as g * h upwards. Speed is measured in the vehicle's ground plane instead.
-float VehicleController::speedMs() const {
+float VehiclePhysics::speedMs() const {
   Pose p = world_.pose(body_);
   Vec3 v = world_.linearVelocity(body_);
   Vec3 up = p.rotation.up();
   return (v - up * dot(v, up)).length();
 }
 
-Pose VehicleController::pose() const { return world_.pose(body_); }
+Pose VehiclePhysics::pose() const { return world_.pose(body_); }
 
-void VehicleController::reset(const Pose& p) {
+void VehiclePhysics::reset(const Pose& p) {
   world_.teleport(body_, p);
   world_.setLinearVelocity(body_, {});
   world_.setAngularVelocity(body_, {});
@@ -368,14 +379,14 @@ void VehicleController::reset(const Pose& p) {
   if (!forks_.isNull()) world_.teleport(forks_, p * forkLocal());
 }
 
-void VehicleController::setActive(bool on) {
+void VehiclePhysics::setActive(bool on) {
   world_.setEnabled(body_, on);
   if (!forks_.isNull()) world_.setEnabled(forks_, on);
 }
 
-bool VehicleController::active() const { return world_.enabled(body_); }
+bool VehiclePhysics::active() const { return world_.enabled(body_); }
 
-Pose VehicleController::wheelPose(int i) const {
+Pose VehiclePhysics::wheelPose(int i) const {
   btRaycastVehicle& v = const_cast<Drive&>(*drive_).vehicle_;
   btWheelInfo& w = v.getWheelInfo(i);
   // Refreshing the drawing transform also clears the contact flag; the wheel model's state stays.
@@ -387,17 +398,17 @@ Pose VehicleController::wheelPose(int i) const {
   return {fromBt(w.m_worldTransform.getOrigin()), (body * steerSpin).normalized()};
 }
 
-bool VehicleController::wheelOnGround(int i) const { return drive_->vehicle_.getWheelInfo(i).m_raycastInfo.m_isInContact; }
+bool VehiclePhysics::wheelOnGround(int i) const { return drive_->vehicle_.getWheelInfo(i).m_raycastInfo.m_isInContact; }
 
-Pose VehicleController::forkLocal() const {
+Pose VehiclePhysics::forkLocal() const {
   Pose p{tuning_.forks.base, {}};
   p.position.y += forkHeight_;
   return p;
 }
 
-void VehicleController::setForkLift(float input) { forkLift_ = std::clamp(input, -1.0f, 1.0f); }
+void VehiclePhysics::setForkLift(float input) { forkLift_ = std::clamp(input, -1.0f, 1.0f); }
 
-void VehicleController::setForkHeight(float h) {
+void VehiclePhysics::setForkHeight(float h) {
   if (forks_.isNull()) return;
   forkHeight_ = std::clamp(h, tuning_.forks.minHeight, tuning_.forks.maxHeight);
   world_.setFollow(forks_, body_, forkLocal());

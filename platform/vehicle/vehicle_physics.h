@@ -61,13 +61,16 @@ struct VehicleIds {
   uint64_t body = 0, nose = 0, tail = 0, forks = 0;
 };
 
-class VehicleController {
+class VehiclePhysics {
  public:
-  VehicleController(PhysicsWorld& world, const VehicleTuning& tuning, const Pose& pose,
+  VehiclePhysics(PhysicsWorld& world, const VehicleTuning& tuning, const Pose& pose,
                     const VehicleIds& ids = {});
-  ~VehicleController();  // removes the vehicle's bodies from the world
-  VehicleController(const VehicleController&) = delete;
-  VehicleController& operator=(const VehicleController&) = delete;
+  // Drives a dynamic body made elsewhere (the engine builds it from collider components); its centre
+  // of mass must be the tuning's. The body stays when the vehicle goes.
+  VehiclePhysics(PhysicsWorld& world, BodyHandle chassis, const VehicleTuning& tuning);
+  ~VehiclePhysics();  // removes the bodies it made
+  VehiclePhysics(const VehiclePhysics&) = delete;
+  VehiclePhysics& operator=(const VehiclePhysics&) = delete;
 
   // Player inputs, clamped: throttle and brake in [0, 1], steer in [-1, 1] (+1 is right).
   void setThrottle(float v);
@@ -119,11 +122,13 @@ class VehicleController {
   class Drive;
   friend class Drive;
   void applyControls(float h);
+  void attachWheels(const Pose& pose, uint64_t forksId);
   Pose forkLocal() const;
 
   PhysicsWorld& world_;
   VehicleTuning tuning_;
   BodyHandle body_, forks_;
+  bool ownsBody_ = false;
   std::unique_ptr<Drive> drive_;
   float throttle_ = 0, brake_ = 0, steer_ = 0;
   bool handbrake_ = false;

@@ -383,3 +383,40 @@ TEST(PhysicsWorld, StaticTriangleMeshIsSolid) {
   EXPECT_EQ(hit->collider.userId, 5u);
   EXPECT_NEAR(hit->point.y, 0.0f, 1e-4f);
 }
+
+// Changing a body's colliders in place: pairs of colliders that stay keep going without a new
+// enter; removed ones end silently; a moved compound child leaves the trigger normally.
+TEST(PhysicsWorld, CollidersChangeInPlaceAndKeepTheirPairs) {
+  PhysicsWorld w(PhysicsSettings{.gravity = {0, 0, 0}});
+  w.addBody(boxBody(BodyKind::Static, {0, 0, 0}, {2, 2, 2}, 10, true));
+  ColliderDef a = ColliderDef::box({0.3f, 0.3f, 0.3f});
+  a.userId = 21;
+  ColliderDef b = ColliderDef::box({0.3f, 0.3f, 0.3f}, {{1, 0, 0}, {}});
+  b.userId = 22;
+  BodyDef d;
+  d.kind = BodyKind::Dynamic;
+  d.colliders = {a};
+  BodyHandle h = w.addBody(d);
+  w.setLinearVelocity(h, {0, 0.5f, 0});
+  EXPECT_EQ(run(w, 1), "Enter 10>21");
+
+  w.setColliders(h, {b, a});  // a second collider joins; the first keeps its pair
+  EXPECT_EQ(run(w, 1), "Enter 10>22");
+  EXPECT_NEAR(w.linearVelocity(h).y, 0.5f, 1e-4f);  // still moving
+  w.setColliderPose(h, 0, {{5, 0, 0}, {}});
+  EXPECT_EQ(run(w, 1), "Exit 10>22");
+  b.local.position = {5, 0, 0};
+  w.setColliders(h, {b});  // the first goes: no exit
+  EXPECT_EQ(run(w, 3), "");
+
+  // A static box that starts to move becomes kinematic and pushes a crate.
+  BodyHandle wall = w.addBody(boxBody(BodyKind::Static, {10, 0, 0}, {0.5f, 0.5f, 0.5f}, 40));
+  BodyHandle crate = w.addBody(boxBody(BodyKind::Dynamic, {11.2f, 0, 0}, {0.5f, 0.5f, 0.5f}, 30));
+  w.setKind(wall, BodyKind::Kinematic);
+  for (int i = 1; i <= 60; ++i) {
+    w.setKinematicTarget(wall, {{10 + 0.02f * i, 0, 0}, {}});
+    w.step(kDt);
+  }
+  EXPECT_NEAR(w.pose(wall).position.x, 11.2f, 1e-4f);
+  EXPECT_GT(w.pose(crate).position.x, 12.1f);
+}

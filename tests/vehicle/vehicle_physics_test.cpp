@@ -1,4 +1,4 @@
-#include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/vehicle_physics.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ struct Track {
   }
 };
 
-float yawOf(const VehicleController& car) { return deltaAngle(0, car.pose().rotation.toEuler().y); }
+float yawOf(const VehiclePhysics& car) { return deltaAngle(0, car.pose().rotation.toEuler().y); }
 
 std::string eventsWith(const std::vector<PhysicsEvent>& events, uint64_t triggerId) {
   std::string s;
@@ -52,9 +52,9 @@ std::string eventsWith(const std::vector<PhysicsEvent>& events, uint64_t trigger
 }  // namespace
 
 // The tutorial: a sedan placed on the track settles on its wheels, then drives straight ahead.
-TEST(VehicleController, DrivesStraightAhead) {
+TEST(VehiclePhysics, DrivesStraightAhead) {
   Track t;
-  VehicleController car(t.world, vehiclePreset(VehicleKind::Sedan), {}, kIds);
+  VehiclePhysics car(t.world, vehiclePreset(VehicleKind::Sedan), {}, kIds);
   t.run(1);  // let the springs take the weight
   EXPECT_NEAR(car.pose().position.y, 0.0f, 0.02f);
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(car.wheelOnGround(i));
@@ -70,11 +70,11 @@ TEST(VehicleController, DrivesStraightAhead) {
   EXPECT_NEAR(car.speedKmh(), car.forwardSpeed() * 3.6f, 0.5f);
 }
 
-TEST(VehicleController, SteeringRightTurnsRight) {
+TEST(VehiclePhysics, SteeringRightTurnsRight) {
   for (float steer : {1.0f, -1.0f}) {
     SCOPED_TRACE(steer);
     Track t;
-    VehicleController car(t.world, vehiclePreset(VehicleKind::Sedan), {}, kIds);
+    VehiclePhysics car(t.world, vehiclePreset(VehicleKind::Sedan), {}, kIds);
     car.setThrottle(0.4f);
     car.setSteer(steer);
     t.run(3);
@@ -86,9 +86,9 @@ TEST(VehicleController, SteeringRightTurnsRight) {
   }
 }
 
-TEST(VehicleController, ReverseGearBacksUpAtReverseTopSpeed) {
+TEST(VehiclePhysics, ReverseGearBacksUpAtReverseTopSpeed) {
   Track t;
-  VehicleController car(t.world, vehiclePreset(VehicleKind::Sedan), {}, kIds);
+  VehiclePhysics car(t.world, vehiclePreset(VehicleKind::Sedan), {}, kIds);
   car.setGear(Gear::Reverse);
   car.setThrottle(1);
   t.run(2);
@@ -100,11 +100,11 @@ TEST(VehicleController, ReverseGearBacksUpAtReverseTopSpeed) {
   EXPECT_EQ(car.gear(), Gear::Forward);
 }
 
-TEST(VehicleController, BrakeAndHandbrakeStopTheCar) {
+TEST(VehiclePhysics, BrakeAndHandbrakeStopTheCar) {
   for (bool handbrake : {false, true}) {
     SCOPED_TRACE(handbrake ? "handbrake" : "brake");
     Track t;
-    VehicleController car(t.world, vehiclePreset(VehicleKind::Sedan), {}, kIds);
+    VehiclePhysics car(t.world, vehiclePreset(VehicleKind::Sedan), {}, kIds);
     t.run(0.5f);
     t.world.setLinearVelocity(car.body(), {0, 0, 50 / 3.6f});
     if (handbrake) car.setHandbrake(true);
@@ -120,9 +120,9 @@ TEST(VehicleController, BrakeAndHandbrakeStopTheCar) {
 }
 
 // With control off the player's inputs do nothing, and a moving vehicle rolls gently to a stop.
-TEST(VehicleController, ControlDisabledIgnoresInputsAndStopsGently) {
+TEST(VehiclePhysics, ControlDisabledIgnoresInputsAndStopsGently) {
   Track t;
-  VehicleController car(t.world, vehiclePreset(VehicleKind::Sedan), {}, kIds);
+  VehiclePhysics car(t.world, vehiclePreset(VehicleKind::Sedan), {}, kIds);
   car.setControlEnabled(false);
   car.setThrottle(1);
   car.setSteer(1);
@@ -143,7 +143,7 @@ TEST(VehicleController, ControlDisabledIgnoresInputsAndStopsGently) {
 
 // Every kind reaches its top speed on the flat, holds it, and stays on its wheels; then turns at
 // speed without rolling over.
-TEST(VehicleController, PresetsReachTopSpeedAndStayUpright) {
+TEST(VehiclePhysics, PresetsReachTopSpeedAndStayUpright) {
   const VehicleKind kinds[] = {VehicleKind::SmallCar, VehicleKind::Sedan, VehicleKind::SportsCar,
                                VehicleKind::Pickup,   VehicleKind::Van,   VehicleKind::Bus,
                                VehicleKind::Forklift};
@@ -151,7 +151,7 @@ TEST(VehicleController, PresetsReachTopSpeedAndStayUpright) {
     VehicleTuning tuning = vehiclePreset(kind);
     SCOPED_TRACE(tuning.name);
     Track t;
-    VehicleController car(t.world, tuning, {{0, 0, -900}, {}}, kIds);  // 20 s at 200 km/h is 1.1 km
+    VehiclePhysics car(t.world, tuning, {{0, 0, -900}, {}}, kIds);  // 20 s at 200 km/h is 1.1 km
     car.setThrottle(1);
     t.run(20);
     EXPECT_NEAR(car.speedKmh(), tuning.topSpeedKmh, 3.0f);
@@ -165,9 +165,9 @@ TEST(VehicleController, PresetsReachTopSpeedAndStayUpright) {
   }
 }
 
-TEST(VehicleController, ResetPutsTheVehicleAtRest) {
+TEST(VehiclePhysics, ResetPutsTheVehicleAtRest) {
   Track t;
-  VehicleController car(t.world, vehiclePreset(VehicleKind::Pickup), {}, kIds);
+  VehiclePhysics car(t.world, vehiclePreset(VehicleKind::Pickup), {}, kIds);
   car.setThrottle(1);
   car.setSteer(0.3f);
   t.run(3);
@@ -184,10 +184,10 @@ TEST(VehicleController, ResetPutsTheVehicleAtRest) {
 
 // Driving through a gate: the gate hears the nose, the body and the tail come and go, once each,
 // in the order they pass.
-TEST(VehicleController, GateSeesNoseBodyAndTailOnce) {
+TEST(VehiclePhysics, GateSeesNoseBodyAndTailOnce) {
   Track t;
   t.addStatic({0, 1, 15}, {3, 1, 0.25f}, 50, true);
-  VehicleController car(t.world, vehiclePreset(VehicleKind::Sedan), {}, kIds);
+  VehiclePhysics car(t.world, vehiclePreset(VehicleKind::Sedan), {}, kIds);
   car.setThrottle(0.6f);
   std::string log;
   for (int i = 0; i < 360; ++i) {
@@ -201,7 +201,7 @@ TEST(VehicleController, GateSeesNoseBodyAndTailOnce) {
 
 // At each kind's top speed nothing is skipped: a 0.5 m deep trigger sees the nose marker come and
 // go, and a 0.2 m wall stops the vehicle.
-TEST(VehicleController, NoTunnellingAtTopSpeed) {
+TEST(VehiclePhysics, NoTunnellingAtTopSpeed) {
   const VehicleKind kinds[] = {VehicleKind::SportsCar, VehicleKind::SmallCar, VehicleKind::Bus};
   for (VehicleKind kind : kinds) {
     VehicleTuning tuning = vehiclePreset(kind);
@@ -209,7 +209,7 @@ TEST(VehicleController, NoTunnellingAtTopSpeed) {
     Track t;
     t.addStatic({0, 1, 40}, {3, 1, 0.25f}, 50, true);
     BodyHandle wall = t.addStatic({0, 1.5f, 80}, {4, 1.5f, 0.1f}, 60, false);
-    VehicleController car(t.world, tuning, {}, kIds);
+    VehiclePhysics car(t.world, tuning, {}, kIds);
     t.run(0.5f);
     t.world.setLinearVelocity(car.body(), {0, 0, tuning.topSpeedKmh / 3.6f});
     car.setThrottle(1);
@@ -230,11 +230,11 @@ TEST(VehicleController, NoTunnellingAtTopSpeed) {
   }
 }
 
-TEST(VehicleController, SameInputsGiveBitIdenticalRuns) {
+TEST(VehiclePhysics, SameInputsGiveBitIdenticalRuns) {
   auto drive = [](std::vector<float>& out) {
     Track t;
     t.addStatic({3, 1, 20}, {1, 1, 1}, 60, false);  // something to bump into
-    VehicleController car(t.world, vehiclePreset(VehicleKind::Van), {}, kIds);
+    VehiclePhysics car(t.world, vehiclePreset(VehicleKind::Van), {}, kIds);
     for (int i = 0; i < 600; ++i) {
       car.setThrottle(i < 300 ? 1.0f : 0.2f);
       car.setSteer(i % 200 < 100 ? 0.3f : -0.5f);
@@ -252,10 +252,10 @@ TEST(VehicleController, SameInputsGiveBitIdenticalRuns) {
 }
 
 // An inactive vehicle is out of the simulation: rays pass through it and triggers ignore it.
-TEST(VehicleController, InactiveVehicleLeavesTheWorld) {
+TEST(VehiclePhysics, InactiveVehicleLeavesTheWorld) {
   Track t;
   t.addStatic({0, 1, 0}, {4, 2, 4}, 50, true);
-  VehicleController car(t.world, vehiclePreset(VehicleKind::Sedan), {}, kIds);
+  VehiclePhysics car(t.world, vehiclePreset(VehicleKind::Sedan), {}, kIds);
   t.world.step(kDt);
   EXPECT_EQ(eventsWith(t.world.events(), 50), "Enter 100 Enter 101 Enter 102");
   car.setActive(false);
@@ -270,10 +270,10 @@ TEST(VehicleController, InactiveVehicleLeavesTheWorld) {
 }
 
 // The forklift's forks rise and fall within their range and carry a crate both up and along.
-TEST(VehicleController, ForkliftForksLiftAndCarryACrate) {
+TEST(VehiclePhysics, ForkliftForksLiftAndCarryACrate) {
   Track t;
   VehicleTuning tuning = vehiclePreset(VehicleKind::Forklift);
-  VehicleController lift(t.world, tuning, {}, kIds);
+  VehiclePhysics lift(t.world, tuning, {}, kIds);
   ASSERT_TRUE(lift.hasForks());
   t.run(0.5f);
   Pose forks = t.world.pose(lift.forksBody());
