@@ -1,0 +1,30 @@
+#include "play/Parking.h"
+
+#include "platform/engine/registry_fields.h"
+#include "play/ParkingProgressBar.h"
+#include "play/Task.h"
+
+void Parking::VehicleIsParked() {
+  ParkingProgressBar* bar = parkingProgressBar.get();
+  if (!bar) return;
+  bar->object().setActive(true);
+  bar->ShowProgress(get<Task>());
+}
+
+void Parking::CheckParking() {
+  if (frontTriger && rearTriger) VehicleIsParked();
+}
+
+void Parking::changeImgeColor(pf::Color c) {
+  if (parkingImage) parkingImageColor = c;
+}
+
+void Parking::describe(pf::ClassBuilder<Parking>& c) {
+  c.field("parkingProgressBar", &Parking::parkingProgressBar);
+  c.field("parkingImage", &Parking::parkingImage);
+  c.field("parkingImageColor", &Parking::parkingImageColor);
+  c.op("VehicleIsParked", &Parking::VehicleIsParked);
+  c.op("CheckParking", &Parking::CheckParking);
+  c.op("changeImgeColor", &Parking::changeImgeColor);
+}
+PF_REGISTER(Parking)

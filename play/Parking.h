@@ -1,0 +1,29 @@
+// A parking bay: two sensors (front and rear) report the vehicle's nose and tail markers; when both
+// are in, the bay's progress bar starts filling, and a full bar completes the level.
+// The painted outline turns green whenever anything enters a sensor and yellow whenever anything
+// leaves one. Until scene objects have a renderer component, the outline's colour is kept here in
+// parkingImageColor for the renderer to read when it draws parkingImage.
+#pragma once
+
+#include "platform/engine/object.h"
+#include "platform/misc/math.h"
+
+class ParkingProgressBar;
+
+class Parking : public pf::Behaviour {
+ public:
+  static constexpr pf::Color green{0, 1, 0, 1};
+  static constexpr pf::Color yellow{1, 235.0f / 255, 4.0f / 255, 1};
+
+  pf::Ref<ParkingProgressBar> parkingProgressBar;
+  pf::Ref<pf::SceneObject> parkingImage;  // the painted outline; may be empty
+  pf::Color parkingImageColor = pf::Color::white();
+  bool frontTriger = false;
+  bool rearTriger = false;
+
+  void VehicleIsParked();
+  void CheckParking();
+  void changeImgeColor(pf::Color c);
+
+  static void describe(pf::ClassBuilder<Parking>& c);
+};

@@ -1,0 +1,39 @@
+#include "play/ParkingCollider.h"
+
+#include "platform/engine/registry_fields.h"
+#include "play/ContactHooks.h"
+#include "play/Parking.h"
+
+void ParkingCollider::markerEntered(std::string_view otherTag) {
+  Parking* p = parking.get();
+  if (!p) return;
+  if (mine(otherTag)) {
+    if (colliderType == ColliderType::front) p->frontTriger = true;
+    else p->rearTriger = true;
+    if (p->frontTriger && p->rearTriger) p->VehicleIsParked();
+  }
+  p->changeImgeColor(Parking::green);
+}
+
+void ParkingCollider::markerLeft(std::string_view otherTag) {
+  Parking* p = parking.get();
+  if (!p) return;
+  if (mine(otherTag)) {
+    if (colliderType == ColliderType::front) p->frontTriger = false;
+    else p->rearTriger = false;
+  }
+  p->changeImgeColor(Parking::yellow);
+}
+
+void ParkingCollider::onTriggerEnter(pf::Collider& other) {
+  if (pf::SceneObject* o = contactObject(other)) markerEntered(o->tag());
+}
+void ParkingCollider::onTriggerExit(pf::Collider& other) {
+  if (pf::SceneObject* o = contactObject(other)) markerLeft(o->tag());
+}
+
+void ParkingCollider::describe(pf::ClassBuilder<ParkingCollider>& c) {
+  c.field("colliderType", &ParkingCollider::colliderType);
+  c.field("parking", &ParkingCollider::parking);
+}
+PF_REGISTER(ParkingCollider)
