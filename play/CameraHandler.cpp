@@ -1,6 +1,82 @@
 #include "play/CameraHandler.h"
 
 #include "platform/engine/registry_fields.h"
+#include "platform/ui/controls.h"
+#include "play/GameManager.h"
+#include "play/LevelManager.h"
+#include "play/OrbitCamera.h"
+#include "play/SkipDialogue.h"
+#include "vehicles/PlayerControl.h"
 
-void CameraHandler::describe(pf::ClassBuilder<CameraHandler>&) {}
+void CameraHandler::setVehicleCameraTarget(pf::Behaviour* controller) {
+  // The vehicle camera component reads its target from here until it carries its own field.
+  vehicleCameraTarget_ = controller;
+}
+
+void CameraHandler::aimVehicleCamera() {
+  if (gameManager && gameManager->vehicle) setVehicleCameraTarget(findVehicleController(*gameManager->vehicle));
+}
+
+pf::Button* CameraHandler::skipButton() const {
+  if (!skipDialogue || !skipDialogue->skipButton) return nullptr;
+  return skipDialogue->skipButton->get<pf::Button>();
+}
+
+static pf::SceneObject* levelCameraTarget(GameManager* gm) {
+  return gm && gm->levelManager ? gm->levelManager->levelCameraTarget.get() : nullptr;
+}
+
+void CameraHandler::ShowGame() {
+  aimVehicleCamera();
+  if (orbitCam) orbitCam->setTarget(levelCameraTarget(gameManager.get()));
+  if (cameraDragControl) cameraDragControl->setActive(true);
+  if (skipDialogue) skipDialogue->HideDialogue();
+  if (pf::Button* b = skipButton()) b->onClick.removeAllListeners();
+  if (vehicleCamera) vehicleCamera->setActive(true);
+  if (orbitCam) orbitCam->object().setActive(false);
+}
+
+void CameraHandler::ShowGameLevel() {
+  aimVehicleCamera();
+  if (orbitCam) orbitCam->setTarget(levelCameraTarget(gameManager.get()));
+  if (cameraDragControl) cameraDragControl->setActive(false);
+  if (skipDialogue) skipDialogue->ShowDialogue();
+  // One more copy per overview; the next game view removes them all.
+  if (pf::Button* b = skipButton())
+    b->onClick.addListener([self = pf::Ref<CameraHandler>(this)] {
+      if (self) self->Skip();
+    }, this, "Skip");
+  if (orbitCam) orbitCam->object().setActive(true);
+  if (vehicleCamera) vehicleCamera->setActive(false);
+  callLater("ShowGame", 20);
+}
+
+void CameraHandler::ShowHurdle(pf::SceneObject* hurdle) {
+  aimVehicleCamera();
+  if (orbitCam) {
+    orbitCam->setTarget(hurdle);
+    orbitCam->setDistance(5);  // stays for any later overview
+  }
+  if (cameraDragControl) cameraDragControl->setActive(false);
+  if (orbitCam) orbitCam->object().setActive(true);
+  if (vehicleCamera) vehicleCamera->setActive(false);
+  callLater("GameOver", 7);
+}
+
+void CameraHandler::GameOver() {
+  if (gameManager) gameManager->gameOver = true;
+}
+
+void CameraHandler::describe(pf::ClassBuilder<CameraHandler>& c) {
+  c.field("gameManager", &CameraHandler::gameManager);
+  c.field("vehicleCamera", &CameraHandler::vehicleCamera);
+  c.field("orbitCam", &CameraHandler::orbitCam);
+  c.field("skipDialogue", &CameraHandler::skipDialogue);
+  c.field("cameraDragControl", &CameraHandler::cameraDragControl);
+  c.op("ShowGame", &CameraHandler::ShowGame);
+  c.op("ShowGameLevel", &CameraHandler::ShowGameLevel);
+  c.op("ShowHurdle", &CameraHandler::ShowHurdle);
+  c.op("GameOver", &CameraHandler::GameOver);
+  c.op("Skip", &CameraHandler::Skip);
+}
 PF_REGISTER(CameraHandler)

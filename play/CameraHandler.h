@@ -1,11 +1,41 @@
-// The camera director of the play scene (filled in by its own change).
+// The play scene's camera director. Three views, each a stateless switch that sets every camera
+// setting it needs: the game view (the vehicle camera follows the player's vehicle), the level
+// overview (the orbit camera circles the level's camera target, skippable, back after 20 s) and the
+// hurdle replay (the orbit camera circles the hurdle that was hit; the level fails 7 s later).
+// Timed calls are never cancelled, so a pending overview return or failure always runs.
 #pragma once
 
 #include "platform/engine/engine.h"
 
+class GameManager;
+class OrbitCamera;
+class SkipDialogue;
+namespace pf {
+class Button;
+}
+
 class CameraHandler : public pf::Behaviour {
  public:
-  void ShowGame() {}
-  void ShowHurdle(pf::SceneObject* hurdle) { (void)hurdle; }
+  pf::Ref<GameManager> gameManager;
+  pf::Ref<pf::SceneObject> vehicleCamera;  // the object carrying the vehicle-following camera
+  pf::Ref<OrbitCamera> orbitCam;
+  pf::Ref<SkipDialogue> skipDialogue;
+  pf::Ref<pf::SceneObject> cameraDragControl;  // the on-screen drag that turns the vehicle camera
+
+  void ShowGame();
+  void ShowGameLevel();
+  void ShowHurdle(pf::SceneObject* hurdle);
+  void GameOver();
+  void Skip() { ShowGame(); }
+
+  // The vehicle (controller) the vehicle camera follows; vehicle switching sets it directly.
+  void setVehicleCameraTarget(pf::Behaviour* controller);
+  pf::Behaviour* vehicleCameraTarget() const { return vehicleCameraTarget_.get(); }
+
   static void describe(pf::ClassBuilder<CameraHandler>& c);
+
+ private:
+  void aimVehicleCamera();
+  pf::Button* skipButton() const;
+  pf::Ref<pf::Behaviour> vehicleCameraTarget_;
 };

@@ -1,0 +1,33 @@
+#include "play/Hurdle.h"
+
+#include "platform/engine/registry_fields.h"
+
+void Hurdle::onCreate() { material_ = whiteMaterial; }
+
+void Hurdle::onCollision(pf::SceneObject&) {
+  if (blink) return;
+  callRepeating("Blink", 0, 0.7f);
+  blink = true;
+}
+
+void Hurdle::Blink() {
+  if (switchMat) {
+    setMaterial(whiteMaterial);
+    switchMat = false;
+  } else {
+    setMaterial(redMaterial);
+    switchMat = true;
+  }
+}
+
+void Hurdle::setMaterial(const pf::Color& m) {
+  // The mesh renderer component is not in the engine yet; the look is kept here until it lands.
+  material_ = m;
+}
+
+void Hurdle::describe(pf::ClassBuilder<Hurdle>& c) {
+  c.field("redMaterial", &Hurdle::redMaterial);
+  c.field("whiteMaterial", &Hurdle::whiteMaterial);
+  c.op("Blink", &Hurdle::Blink);
+}
+PF_REGISTER(Hurdle)
