@@ -53,7 +53,7 @@ json stripe(const std::string& name, json position, json size, const std::string
 json sensor(const char* name, int type, float z, float width, float depth) {
   json n = {{"name", name},
             {"position", v3(0, 1, z)},
-            {"components", json::array({{{"type", "ParkingCollider"}, {"colliderType", type}, {"parking", ".."}}})}};
+            {"components", json::array({{{"type", "ParkingCollider"}, {"colliderType", type}, {"parking", "../"}}})}};
   if (has("BoxCollider"))
     n["components"].push_back({{"type", "BoxCollider"}, {"size", v3(width, 2, depth)}, {"isTrigger", true}});
   return n;
