@@ -1,6 +1,94 @@
 #include "economy/EconomyManager.h"
 
-#include "platform/engine/registry_fields.h"
+#include <climits>
+#include <cstdint>
 
-void EconomyManager::describe(pf::ClassBuilder<EconomyManager>&) {}
+#include "platform/engine/registry_fields.h"
+#include "platform/store/prefs.h"
+
+using pf::Prefs;
+
+namespace {
+
+// Balances are 32-bit; a sum past either end sticks at that end instead of wrapping round.
+int saturate(int64_t v) {
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return int(v);
+}
+
+void add(int& balance, int value, const char* key) {
+  balance = saturate(int64_t(balance) + value);
+  if (key) Prefs::setInt(key, balance);
+}
+
+// A result below zero is refused without a word; exactly zero is fine.
+void subtract(int& balance, int value, const char* key) {
+  int64_t next = int64_t(balance) - value;
+  if (next < 0) return;
+  balance = saturate(next);
+  if (key) Prefs::setInt(key, balance);
+}
+
+}  // namespace
+
+EconomyManager* EconomyManager::Instance() {
+  EconomyManager* e = pf::sceneInstance(instance, "economyManager");
+  e->ensureLoaded();
+  return e;
+}
+
+void EconomyManager::loadBalances() {
+  Earning = Prefs::getInt("Cash", 0);
+  Gold = Prefs::getInt("Gold", 0);
+  Points = Prefs::getInt("Points", 0);
+  Star = Prefs::getInt("Star", 0);
+  loaded_ = true;
+}
+
+void EconomyManager::ensureLoaded() {
+  if (!loaded_) loadBalances();
+}
+
+void EconomyManager::onCreate() { ensureLoaded(); }
+
+void EconomyManager::onStart() {
+  instance = this;  // the wallet that started last serves the scene
+  loadBalances();
+  TempEarning = 0;
+  TempPoints = 0;
+}
+
+void EconomyManager::onDestroy() {
+  if (instance.get() == this) instance.reset();
+}
+
+void EconomyManager::AddEarning(int value) { ensureLoaded(); add(Earning, value, "Cash"); }
+void EconomyManager::SubtractEarning(int value) { ensureLoaded(); subtract(Earning, value, "Cash"); }
+void EconomyManager::AddGold(int value) { ensureLoaded(); add(Gold, value, "Gold"); }
+void EconomyManager::SubtractGold(int value) { ensureLoaded(); subtract(Gold, value, "Gold"); }
+void EconomyManager::AddPoints(int value) { ensureLoaded(); add(Points, value, "Points"); }
+void EconomyManager::SubtractPoints(int value) { ensureLoaded(); subtract(Points, value, "Points"); }
+void EconomyManager::AddStar(int value) { ensureLoaded(); add(Star, value, "Star"); }
+void EconomyManager::SubtractStar(int value) { ensureLoaded(); subtract(Star, value, "Star"); }
+void EconomyManager::AddTempEarning(int value) { add(TempEarning, value, nullptr); }
+void EconomyManager::SubtractTempEarning(int value) { subtract(TempEarning, value, nullptr); }
+void EconomyManager::AddTempPoints(int value) { add(TempPoints, value, nullptr); }
+void EconomyManager::SubtractTempPoints(int value) { subtract(TempPoints, value, nullptr); }
+
+void EconomyManager::describe(pf::ClassBuilder<EconomyManager>& c) {
+  c.startPriority(-100);  // the wallet is read before anything that spends from it starts
+  c.op("AddEarning", &EconomyManager::AddEarning);
+  c.op("SubtractEarning", &EconomyManager::SubtractEarning);
+  c.op("AddGold", &EconomyManager::AddGold);
+  c.op("SubtractGold", &EconomyManager::SubtractGold);
+  c.op("AddPoints", &EconomyManager::AddPoints);
+  c.op("SubtractPoints", &EconomyManager::SubtractPoints);
+  c.op("AddStar", &EconomyManager::AddStar);
+  c.op("SubtractStar", &EconomyManager::SubtractStar);
+  c.op("AddTempEarning", &EconomyManager::AddTempEarning);
+  c.op("SubtractTempEarning", &EconomyManager::SubtractTempEarning);
+  c.op("AddTempPoints", &EconomyManager::AddTempPoints);
+  c.op("SubtractTempPoints", &EconomyManager::SubtractTempPoints);
+}
 PF_REGISTER(EconomyManager)

@@ -1,6 +1,122 @@
 #include "play/LevelCompleteDialogue.h"
 
-#include "platform/engine/registry_fields.h"
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <string>
 
-void LevelCompleteDialogue::describe(pf::ClassBuilder<LevelCompleteDialogue>&) {}
+#include "economy/EconomyManager.h"
+#include "platform/engine/registry_fields.h"
+#include "platform/misc/log.h"
+#include "platform/misc/random.h"
+#include "platform/store/prefs.h"
+#include "platform/ui/controls.h"
+#include "play/GameManager.h"
+#include "ui/TextCountEffect.h"
+
+using pf::Prefs;
+using Status = LevelManager::LevelStatus;
+
+namespace {
+// Absurd authored limits or earnings stick at the ends of the 32-bit range instead of wrapping.
+int clampToInt(double v) { return int(std::clamp(v, double(INT32_MIN), double(INT32_MAX))); }
+}  // namespace
+
+void LevelCompleteDialogue::raiseUnlockedLevels() {
+  Prefs::setInt("UnlockedLevels", Prefs::getInt("UnlockedLevels", 0) + 1);
+}
+
+// Sound sources answer "Play"; until an object carries one this stays silent.
+void LevelCompleteDialogue::playSound(pf::SceneObject* source) {
+  if (!source) return;
+  for (auto& b : source->behaviours())
+    if (!b->removed() && b->classInfo().op("Play")) {
+      b->invoke("Play");
+      return;
+    }
+}
+
+void LevelCompleteDialogue::countTo(pf::Text* label, int value) {
+  if (!label) return;
+  auto* counter = label->object().addBehaviour<TextCountEffect>();
+  counter->textObj = label;
+  counter->ShowNumberCount(float(value));
+}
+
+void LevelCompleteDialogue::onStart() {
+  int level = Prefs::getInt("Level", 0);
+  if (level >= kStartUnlockBound) return;
+  if (level >= Prefs::getInt("UnlockedLevels", 0)) raiseUnlockedLevels();
+}
+
+void LevelCompleteDialogue::ShowDialogue(LevelManager* levelManager) {
+  // The level ends once; a second call must not pay again.
+  if (shown_) {
+    pf::Log::warning("Results already shown; ignoring a second ShowDialogue");
+    return;
+  }
+  shown_ = true;
+
+  if (dialogue) dialogue->setActive(true);
+
+  // Whole seconds of the limit minus whole seconds left. Time left below 0 (the frame that ran
+  // out) counts as 0, so a timed-out level shows its full limit.
+  LevelManager* active = gameManager ? gameManager->levelManager.get() : levelManager;
+  float limit = active ? active->levelTotalTime : 0;
+  float left = gameManager ? std::max(gameManager->time, 0.0f) : 0;
+  time = clampToInt(std::trunc(double(limit)) - std::trunc(double(left)));
+
+  Status status = levelManager ? levelManager->levelStatus : Status::Playing;
+  switch (status) {
+    case Status::TimeUp:
+      if (levelFailObj) levelFailObj->setActive(true);
+      playSound(levelFailSound.get());
+      break;
+    case Status::Fail:
+      if (levelFailObj) levelFailObj->setActive(true);
+      earning = 0;
+      bonus = 0;
+      playSound(levelFailSound.get());
+      break;
+    case Status::Complete: {
+      if (levelCompleteObj) levelCompleteObj->setActive(true);
+      earning = levelManager->levelClearEarning;
+      bonus = clampToInt(double(time) * pf::Random::range(1, 3));  // slower completions earn more
+      playSound(levelCompleteSound.get());
+      int level = Prefs::getInt("Level", 0);
+      int levelCount = gameManager ? int(gameManager->Levels.size()) : 0;
+      if (level < levelCount && level >= Prefs::getInt("UnlockedLevels", 0)) raiseUnlockedLevels();
+      break;
+    }
+    default:
+      break;
+  }
+  total = clampToInt(double(earning) + bonus);
+
+  EconomyManager::Instance()->AddEarning(total);  // a failed level pays 0 and still stores Cash
+
+  if (timeMinText && timeSecText) {
+    countTo(timeMinText.get(), time / 60);
+    countTo(timeSecText.get(), time % 60);
+  }
+  if (levelNoText && levelManager) levelNoText->text = std::to_string(levelManager->levelNo);
+  countTo(earningText.get(), earning);
+  countTo(bonusText.get(), bonus);
+  countTo(totalText.get(), total);
+}
+
+void LevelCompleteDialogue::describe(pf::ClassBuilder<LevelCompleteDialogue>& c) {
+  c.field("gameManager", &LevelCompleteDialogue::gameManager);
+  c.field("dialogue", &LevelCompleteDialogue::dialogue);
+  c.field("levelCompleteSound", &LevelCompleteDialogue::levelCompleteSound);
+  c.field("levelFailSound", &LevelCompleteDialogue::levelFailSound);
+  c.field("levelCompleteObj", &LevelCompleteDialogue::levelCompleteObj);
+  c.field("levelFailObj", &LevelCompleteDialogue::levelFailObj);
+  c.field("levelNoText", &LevelCompleteDialogue::levelNoText);
+  c.field("timeMinText", &LevelCompleteDialogue::timeMinText);
+  c.field("timeSecText", &LevelCompleteDialogue::timeSecText);
+  c.field("earningText", &LevelCompleteDialogue::earningText);
+  c.field("bonusText", &LevelCompleteDialogue::bonusText);
+  c.field("totalText", &LevelCompleteDialogue::totalText);
+}
 PF_REGISTER(LevelCompleteDialogue)
