@@ -5,14 +5,68 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/registry_fields.h"
+#include "platform/ui/text_measure.h"
 
 namespace pf {
 
+// ------------------------------------------------------------------------------------------ Canvas
 void Canvas::describe(ClassBuilder<Canvas>& c) {
   c.field("referenceSize", &Canvas::referenceSize);
+  c.field("match", &Canvas::match);
   c.field("sortOrder", &Canvas::sortOrder);
 }
 PF_REGISTER(Canvas)
+
+// ----------------------------------------------------------------------------------- RectTransform
+RectData RectTransform::layoutData() const {
+  RectData d;
+  d.anchorMin = anchorMin;
+  d.anchorMax = anchorMax;
+  d.pivot = pivot;
+  d.anchoredPosition = anchoredPosition;
+  d.sizeDelta = sizeDelta;
+  const Transform& t = object().transform();
+  d.localRotation = Quat::euler(0, 0, rotation) * t.localRotation();
+  Vec3 s = t.localScale();
+  d.localScale = {scale.x * s.x, scale.y * s.y, 1};
+  return d;
+}
+
+RectData layoutDataOf(const SceneObject& obj) {
+  if (auto* rt = obj.get<RectTransform>()) return rt->layoutData();
+  RectData d = RectData::stretch();
+  d.localRotation = obj.transform().localRotation();
+  Vec3 s = obj.transform().localScale();
+  d.localScale = {s.x, s.y, 1};
+  return d;
+}
+
+Canvas* canvasOf(const SceneObject& obj) { return obj.getInParent<Canvas>(); }
+
+namespace {
+Vec2 windowSize() {
+  Engine* e = Engine::currentPtr();
+  if (!e) return {1280, 720};
+  return {float(e->input().windowWidth()), float(e->input().windowHeight())};
+}
+}  // namespace
+
+ComputedRect RectTransform::computeRect() const {
+  // The chain from the canvas (exclusive) down to this object.
+  std::vector<const SceneObject*> chain;
+  const Canvas* canvas = nullptr;
+  for (const SceneObject* o = &object(); o; o = o->parent()) {
+    if (const Canvas* c = o->get<Canvas>()) {
+      canvas = c;
+      break;
+    }
+    chain.push_back(o);
+  }
+  CanvasScaling scaling = canvas ? canvas->scaling() : CanvasScaling{};
+  ComputedRect r = layoutCanvas(scaling, windowSize());
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) r = layoutChild(r, layoutDataOf(**it));
+  return r;
+}
 
 void RectTransform::describe(ClassBuilder<RectTransform>& c) {
   c.field("anchorMin", &RectTransform::anchorMin);
@@ -25,6 +79,7 @@ void RectTransform::describe(ClassBuilder<RectTransform>& c) {
 }
 PF_REGISTER(RectTransform)
 
+// ------------------------------------------------------------------------------------ Image, Text
 void Image::describe(ClassBuilder<Image>& c) {
   c.field("color", &Image::color);
   c.field("raycastTarget", &Image::raycastTarget);
@@ -32,8 +87,24 @@ void Image::describe(ClassBuilder<Image>& c) {
   c.field("fillMethod", &Image::fillMethod);
   c.field("fillAmount", &Image::fillAmount);
   c.field("fillFromEnd", &Image::fillFromEnd);
+  c.field("fillOrigin", &Image::fillOrigin);
+  c.field("fillClockwise", &Image::fillClockwise);
+  c.op("SetColor", &Image::setColor);
+  c.op("SetFillAmount", &Image::setFillAmount);
+  c.op("SetSprite", &Image::setSprite);
 }
 PF_REGISTER(Image)
+
+std::u16string Text::units() const { return toUtf16(text); }
+void Text::setUnits(std::u16string_view u) { text = toUtf8(u, true); }
+void Text::appendUnit(char16_t u) {
+  std::u16string all = units();
+  all.push_back(u);
+  setUnits(all);
+}
+Vec2 Text::preferredSize(float wrapWidth) const {
+  return textMeasurer().measure(units(), fontSize, bold, wrapWidth);
+}
 
 void Text::describe(ClassBuilder<Text>& c) {
   c.field("color", &Text::color);
@@ -41,14 +112,25 @@ void Text::describe(ClassBuilder<Text>& c) {
   c.field("text", &Text::text);
   c.field("fontSize", &Text::fontSize);
   c.field("align", &Text::align);
+  c.field("valign", &Text::valign);
   c.field("bold", &Text::bold);
+  c.field("wrap", &Text::wrap);
+  c.op("SetText", &Text::setText);
+  c.op("SetColor", &Text::setColor);
 }
 PF_REGISTER(Text)
 
+// ------------------------------------------------------------------------------------------ Button
 void Button::click() {
   if (!interactable || !isActiveAndEnabled()) return;
   onClick.fire();
 }
+
+Color Button::currentTint() const {
+  if (!interactable) return disabledTint;
+  return pressed ? pressedTint : normalTint;
+}
+
 void Button::describe(ClassBuilder<Button>& c) {
   c.field("onClick", &Button::onClick);
   c.field("interactable", &Button::interactable);
@@ -59,6 +141,7 @@ void Button::describe(ClassBuilder<Button>& c) {
 }
 PF_REGISTER(Button)
 
+// ------------------------------------------------------------------------------------------ Toggle
 void ToggleGroup::describe(ClassBuilder<ToggleGroup>& c) { c.field("allowSwitchOff", &ToggleGroup::allowSwitchOff); }
 PF_REGISTER(ToggleGroup)
 
@@ -83,81 +166,238 @@ void Toggle::setIsOn(bool on) {
   }
   onValueChanged.fire(Arg::ofBool(on));
 }
+
+void Toggle::click() {
+  if (!interactable || !isActiveAndEnabled()) return;
+  setIsOn(!isOn);
+}
+
 void Toggle::onEnable() {
   if (checkmark) checkmark->setActive(isOn);
 }
+
 void Toggle::describe(ClassBuilder<Toggle>& c) {
   c.field("isOn", &Toggle::isOn);
+  c.field("interactable", &Toggle::interactable);
   c.field("group", &Toggle::group);
   c.field("checkmark", &Toggle::checkmark);
   c.field("onValueChanged", &Toggle::onValueChanged);
   c.op("SetIsOn", &Toggle::setIsOn);
+  c.op("Click", &Toggle::click);
 }
 PF_REGISTER(Toggle)
 
+// ------------------------------------------------------------------------------ Slider, Scrollbar
+namespace {
+// Fraction across a control's rect, left to right, for a screen point.
+float fractionAcross(const SceneObject& obj, Vec2 px) {
+  ComputedRect r;
+  if (auto* rt = obj.get<RectTransform>()) r = rt->computeRect();
+  else return 0;
+  Vec2 l = r.screenToLocal(px);
+  float w = r.max.x - r.min.x;
+  return w > 0 ? clamp01((l.x - r.min.x) / w) : 0;
+}
+void setAnchorsX(SceneObject* o, float lo, float hi) {
+  if (!o) return;
+  if (auto* rt = o->get<RectTransform>()) {
+    rt->anchorMin.x = lo;
+    rt->anchorMax.x = hi;
+  }
+}
+}  // namespace
+
 void Slider::setValue(float v) {
+  if (!(v == v)) return;
   v = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
   if (wholeNumbers) v = std::round(v);
   if (v == value) return;
   value = v;
+  syncVisuals();
   onValueChanged.fire(Arg::ofFloat(v));
 }
+
+void Slider::setFromScreen(Vec2 px) {
+  if (!interactable) return;
+  setValue(minValue + (maxValue - minValue) * fractionAcross(object(), px));
+}
+
+void Slider::syncVisuals() {
+  float t = clamp01(normalized());
+  setAnchorsX(fillRect.get(), 0, t);
+  setAnchorsX(handleRect.get(), t, t);
+}
+
 void Slider::describe(ClassBuilder<Slider>& c) {
   c.field("minValue", &Slider::minValue);
   c.field("maxValue", &Slider::maxValue);
   c.field("value", &Slider::value);
   c.field("wholeNumbers", &Slider::wholeNumbers);
+  c.field("interactable", &Slider::interactable);
+  c.field("fillRect", &Slider::fillRect);
+  c.field("handleRect", &Slider::handleRect);
   c.field("onValueChanged", &Slider::onValueChanged);
   c.op("SetValue", &Slider::setValue);
 }
 PF_REGISTER(Slider)
 
 void Scrollbar::setValue(float v) {
+  if (!(v == v)) return;
   v = std::clamp(v, 0.0f, 1.0f);
   if (v == value) return;
   value = v;
+  syncVisuals();
   onValueChanged.fire(Arg::ofFloat(v));
 }
+
+void Scrollbar::setFromScreen(Vec2 px) {
+  if (!interactable) return;
+  // The handle's centre follows the pointer within the track that is left for it.
+  float s = clamp01(size), f = fractionAcross(object(), px);
+  setValue(s < 1 ? clamp01((f - s * 0.5f) / (1 - s)) : 0.0f);
+}
+
+void Scrollbar::syncVisuals() {
+  float s = clamp01(size), lo = (1 - s) * clamp01(value);
+  setAnchorsX(handleRect.get(), lo, lo + s);
+}
+
 void Scrollbar::describe(ClassBuilder<Scrollbar>& c) {
   c.field("value", &Scrollbar::value);
+  c.field("size", &Scrollbar::size);
+  c.field("interactable", &Scrollbar::interactable);
+  c.field("handleRect", &Scrollbar::handleRect);
   c.field("onValueChanged", &Scrollbar::onValueChanged);
   c.op("SetValue", &Scrollbar::setValue);
 }
 PF_REGISTER(Scrollbar)
 
-namespace {
-size_t utf8Count(const std::string& s) {
-  size_t n = 0;
-  for (unsigned char ch : s) n += (ch & 0xC0) != 0x80;
-  return n;
-}
-}  // namespace
-
+// -------------------------------------------------------------------------------------- InputField
 void InputField::type(const std::string& utf8) {
-  size_t i = 0;
-  while (i < utf8.size()) {
-    size_t len = 1;
-    unsigned char ch = utf8[i];
-    if (ch >= 0xF0) len = 4;
-    else if (ch >= 0xE0) len = 3;
-    else if (ch >= 0xC0) len = 2;
-    if (characterLimit > 0 && int(utf8Count(text)) >= characterLimit) return;
-    text += utf8.substr(i, len);
-    i += len;
+  if (utf8.empty()) return;
+  std::u16string cur = toUtf16(text), add = toUtf16(utf8);
+  size_t at = size_t(std::clamp(caret, 0, int(cur.size())));
+  std::u16string ins;
+  for (size_t i = 0; i < add.size();) {
+    size_t next = nextCharIndex(add, i);
+    char16_t c = add[i];
+    bool control = c < 0x20 || c == 0x7F;  // Return, Tab and the like are not typed into a name
+    if (!control) {
+      if (characterLimit > 0 && cur.size() + ins.size() + (next - i) > size_t(characterLimit)) break;
+      ins.append(add, i, next - i);
+    }
+    i = next;
+  }
+  if (ins.empty()) return;
+  cur.insert(at, ins);
+  caret = int(at + ins.size());
+  text = toUtf8(cur);
+  syncVisuals();
+  onValueChanged.fire(Arg::ofString(text));
+}
+
+void InputField::backspace() {
+  std::u16string cur = toUtf16(text);
+  size_t at = size_t(std::clamp(caret, 0, int(cur.size())));
+  if (at == 0) return;
+  size_t from = prevCharIndex(cur, at);
+  cur.erase(from, at - from);
+  caret = int(from);
+  text = toUtf8(cur);
+  syncVisuals();
+  onValueChanged.fire(Arg::ofString(text));
+}
+
+void InputField::deleteForward() {
+  std::u16string cur = toUtf16(text);
+  size_t at = size_t(std::clamp(caret, 0, int(cur.size())));
+  if (at >= cur.size()) return;
+  cur.erase(at, nextCharIndex(cur, at) - at);
+  text = toUtf8(cur);
+  syncVisuals();
+  onValueChanged.fire(Arg::ofString(text));
+}
+
+void InputField::moveCaret(int chars) {
+  std::u16string cur = toUtf16(text);
+  size_t at = size_t(std::clamp(caret, 0, int(cur.size())));
+  for (; chars > 0 && at < cur.size(); --chars) at = nextCharIndex(cur, at);
+  for (; chars < 0 && at > 0; ++chars) at = prevCharIndex(cur, at);
+  caret = int(at);
+  syncVisuals();
+}
+
+void InputField::setText(const std::string& utf8) {
+  std::u16string u = toUtf16(utf8);
+  if (characterLimit > 0 && u.size() > size_t(characterLimit)) {
+    size_t keep = 0;
+    while (keep < u.size() && nextCharIndex(u, keep) <= size_t(characterLimit)) keep = nextCharIndex(u, keep);
+    u.resize(keep);
+  }
+  std::string next = toUtf8(u);
+  caret = int(u.size());
+  if (next == text) {
+    syncVisuals();
+    return;
+  }
+  text = next;
+  syncVisuals();
+  onValueChanged.fire(Arg::ofString(text));
+}
+
+void InputField::focus() {
+  if (!interactable || !isActiveAndEnabled() || focused) return;
+  focused = true;
+  caret = int(toUtf16(text).size());
+  syncVisuals();
+}
+
+void InputField::endEdit() {
+  if (!focused) return;
+  focused = false;
+  syncVisuals();
+  onEndEdit.fire(Arg::ofString(text));
+}
+
+void InputField::onDisable() {
+  if (focused) endEdit();
+}
+
+void InputField::syncVisuals() {
+  if (placeholder) placeholder->setActive(text.empty() && !focused);
+  if (Text* t = textComponent.get()) {
+    if (!focused) {
+      t->text = text;
+    } else {
+      std::u16string u = toUtf16(text);
+      size_t at = size_t(std::clamp(caret, 0, int(u.size())));
+      u.insert(at, 1, u'|');
+      t->text = toUtf8(u);
+    }
   }
 }
-void InputField::backspace() {
-  if (text.empty()) return;
-  size_t i = text.size() - 1;
-  while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) --i;
-  text.erase(i);
-}
+
 void InputField::describe(ClassBuilder<InputField>& c) {
   c.field("text", &InputField::text);
   c.field("characterLimit", &InputField::characterLimit);
+  c.field("interactable", &InputField::interactable);
+  c.field("textComponent", &InputField::textComponent);
+  c.field("placeholder", &InputField::placeholder);
+  c.field("onValueChanged", &InputField::onValueChanged);
   c.field("onEndEdit", &InputField::onEndEdit);
+  c.op("SetText", &InputField::setText);
+  c.op("Focus", &InputField::focus);
 }
 PF_REGISTER(InputField)
+
+// ----------------------------------------------------------------------------------- PointerEvents
+bool PointerEvents::handles(Kind k) const {
+  if (k == Kind::Down && !onDown.empty()) return true;
+  if (k == Kind::Up && !onUp.empty()) return true;
+  for (auto& e : entries)
+    if (e.kind == k) return true;
+  return false;
+}
 
 void PointerEvents::dispatch(Kind k, PointerData& d) {
   auto copy = entries;
@@ -166,6 +406,7 @@ void PointerEvents::dispatch(Kind k, PointerData& d) {
   if (k == Kind::Down) onDown.fire();
   if (k == Kind::Up) onUp.fire();
 }
+
 void PointerEvents::describe(ClassBuilder<PointerEvents>& c) {
   c.field("onDown", &PointerEvents::onDown);
   c.field("onUp", &PointerEvents::onUp);

@@ -1,0 +1,144 @@
+#include "platform/audio/sound.h"
+
+#include "platform/engine/registry_fields.h"
+#include "platform/misc/log.h"
+
+namespace pf {
+
+Mixer* currentMixer() {
+  Engine* e = Engine::currentPtr();
+  AudioSystem* a = e ? e->system<AudioSystem>() : nullptr;
+  return a ? &a->mixer() : nullptr;
+}
+
+// ------------------------------------------------------------------------------------- SoundSource
+void SoundSource::ensureSource() {
+  Mixer* m = currentMixer();
+  if (!m || (id_ && m->hasSource(id_))) return;
+  id_ = m->createSource();
+  if (!data_ && !clip.empty()) {
+    data_ = clips::byName(clip);
+    if (!data_) Log::error("Sound: no clip named '" + clip + "' (" + object().path() + ")");
+  }
+  m->setClip(id_, data_);
+  pushSettings();
+}
+
+void SoundSource::pushSettings() {
+  Mixer* m = currentMixer();
+  if (!m || !id_) return;
+  SourceSettings s;
+  s.volume = volume;
+  s.pitch = pitch;
+  s.loop = loop;
+  s.ignoreListenerPause = ignoreListenerPause;
+  s.ignoreListenerVolume = ignoreListenerVolume;
+  m->setSettings(id_, s);
+}
+
+void SoundSource::Play() {
+  // Like any component, a source on an inactive object makes no sound.
+  if (!isActiveAndEnabled()) return;
+  ensureSource();
+  if (Mixer* m = currentMixer(); m && id_) {
+    pushSettings();
+    m->play(id_);
+  }
+}
+
+void SoundSource::Stop() {
+  if (Mixer* m = currentMixer(); m && id_) m->stop(id_);
+}
+
+void SoundSource::PlayDetached() {
+  Mixer* m = currentMixer();
+  if (!m) return;
+  ClipPtr c = data_ ? data_ : clips::byName(clip);
+  if (!c) return;
+  SourceSettings s;
+  s.volume = volume;
+  s.pitch = pitch;
+  s.ignoreListenerPause = ignoreListenerPause;
+  s.ignoreListenerVolume = ignoreListenerVolume;
+  m->playDetached(c, s);
+}
+
+bool SoundSource::isPlaying() const {
+  Mixer* m = currentMixer();
+  return m && id_ && m->isPlaying(id_);
+}
+
+void SoundSource::setVolume(float v) {
+  volume = v;
+  pushSettings();
+}
+
+void SoundSource::setPitch(float p) {
+  pitch = p;
+  pushSettings();
+}
+
+void SoundSource::setClip(const std::string& name) {
+  clip = name;
+  data_ = nullptr;
+  if (Mixer* m = currentMixer(); m && id_) {
+    data_ = clips::byName(name);
+    m->setClip(id_, data_);
+  }
+}
+
+void SoundSource::setClipData(ClipPtr c) {
+  data_ = std::move(c);
+  if (Mixer* m = currentMixer(); m && id_) m->setClip(id_, data_);
+}
+
+void SoundSource::onEnable() {
+  if (playOnEnable) Play();
+}
+
+void SoundSource::onDisable() { Stop(); }
+
+void SoundSource::onDestroy() {
+  if (Mixer* m = currentMixer(); m && id_) m->destroySource(id_);
+  id_ = 0;
+}
+
+void SoundSource::describe(ClassBuilder<SoundSource>& c) {
+  c.field("clip", &SoundSource::clip);
+  c.field("volume", &SoundSource::volume);
+  c.field("pitch", &SoundSource::pitch);
+  c.field("loop", &SoundSource::loop);
+  c.field("playOnEnable", &SoundSource::playOnEnable);
+  c.field("ignoreListenerPause", &SoundSource::ignoreListenerPause);
+  c.field("ignoreListenerVolume", &SoundSource::ignoreListenerVolume);
+  c.op("Play", &SoundSource::Play);
+  c.op("Stop", &SoundSource::Stop);
+  c.op("PlayDetached", &SoundSource::PlayDetached);
+  c.op("SetVolume", &SoundSource::setVolume);
+  c.op("SetPitch", &SoundSource::setPitch);
+}
+PF_REGISTER(SoundSource)
+
+void SoundListener::describe(ClassBuilder<SoundListener>&) {}
+PF_REGISTER(SoundListener)
+
+// ------------------------------------------------------------------------------------- AudioSystem
+AudioSystem::AudioSystem(bool openDevice) {
+  if (openDevice) device_.open();
+}
+
+void AudioSystem::syncListener(Engine& e) {
+  auto listeners = e.findObjectsOfType<SoundListener>(true);
+  bool hears = listeners.empty();
+  for (SoundListener* l : listeners) hears |= l->isActiveAndEnabled();
+  mixer_.setListenerEnabled(hears);
+  mixer_.setListenerVolume(SoundListener::volume);
+  mixer_.setListenerPaused(SoundListener::paused);
+}
+
+AudioSystem* installAudio(Engine& e, bool openDevice) {
+  if (AudioSystem* a = e.system<AudioSystem>()) return a;
+  return e.addSystem(std::make_unique<AudioSystem>(openDevice));
+}
+
+}  // namespace pf

@@ -1,0 +1,43 @@
+// What the UI asks to be drawn this frame, in draw order: plain records in canvas units, free of
+// both the scene objects and the renderer, so headless tests can read them and the renderer's 2D
+// layer can draw them (ui_draw.cpp).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/misc/math.h"
+
+namespace pf {
+
+struct UiDrawItem {
+  enum class Kind { Quad, Text };
+  Kind kind = Kind::Quad;
+  Vec2 center;          // canvas units, origin bottom-left, y up
+  Vec2 size;            // canvas units, before rotation
+  float rotation = 0;   // degrees, counter-clockwise
+  Color color = Color::white();
+  // Quad
+  std::string sprite;   // "" = plain colour
+  int fill = 0;         // 0 none, 1 horizontal, 2 vertical, 3 radial
+  float fillAmount = 1;
+  int fillOrigin = 0;   // straight: 0 left/bottom, 1 right/top. Radial: 0 bottom, 1 right, 2 top, 3 left
+  bool fillClockwise = true;
+  // Text
+  std::string text;     // UTF-8
+  float fontSize = 28;
+  int align = 1;        // 0 left, 1 centre, 2 right
+  int valign = 1;       // 0 top, 1 middle, 2 bottom
+  bool bold = false;
+  bool wrap = true;
+  std::string path;     // the object that asked, for tests and debugging
+};
+
+struct UiDrawList {
+  Vec2 canvasSize{1280, 720};  // of the first canvas; each item is in its own canvas's units
+  float scale = 1;             // window pixels per canvas unit
+  std::vector<UiDrawItem> items;
+  void clear() { items.clear(); }
+};
+
+}  // namespace pf

@@ -1,0 +1,47 @@
+// Kept apart from the controls on purpose: this file sees only the renderer's 2D types and the
+// neutral draw list.
+#ifdef PF_UI_HAS_RENDER
+
+#include "platform/ui/ui_draw.h"
+
+#include "platform/render/canvas.h"
+
+namespace pf {
+
+void drawUiList(const UiDrawList& list, Canvas2D& canvas) {
+  for (const UiDrawItem& it : list.items) {
+    Rect box{it.center.x - it.size.x * 0.5f, it.center.y - it.size.y * 0.5f, it.size.x, it.size.y};
+    if (it.kind == UiDrawItem::Kind::Quad) {
+      Quad2D q;
+      q.rect = box;
+      q.color = it.color;
+      q.rotation = it.rotation;
+      q.pivot = {0.5f, 0.5f};
+      if (!it.sprite.empty()) {
+        if (auto id = UiAtlas::shared().findSprite(it.sprite)) q.sprite = *id;
+        else if (auto s = spriteFromName(it.sprite)) q.sprite = spriteId(*s);
+        if (q.sprite != spriteId(Sprite::White)) q.sliced = UiAtlas::shared().sprite(q.sprite).border > 0;
+      }
+      static const FillMethod fills[] = {FillMethod::None, FillMethod::Horizontal, FillMethod::Vertical,
+                                         FillMethod::Radial360};
+      q.fill = fills[(it.fill >= 0 && it.fill <= 3) ? it.fill : 0];
+      q.fillAmount = it.fillAmount;
+      q.fillOrigin = it.fillOrigin;
+      q.fillClockwise = it.fillClockwise;
+      canvas.drawQuad(q);
+    } else {
+      TextStyle st;
+      st.size = it.fontSize;
+      st.bold = it.bold;
+      st.color = it.color;
+      st.align = it.align == 0 ? HAlign::Left : it.align == 2 ? HAlign::Right : HAlign::Center;
+      st.valign = it.valign == 0 ? VAlign::Top : it.valign == 2 ? VAlign::Bottom : VAlign::Middle;
+      st.wrap = it.wrap;
+      canvas.drawText(it.text, box, st);
+    }
+  }
+}
+
+}  // namespace pf
+
+#endif

@@ -1,0 +1,313 @@
+#include "platform/ui/ui_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/misc/log.h"
+#include "platform/ui/text_measure.h"
+
+namespace pf {
+
+namespace {
+
+UiTarget pack(const SceneObject* o) {
+  if (!o) return 0;
+  LiveTable::Id id = o->liveId();
+  return (uint64_t(id.index) << 32) | id.generation;
+}
+
+SceneObject* unpack(UiTarget t) {
+  if (!t) return nullptr;
+  LiveTable::Id id{uint32_t(t >> 32), uint32_t(t & 0xffffffffu)};
+  return static_cast<SceneObject*>(LiveTable::lookup(id));
+}
+
+template <class T>
+T* live(const SceneObject& o) {
+  T* c = o.get<T>();
+  return c && c->isActiveAndEnabled() ? c : nullptr;
+}
+
+PointerEvents::Kind kindOf(UiEvent e) {
+  switch (e) {
+    case UiEvent::Down: return PointerEvents::Kind::Down;
+    case UiEvent::Up: return PointerEvents::Kind::Up;
+    case UiEvent::Click: return PointerEvents::Kind::Click;
+    case UiEvent::BeginDrag: return PointerEvents::Kind::BeginDrag;
+    case UiEvent::Drag: return PointerEvents::Kind::Drag;
+    case UiEvent::EndDrag: return PointerEvents::Kind::EndDrag;
+    case UiEvent::Enter: return PointerEvents::Kind::Enter;
+    case UiEvent::Exit: return PointerEvents::Kind::Exit;
+    case UiEvent::Count: break;
+  }
+  return PointerEvents::Kind::Down;
+}
+
+bool interactive(const SceneObject& o) {
+  return o.get<Button>() || o.get<Toggle>() || o.get<Slider>() || o.get<Scrollbar>() || o.get<InputField>() ||
+         o.get<PointerEvents>();
+}
+
+}  // namespace
+
+// The router's view of the scene: targets are scene objects, known by their live-table ids so a
+// press that outlives its control is dropped quietly.
+class UiSystem::Targets : public UiTargets {
+ public:
+  explicit Targets(UiSystem& ui) : ui_(ui) {}
+
+  UiTarget hitTest(Vec2 px) override { return pack(ui_.hitTest(px)); }
+  UiTarget parentOf(UiTarget t) override {
+    SceneObject* o = unpack(t);
+    if (!o || o->get<Canvas>()) return 0;  // events do not leave their canvas
+    return pack(o->parent());
+  }
+  bool alive(UiTarget t) override {
+    SceneObject* o = unpack(t);
+    return o && !o->destroyed() && o->activeInHierarchy();
+  }
+  bool handles(UiTarget t, UiEvent e) override {
+    SceneObject* o = unpack(t);
+    if (!o) return false;
+    if (auto* pe = live<PointerEvents>(*o); pe && pe->handles(kindOf(e))) return true;
+    if (auto* b = live<Button>(*o); b && b->interactable)
+      if (e == UiEvent::Down || e == UiEvent::Up || e == UiEvent::Click || e == UiEvent::Enter || e == UiEvent::Exit)
+        return true;
+    if (auto* tg = live<Toggle>(*o); tg && tg->interactable && e == UiEvent::Click) return true;
+    bool slides = (e == UiEvent::Down || e == UiEvent::Drag || e == UiEvent::BeginDrag);
+    if (auto* s = live<Slider>(*o); s && s->interactable && slides) return true;
+    if (auto* s = live<Scrollbar>(*o); s && s->interactable && slides) return true;
+    if (auto* f = live<InputField>(*o); f && f->interactable && e == UiEvent::Click) return true;
+    return false;
+  }
+  void deliver(UiTarget t, UiEvent e, UiPointerData& data) override {
+    SceneObject* o = unpack(t);
+    if (!o) return;
+    PointerData d;
+    d.position = data.position;
+    d.delta = data.delta;
+    d.pressPosition = data.pressPosition;
+    d.pointerId = data.pointerId;
+    d.dragging = data.dragging;
+    // Each control is fetched again before its turn: an earlier handler may have turned it off.
+    if (auto* b = live<Button>(*o); b && b->interactable) {
+      if (e == UiEvent::Down) b->pressed = true;
+      if (e == UiEvent::Up) b->pressed = false;
+      if (e == UiEvent::Enter) b->hovered = true;
+      if (e == UiEvent::Exit) b->hovered = false;
+      if (e == UiEvent::Click) b->click();
+    }
+    if (e == UiEvent::Click)
+      if (auto* tg = live<Toggle>(*o)) tg->click();
+    if (e == UiEvent::Down || e == UiEvent::Drag) {
+      if (auto* s = live<Slider>(*o)) s->setFromScreen(d.position);
+      if (auto* s = live<Scrollbar>(*o)) s->setFromScreen(d.position);
+    }
+    if (e == UiEvent::Click)
+      if (auto* f = live<InputField>(*o); f && f->interactable) {
+        f->focus();
+        if (f->focused) ui_.focused_ = f;
+      }
+    if (auto* pe = live<PointerEvents>(*o)) pe->dispatch(kindOf(e), d);
+    data.consumed = data.consumed || d.consumed;
+  }
+
+ private:
+  UiSystem& ui_;
+};
+
+// ------------------------------------------------------------------------------------------ layout
+void UiSystem::layout(Engine& e) {
+  nodes_.clear();
+  std::vector<Canvas*> roots;
+  for (Canvas* c : e.findObjectsOfType<Canvas>())
+    if (!c->object().parent() || !c->object().parent()->getInParent<Canvas>()) roots.push_back(c);
+  std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+  for (Canvas* c : roots) layoutTree(c->object(), {}, 0);
+}
+
+void UiSystem::layoutTree(SceneObject& obj, const ComputedRect& parent, float scale) {
+  if (!obj.activeInHierarchy() || obj.destroyed()) return;
+  ComputedRect r;
+  if (Canvas* c = obj.get<Canvas>(); c && c->enabled()) {
+    Engine& e = Engine::current();
+    Vec2 win{float(e.input().windowWidth()), float(e.input().windowHeight())};
+    r = layoutCanvas(c->scaling(), win);
+    scale = c->scaling().scaleFactor(win);
+  } else {
+    r = layoutChild(parent, layoutDataOf(obj));
+  }
+  if (auto* rt = obj.get<RectTransform>()) {
+    Vec2 lo, hi;
+    r.screenBounds(lo, hi);
+    rt->screenRect = {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+    rt->screenScale = scale;
+  }
+  Node n;
+  n.object = &obj;
+  n.rect = r;
+  if (const Graphic* g = obj.get<Graphic>()) n.hittable = g->isActiveAndEnabled() && g->raycastTarget;
+  else n.hittable = interactive(obj) && !obj.get<Canvas>();
+  nodes_.push_back(n);
+  for (auto& child : obj.children()) layoutTree(*child, r, scale);
+}
+
+SceneObject* UiSystem::hitTest(Vec2 px) const {
+  for (size_t i = nodes_.size(); i-- > 0;) {
+    const Node& n = nodes_[i];
+    if (!n.hittable) continue;
+    SceneObject* o = n.object.get();
+    if (o && o->activeInHierarchy() && n.rect.containsScreenPoint(px)) return o;
+  }
+  return nullptr;
+}
+
+// -------------------------------------------------------------------------------------------- input
+void UiSystem::dispatchUi(Engine& e) {
+  layout(e);
+  routePointers(e);
+  routeKeys(e);
+}
+
+void UiSystem::routePointers(Engine& e) {
+  Targets targets(*this);
+  for (const PointerEvent& pe : e.input().pointerEvents()) {
+    UiPointerInput in;
+    in.id = pe.id;
+    in.position = pe.position;
+    in.kind = pe.kind == PointerKind::Down ? UiPointerInput::Kind::Down
+            : pe.kind == PointerKind::Up   ? UiPointerInput::Kind::Up
+                                           : UiPointerInput::Kind::Move;
+    if (in.kind == UiPointerInput::Kind::Down) {
+      // A press anywhere but on the focused field ends its edit.
+      if (InputField* f = focused_.get()) {
+        bool onField = false;
+        for (SceneObject* o = hitTest(in.position); o; o = o->parent()) onField |= o == &f->object();
+        if (!onField) {
+          focused_.reset();
+          f->endEdit();
+        }
+      }
+    }
+    router_.handle(in, targets);
+  }
+}
+
+void UiSystem::routeKeys(Engine& e) {
+  InputField* f = focused_.get();
+  if (!f) return;
+  if (!f->focused || !f->isActiveAndEnabled()) {
+    focused_.reset();
+    return;
+  }
+  const Input& in = e.input();
+  if (!in.textTyped().empty()) f->type(in.textTyped());
+  if (in.keyDown(Key::Backspace)) f->backspace();
+  if (in.keyDown(Key::Left)) f->moveCaret(-1);
+  if (in.keyDown(Key::Right)) f->moveCaret(1);
+  if (in.keyDown(Key::Return)) {
+    focused_.reset();
+    f->endEdit();
+  }
+}
+
+void UiSystem::sceneUnloading(Engine&, Scene&) {
+  router_.reset();
+  focused_.reset();
+  nodes_.clear();
+}
+
+bool UiSystem::scriptClick(Engine& e, std::string_view path) {
+  SceneObject* o = e.find(path);
+  if (!o) return false;
+  if (!o->activeInHierarchy()) {
+    Log::warning("UI click: " + std::string(path) + " is not active");
+    return false;
+  }
+  layout(e);
+  Targets t(*this);
+  auto handler = [&](UiEvent ev) -> UiTarget {
+    for (SceneObject* p = o; p; p = p->get<Canvas>() ? nullptr : p->parent())
+      if (t.alive(pack(p)) && t.handles(pack(p), ev)) return pack(p);
+    return 0;
+  };
+  UiTarget down = handler(UiEvent::Down), click = handler(UiEvent::Click), up = down;
+  if (!down && !click) return false;
+  UiPointerData d;
+  d.pointerId = 0;
+  if (auto* rt = o->get<RectTransform>()) d.position = d.pressPosition = rt->computeRect().screenCenter();
+  if (down) t.deliver(down, UiEvent::Down, d);
+  if (up && t.alive(up) && t.handles(up, UiEvent::Up)) t.deliver(up, UiEvent::Up, d);
+  if (click && t.alive(click) && t.handles(click, UiEvent::Click)) t.deliver(click, UiEvent::Click, d);
+  return true;
+}
+
+// ------------------------------------------------------------------------------------------ drawing
+void UiSystem::render(Engine& e) {
+  layout(e);
+  buildDrawList();
+  if (onDraw) onDraw(drawList_);
+}
+
+void UiSystem::buildDrawList() {
+  drawList_.clear();
+  bool first = true;
+  for (const Node& n : nodes_) {
+    SceneObject* o = n.object.get();
+    if (!o || !o->activeInHierarchy()) continue;
+    Canvas* canvas = o->getInParent<Canvas>();
+    Engine& e = Engine::current();
+    Vec2 win{float(e.input().windowWidth()), float(e.input().windowHeight())};
+    float f = canvas ? canvas->scaling().scaleFactor(win) : 1.0f;
+    if (first) {
+      drawList_.canvasSize = canvas ? canvas->scaling().canvasSize(win) : win;
+      drawList_.scale = f;
+      first = false;
+    }
+    const ComputedRect& r = n.rect;
+    const Affine2& m = r.toScreen;
+    Vec2 size = r.size();
+    float sx = std::sqrt(m.a * m.a + m.b * m.b) / f, sy = std::sqrt(m.c * m.c + m.d * m.d) / f;
+    UiDrawItem it;
+    it.center = r.screenCenter() * (1.0f / f);
+    it.size = {size.x * sx, size.y * sy};
+    it.rotation = std::atan2(m.b, m.a) * kRad2Deg;
+    it.path = o->path();
+    if (auto* img = live<Image>(*o)) {
+      it.kind = UiDrawItem::Kind::Quad;
+      Color c = img->color;
+      if (auto* b = live<Button>(*o)) {
+        Color t = b->currentTint();
+        c = {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a};
+      }
+      it.color = c;
+      it.sprite = img->sprite;
+      it.fill = int(img->fillMethod);
+      it.fillAmount = clamp01(img->fillAmount);
+      it.fillOrigin = img->fillMethod == Image::FillMethod::Radial ? img->fillOrigin : (img->fillFromEnd ? 1 : 0);
+      it.fillClockwise = img->fillClockwise;
+      if (it.color.a > 0 && !(it.fill != 0 && it.fillAmount <= 0)) drawList_.items.push_back(it);
+    }
+    if (auto* txt = live<Text>(*o); txt && !txt->text.empty()) {
+      UiDrawItem t = it;
+      t.kind = UiDrawItem::Kind::Text;
+      t.color = txt->color;
+      t.sprite.clear();
+      t.fill = 0;
+      t.text = toUtf8(txt->units());  // half pairs show as a replacement mark
+      t.fontSize = txt->fontSize * sy;
+      t.align = int(txt->align);
+      t.valign = int(txt->valign);
+      t.bold = txt->bold;
+      t.wrap = txt->wrap;
+      if (t.color.a > 0) drawList_.items.push_back(t);
+    }
+  }
+}
+
+UiSystem* installUi(Engine& e) {
+  if (UiSystem* s = e.system<UiSystem>()) return s;
+  return e.addSystem(std::make_unique<UiSystem>());
+}
+
+}  // namespace pf

@@ -1,0 +1,67 @@
+// The UI system: each frame it lays out every canvas, routes pointer input to the controls under
+// the pointer, types keys into the focused input field and records what to draw.
+//
+// In the frame: dispatchUi (layout, then pointers and keys, so control callbacks run before the
+// frame hooks) and render (layout again, so rects moved by frame and late hooks draw where they
+// are now; then the draw list). Headless runs do the same minus the drawing.
+#pragma once
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/draw_list.h"
+#include "platform/ui/pointer_router.h"
+
+namespace pf {
+
+class UiSystem : public EngineSystem {
+ public:
+  struct Node {
+    Ref<SceneObject> object;
+    ComputedRect rect;
+    bool hittable = false;
+  };
+
+  void dispatchUi(Engine& e) override;
+  void render(Engine& e) override;
+  void sceneUnloading(Engine&, Scene&) override;
+  // Clicks a control by object path as a tap on it would: down, up and click to the object or its
+  // nearest parent that takes clicks. False if there is no such active control.
+  bool scriptClick(Engine& e, std::string_view path) override;
+
+  // Lays out every active canvas now (also updates each RectTransform's screenRect).
+  void layout(Engine& e);
+  // Every laid-out UI object, in draw order (later is on top).
+  const std::vector<Node>& nodes() const { return nodes_; }
+  // The top-most raycast target under a window pixel, or null.
+  SceneObject* hitTest(Vec2 px) const;
+  // The pointer's current press started on a UI control (world input leaves it alone).
+  bool pointerOverUi(int pointerId) const { return router_.pressedOnUi(pointerId); }
+  PointerRouter& router() { return router_; }
+  InputField* focusedField() const { return focused_.get(); }
+
+  // What the last render pass recorded; drawn by the renderer's 2D layer when one is attached.
+  const UiDrawList& drawList() const { return drawList_; }
+  void buildDrawList();
+  // Called with the draw list at the end of each render pass (the renderer hooks in here).
+  std::function<void(const UiDrawList&)> onDraw;
+
+ private:
+  class Targets;
+  void routePointers(Engine& e);
+  void routeKeys(Engine& e);
+  void layoutTree(SceneObject& obj, const ComputedRect& parent, float scale);
+
+  std::vector<Node> nodes_;
+  PointerRouter router_;
+  Ref<InputField> focused_;
+  UiDrawList drawList_;
+};
+
+// Adds the UI system to the engine; returns it.
+UiSystem* installUi(Engine& e);
+
+}  // namespace pf
