@@ -1,0 +1,33 @@
+// The vehicle-following camera: trails its target vehicle from behind and above, lagging a little
+// in position and looking a little ahead of where the vehicle is going. The target can be switched
+// at any time; the camera glides to the new one.
+#pragma once
+
+#include "platform/engine/engine.h"
+
+namespace pf {
+
+class VehicleController;
+
+class VehicleCamera : public Behaviour {
+ public:
+  Ref<VehicleController> target;
+  float distance = 6.5f;      // behind the vehicle
+  float height = 2.6f;        // above its origin
+  float lookHeight = 1.0f;    // the point looked at, above the origin
+  float positionLag = 0.2f;   // seconds to close most of the gap to the wanted position
+  float lookAhead = 0.35f;    // seconds of the vehicle's travel to look ahead
+  float orbitYaw = 0;         // degrees around the vehicle, for a drag-to-turn control
+
+  void setTarget(VehicleController* v);
+  // Jump to the wanted position on the next update instead of gliding.
+  void Snap() { snap_ = true; }
+
+  void onLateFrame() override;
+  static void describe(ClassBuilder<VehicleCamera>& c);
+
+ private:
+  bool snap_ = true;
+};
+
+}  // namespace pf

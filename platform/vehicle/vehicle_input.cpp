@@ -1,0 +1,127 @@
+#include "platform/vehicle/vehicle_input.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/engine/registry_fields.h"
+#include "platform/ui/controls.h"
+
+namespace pf {
+
+namespace {
+MobileControlMode g_mode = MobileControlMode::TouchButtons;
+}
+
+MobileControlMode MobileControls::mode() { return g_mode; }
+void MobileControls::setMode(MobileControlMode m) { g_mode = m; }
+
+bool ControlButton::pressed() const {
+  if (!isActiveAndEnabled()) return false;
+  if (held_) return true;
+  Button* b = get<Button>();
+  return b && b->pressed;
+}
+void ControlButton::describe(ClassBuilder<ControlButton>& c) {
+  c.op("Press", &ControlButton::Press);
+  c.op("Release", &ControlButton::Release);
+}
+PF_REGISTER(ControlButton)
+
+void SteeringWheelWidget::SetValue(float v) { value = std::clamp(v, -1.0f, 1.0f); }
+void SteeringWheelWidget::describe(ClassBuilder<SteeringWheelWidget>& c) {
+  c.field("value", &SteeringWheelWidget::value);
+  c.op("SetValue", &SteeringWheelWidget::SetValue);
+}
+PF_REGISTER(SteeringWheelWidget)
+
+DriveInput VehicleInputHub::widgets() const {
+  DriveInput in;
+  auto held = [](const Ref<ControlButton>& b) { return b && b->pressed(); };
+  if (held(accelerator)) in.throttle = 1;
+  if (held(brake)) in.brake = 1;
+  switch (MobileControls::mode()) {
+    case MobileControlMode::TouchButtons:
+      in.steer = (held(steerRight) ? 1.0f : 0.0f) - (held(steerLeft) ? 1.0f : 0.0f);
+      break;
+    case MobileControlMode::SteeringWheel:
+      if (steeringWheel && steeringWheel->isActiveAndEnabled()) in.steer = steeringWheel->value;
+      break;
+    case MobileControlMode::Tilt:
+      break;  // read from the tilt axis in read()
+  }
+  return in;
+}
+
+DriveInput VehicleInputHub::read(Engine& engine) {
+  DriveInput in;
+  if (VehicleInputHub* hub = engine.findObjectOfType<VehicleInputHub>()) in = hub->widgets();
+  const Input& k = engine.input();
+  if (k.key(Key::Up) || k.key(Key::W)) in.throttle = 1;
+  if (k.key(Key::Down) || k.key(Key::S)) in.brake = 1;
+  float keys = ((k.key(Key::Right) || k.key(Key::D)) ? 1.0f : 0.0f) - ((k.key(Key::Left) || k.key(Key::A)) ? 1.0f : 0.0f);
+  in.steer += keys;
+  in.steer += k.axis(Axis::Steer);
+  if (MobileControls::mode() == MobileControlMode::Tilt) in.steer += k.axis(Axis::Tilt);
+  in.throttle = std::max(in.throttle, k.axis(Axis::Throttle));
+  in.brake = std::max(in.brake, k.axis(Axis::Brake));
+  in.handbrake = k.key(Key::Space);
+  in.toggleGear = k.keyDown(Key::R);
+  if (GamepadSystem* pad = engine.system<GamepadSystem>()) {
+    in.handbrake = in.handbrake || pad->handbrake();
+    in.toggleGear = in.toggleGear || pad->gearPressed();
+  }
+  in.steer = std::clamp(in.steer, -1.0f, 1.0f);
+  in.throttle = std::clamp(in.throttle, 0.0f, 1.0f);
+  in.brake = std::clamp(in.brake, 0.0f, 1.0f);
+  return in;
+}
+
+void VehicleInputHub::describe(ClassBuilder<VehicleInputHub>& c) {
+  c.field("accelerator", &VehicleInputHub::accelerator);
+  c.field("brake", &VehicleInputHub::brake);
+  c.field("steerLeft", &VehicleInputHub::steerLeft);
+  c.field("steerRight", &VehicleInputHub::steerRight);
+  c.field("steeringWheel", &VehicleInputHub::steeringWheel);
+}
+PF_REGISTER(VehicleInputHub)
+
+// ---- Game controller ------------------------------------------------------------------------------
+
+GamepadSystem::~GamepadSystem() {
+  if (pad_ && SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad_));
+}
+
+void GamepadSystem::beginFrame(Engine& engine) {
+  gearPressed_ = false;
+  if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
+  auto* pad = static_cast<SDL_GameController*>(pad_);
+  if (pad && !SDL_GameControllerGetAttached(pad)) {
+    SDL_GameControllerClose(pad);
+    pad = nullptr;
+    pad_ = nullptr;
+    engine.input().setAxis(Axis::Steer, 0);
+    engine.input().setAxis(Axis::Throttle, 0);
+    engine.input().setAxis(Axis::Brake, 0);
+  }
+  if (!pad) {
+    if (retry_-- > 0) return;
+    retry_ = 60;  // look for a newly plugged pad about once a second
+    for (int i = 0; i < SDL_NumJoysticks() && !pad; ++i)
+      if (SDL_IsGameController(i)) pad = SDL_GameControllerOpen(i);
+    pad_ = pad;
+    if (!pad) return;
+  }
+  auto axis = [pad](SDL_GameControllerAxis a) { return SDL_GameControllerGetAxis(pad, a) / 32767.0f; };
+  float steer = axis(SDL_CONTROLLER_AXIS_LEFTX);
+  if (std::abs(steer) < 0.12f) steer = 0;  // dead zone
+  engine.input().setAxis(Axis::Steer, steer);
+  engine.input().setAxis(Axis::Throttle, std::max(0.0f, axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT)));
+  engine.input().setAxis(Axis::Brake, std::max(0.0f, axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT)));
+  handbrake_ = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A);
+  bool gear = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_B);
+  gearPressed_ = gear && !gearHeld_;
+  gearHeld_ = gear;
+}
+
+}  // namespace pf

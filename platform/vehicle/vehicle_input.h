@@ -1,0 +1,80 @@
+// Driving input: the global mobile control mode, the on-screen widgets, and the input hub that
+// merges them with the keyboard, a game controller and tilt into one set of pedal and wheel values.
+//
+// Keyboard: Up/W accelerate, Down/S brake, Left/A and Right/D steer, Space handbrake, R flips the
+// gear. Game controller: left stick steers, right trigger accelerates, left trigger brakes, A is the
+// handbrake, B flips the gear. On screen, the mode decides what steers: the left/right buttons
+// (touch buttons), the steering-wheel widget (steering wheel) or the tilt axis (tilt).
+#pragma once
+
+#include "platform/engine/engine.h"
+
+namespace pf {
+
+enum class MobileControlMode { TouchButtons = 0, Tilt = 1, SteeringWheel = 2 };
+
+// A choice for the whole run, not for one scene.
+class MobileControls {
+ public:
+  static MobileControlMode mode();
+  static void setMode(MobileControlMode m);
+};
+
+// A hold button the hub reads: held while a pointer holds the Button on its object, or between
+// Press and Release (for pointer-down/up lists in the scene data).
+class ControlButton : public Behaviour {
+ public:
+  bool pressed() const;
+  void Press() { held_ = true; }
+  void Release() { held_ = false; }
+  void onDisable() override { held_ = false; }
+  static void describe(ClassBuilder<ControlButton>& c);
+
+ private:
+  bool held_ = false;
+};
+
+// The on-screen steering wheel's value: -1 full left, +1 full right. The game's wheel control
+// writes it (SetValue), the hub reads it.
+class SteeringWheelWidget : public Behaviour {
+ public:
+  float value = 0;
+  void SetValue(float v);
+  static void describe(ClassBuilder<SteeringWheelWidget>& c);
+};
+
+struct DriveInput {
+  float throttle = 0, brake = 0, steer = 0;
+  bool handbrake = false;
+  bool toggleGear = false;  // pressed this frame
+};
+
+class VehicleInputHub : public Behaviour {
+ public:
+  Ref<ControlButton> accelerator, brake, steerLeft, steerRight;
+  Ref<SteeringWheelWidget> steeringWheel;
+
+  // The on-screen part alone.
+  DriveInput widgets() const;
+  // Everything the player does this frame: the active hub (if the scene has one), keyboard,
+  // game controller and tilt, each clamped to its range.
+  static DriveInput read(Engine& engine);
+  static void describe(ClassBuilder<VehicleInputHub>& c);
+};
+
+// Reads the first game controller into the engine's axes each frame (when SDL's game controller
+// part is running; headless runs have none).
+class GamepadSystem : public EngineSystem {
+ public:
+  ~GamepadSystem() override;
+  void beginFrame(Engine& engine) override;
+  bool handbrake() const { return handbrake_; }
+  bool gearPressed() const { return gearPressed_; }
+
+ private:
+  void* pad_ = nullptr;  // SDL_GameController
+  bool handbrake_ = false, gearHeld_ = false, gearPressed_ = false;
+  int retry_ = 0;
+};
+
+}  // namespace pf
