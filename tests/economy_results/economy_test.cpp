@@ -82,7 +82,9 @@ Balances stored() {
 
 }  // namespace
 
-TEST_F(Game, WalletSequencesSurviveARestart) {
+struct WalletTest : Game {};
+
+TEST_F(WalletTest, WalletSequencesSurviveARestart) {
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.name);
     Prefs::deleteAll();
@@ -116,7 +118,7 @@ TEST_F(Game, WalletSequencesSurviveARestart) {
 }
 
 // A wallet asked for before its start hook has run must spend from the stored balance, not from 0.
-TEST_F(Game, WalletThatHasNotStartedStillCountsFromTheStoredBalance) {
+TEST_F(WalletTest, WalletThatHasNotStartedStillCountsFromTheStoredBalance) {
   Prefs::setInt("Cash", 500);
   Prefs::setInt("Gold", 8);
 
@@ -135,7 +137,7 @@ TEST_F(Game, WalletThatHasNotStartedStillCountsFromTheStoredBalance) {
   EXPECT_EQ(Prefs::getInt("Cash", 0), 510);
 }
 
-TEST_F(Game, TheScenesWalletIsTheOneThatStartedLast) {
+TEST_F(WalletTest, TheScenesWalletIsTheOneThatStartedLast) {
   auto* first = obj("First")->addBehaviour<EconomyManager>();
   frames(1);
   EXPECT_EQ(EconomyManager::Instance(), first);
