@@ -10,6 +10,30 @@
 namespace pf {
 
 // ------------------------------------------------------------------------------------------ Canvas
+namespace {
+// Checked handles: a canvas freed without a disable hook (an engine torn down) reads as empty.
+std::vector<Ref<Canvas>>& canvasList() {
+  static std::vector<Ref<Canvas>> list;
+  return list;
+}
+}  // namespace
+std::vector<Canvas*> Canvas::activeCanvases() {
+  auto& l = canvasList();
+  std::erase_if(l, [](const Ref<Canvas>& c) { return !c || !c->isActiveAndEnabled(); });
+  std::vector<Canvas*> out;
+  for (auto& c : l) out.push_back(c.get());
+  return out;
+}
+void Canvas::onEnable() {
+  auto& l = canvasList();
+  for (auto& c : l)
+    if (c == this) return;
+  l.push_back(this);
+}
+void Canvas::onDisable() {
+  std::erase_if(canvasList(), [this](const Ref<Canvas>& c) { return !c || c == this; });
+}
+
 void Canvas::describe(ClassBuilder<Canvas>& c) {
   c.field("referenceSize", &Canvas::referenceSize);
   c.field("match", &Canvas::match);
@@ -26,14 +50,18 @@ RectData RectTransform::layoutData() const {
   d.anchoredPosition = anchoredPosition;
   d.sizeDelta = sizeDelta;
   const Transform& t = object().transform();
-  d.localRotation = Quat::euler(0, 0, rotation) * t.localRotation();
+  Quat own = t.localRotation();
+  if (rotation != 0) own = Quat::axisAngle({0, 0, 1}, rotation) * own;
+  d.localRotation = own;
   Vec3 s = t.localScale();
   d.localScale = {scale.x * s.x, scale.y * s.y, 1};
   return d;
 }
 
-RectData layoutDataOf(const SceneObject& obj) {
-  if (auto* rt = obj.get<RectTransform>()) return rt->layoutData();
+RectData layoutDataOf(const SceneObject& obj) { return layoutDataOf(obj, obj.get<RectTransform>()); }
+
+RectData layoutDataOf(const SceneObject& obj, const RectTransform* rt) {
+  if (rt) return rt->layoutData();
   RectData d = RectData::stretch();
   d.localRotation = obj.transform().localRotation();
   Vec3 s = obj.transform().localScale();

@@ -27,6 +27,10 @@ class Canvas : public Behaviour {
   float match = 0.5f;  // 0 follows the window width, 1 its height
   int sortOrder = 0;
   CanvasScaling scaling() const { return {referenceSize, match}; }
+  // Canvases active in the hierarchy, in the order they became active.
+  static std::vector<Canvas*> activeCanvases();
+  void onEnable() override;
+  void onDisable() override;
   static void describe(ClassBuilder<Canvas>& c);
 };
 
@@ -68,6 +72,7 @@ class RectTransform : public Behaviour {
 
 // Layout data for any UI object: its RectTransform's, or "fill the parent" without one.
 RectData layoutDataOf(const SceneObject& obj);
+RectData layoutDataOf(const SceneObject& obj, const RectTransform* rt);
 // The canvas an object is drawn on (on it or its nearest parent), or null.
 Canvas* canvasOf(const SceneObject& obj);
 

@@ -10,6 +10,8 @@
 
 namespace pf {
 
+class SceneObject;
+
 struct UiDrawItem {
   enum class Kind { Quad, Text };
   Kind kind = Kind::Quad;
@@ -30,7 +32,7 @@ struct UiDrawItem {
   int valign = 1;       // 0 top, 1 middle, 2 bottom
   bool bold = false;
   bool wrap = true;
-  std::string path;     // the object that asked, for tests and debugging
+  const SceneObject* object = nullptr;  // the object that asked, for tests and debugging
 };
 
 struct UiDrawList {

@@ -7,6 +7,7 @@ namespace pf {
 
 // ----------------------------------------------------------------------------------------- Affine2
 Affine2 Affine2::rotation(Quat q) {
+  if (q == Quat{}) return {};
   Vec3 x = q.rotate({1, 0, 0}), y = q.rotate({0, 1, 0});
   return {x.x, x.y, y.x, y.y, 0, 0};
 }

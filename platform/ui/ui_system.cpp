@@ -43,12 +43,39 @@ PointerEvents::Kind kindOf(UiEvent e) {
   return PointerEvents::Kind::Down;
 }
 
-bool interactive(const SceneObject& o) {
-  return o.get<Button>() || o.get<Toggle>() || o.get<Slider>() || o.get<Scrollbar>() || o.get<InputField>() ||
-         o.get<PointerEvents>();
-}
-
 }  // namespace
+
+UiSystem::Parts UiSystem::partsOf(const SceneObject& o) {
+  // Compared by registered class: far cheaper than a dynamic_cast per part per object per frame.
+  static const ClassInfo *ciCanvas = Registry::of<Canvas>(), *ciRect = Registry::of<RectTransform>(),
+                         *ciImage = Registry::of<Image>(), *ciText = Registry::of<Text>(),
+                         *ciButton = Registry::of<Button>(), *ciToggle = Registry::of<Toggle>(),
+                         *ciSlider = Registry::of<Slider>(), *ciScroll = Registry::of<Scrollbar>(),
+                         *ciInput = Registry::of<InputField>(), *ciEvents = Registry::of<PointerEvents>();
+  Parts p;
+  for (auto& b : o.behaviours()) {
+    if (b->removed()) continue;
+    const ClassInfo* ci = b->classInfo_;
+    Behaviour* raw = b.get();
+    if (ci == ciRect) {
+      if (!p.rect) p.rect = static_cast<RectTransform*>(raw);
+    } else if (ci == ciImage) {
+      if (!p.image) p.image = static_cast<Image*>(raw);
+      if (!p.graphic) p.graphic = p.image;
+    } else if (ci == ciText) {
+      if (!p.text) p.text = static_cast<Text*>(raw);
+      if (!p.graphic) p.graphic = p.text;
+    } else if (ci == ciCanvas) {
+      if (!p.canvas) p.canvas = static_cast<Canvas*>(raw);
+    } else if (ci == ciButton) {
+      if (!p.button) p.button = static_cast<Button*>(raw);
+      p.interactive = true;
+    } else if (ci == ciToggle || ci == ciSlider || ci == ciScroll || ci == ciInput || ci == ciEvents) {
+      p.interactive = true;
+    }
+  }
+  return p;
+}
 
 // The router's view of the scene: targets are scene objects, known by their live-table ids so a
 // press that outlives its control is dropped quietly.
@@ -120,24 +147,24 @@ class UiSystem::Targets : public UiTargets {
 void UiSystem::layout(Engine& e) {
   nodes_.clear();
   std::vector<Canvas*> roots;
-  for (Canvas* c : e.findObjectsOfType<Canvas>())
+  for (Canvas* c : Canvas::activeCanvases())
     if (!c->object().parent() || !c->object().parent()->getInParent<Canvas>()) roots.push_back(c);
   std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
-  for (Canvas* c : roots) layoutTree(c->object(), {}, 0);
+  Vec2 win{float(e.input().windowWidth()), float(e.input().windowHeight())};
+  for (Canvas* c : roots) layoutTree(c->object(), {}, 0, win);
 }
 
-void UiSystem::layoutTree(SceneObject& obj, const ComputedRect& parent, float scale) {
+void UiSystem::layoutTree(SceneObject& obj, const ComputedRect& parent, float scale, Vec2 win) {
   if (!obj.activeInHierarchy() || obj.destroyed()) return;
+  Parts parts = partsOf(obj);
   ComputedRect r;
-  if (Canvas* c = obj.get<Canvas>(); c && c->enabled()) {
-    Engine& e = Engine::current();
-    Vec2 win{float(e.input().windowWidth()), float(e.input().windowHeight())};
+  if (Canvas* c = parts.canvas; c && c->enabled()) {
     r = layoutCanvas(c->scaling(), win);
     scale = c->scaling().scaleFactor(win);
   } else {
-    r = layoutChild(parent, layoutDataOf(obj));
+    r = layoutChild(parent, layoutDataOf(obj, parts.rect));
   }
-  if (auto* rt = obj.get<RectTransform>()) {
+  if (auto* rt = parts.rect) {
     Vec2 lo, hi;
     r.screenBounds(lo, hi);
     rt->screenRect = {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
@@ -145,11 +172,14 @@ void UiSystem::layoutTree(SceneObject& obj, const ComputedRect& parent, float sc
   }
   Node n;
   n.object = &obj;
+  n.parts = parts;
   n.rect = r;
-  if (const Graphic* g = obj.get<Graphic>()) n.hittable = g->isActiveAndEnabled() && g->raycastTarget;
-  else n.hittable = interactive(obj) && !obj.get<Canvas>();
+  n.fromScreen = r.toScreen.inverse();
+  n.scale = scale > 0 ? scale : 1;
+  if (const Graphic* g = parts.graphic) n.hittable = g->isActiveAndEnabled() && g->raycastTarget;
+  else n.hittable = parts.interactive && !parts.canvas;
   nodes_.push_back(n);
-  for (auto& child : obj.children()) layoutTree(*child, r, scale);
+  for (auto& child : obj.children()) layoutTree(*child, r, scale, win);
 }
 
 SceneObject* UiSystem::hitTest(Vec2 px) const {
@@ -157,7 +187,9 @@ SceneObject* UiSystem::hitTest(Vec2 px) const {
     const Node& n = nodes_[i];
     if (!n.hittable) continue;
     SceneObject* o = n.object.get();
-    if (o && o->activeInHierarchy() && n.rect.containsScreenPoint(px)) return o;
+    if (!o || !o->activeInHierarchy() || !n.rect.toScreen.invertible()) continue;
+    Vec2 l = n.fromScreen.apply(px);
+    if (l.x >= n.rect.min.x && l.x <= n.rect.max.x && l.y >= n.rect.min.y && l.y <= n.rect.max.y) return o;
   }
   return nullptr;
 }
@@ -255,12 +287,11 @@ void UiSystem::buildDrawList() {
   for (const Node& n : nodes_) {
     SceneObject* o = n.object.get();
     if (!o || !o->activeInHierarchy()) continue;
-    Canvas* canvas = o->getInParent<Canvas>();
-    Engine& e = Engine::current();
-    Vec2 win{float(e.input().windowWidth()), float(e.input().windowHeight())};
-    float f = canvas ? canvas->scaling().scaleFactor(win) : 1.0f;
+    float f = n.scale;
     if (first) {
-      drawList_.canvasSize = canvas ? canvas->scaling().canvasSize(win) : win;
+      Engine& e = Engine::current();
+      Vec2 win{float(e.input().windowWidth()), float(e.input().windowHeight())};
+      drawList_.canvasSize = win * (1.0f / f);
       drawList_.scale = f;
       first = false;
     }
@@ -272,11 +303,12 @@ void UiSystem::buildDrawList() {
     it.center = r.screenCenter() * (1.0f / f);
     it.size = {size.x * sx, size.y * sy};
     it.rotation = std::atan2(m.b, m.a) * kRad2Deg;
-    it.path = o->path();
-    if (auto* img = live<Image>(*o)) {
+    it.object = o;
+    auto on = [](auto* c) { return c && c->isActiveAndEnabled() ? c : nullptr; };
+    if (auto* img = on(n.parts.image)) {
       it.kind = UiDrawItem::Kind::Quad;
       Color c = img->color;
-      if (auto* b = live<Button>(*o)) {
+      if (auto* b = on(n.parts.button)) {
         Color t = b->currentTint();
         c = {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a};
       }
@@ -288,7 +320,7 @@ void UiSystem::buildDrawList() {
       it.fillClockwise = img->fillClockwise;
       if (it.color.a > 0 && !(it.fill != 0 && it.fillAmount <= 0)) drawList_.items.push_back(it);
     }
-    if (auto* txt = live<Text>(*o); txt && !txt->text.empty()) {
+    if (auto* txt = on(n.parts.text); txt && !txt->text.empty()) {
       UiDrawItem t = it;
       t.kind = UiDrawItem::Kind::Text;
       t.color = txt->color;

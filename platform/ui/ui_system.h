@@ -19,9 +19,24 @@ namespace pf {
 
 class UiSystem : public EngineSystem {
  public:
+  // The UI parts of one object, found once per layout.
+  struct Parts {
+    Canvas* canvas = nullptr;
+    RectTransform* rect = nullptr;
+    Graphic* graphic = nullptr;  // the first Image or Text
+    Image* image = nullptr;
+    Text* text = nullptr;
+    Button* button = nullptr;
+    bool interactive = false;  // takes pointer events of some kind
+  };
+  static Parts partsOf(const SceneObject& obj);
+
   struct Node {
     Ref<SceneObject> object;
+    Parts parts;
     ComputedRect rect;
+    Affine2 fromScreen;  // the inverse, kept for hit tests
+    float scale = 1;     // window pixels per unit of its canvas
     bool hittable = false;
   };
 
@@ -53,7 +68,7 @@ class UiSystem : public EngineSystem {
   class Targets;
   void routePointers(Engine& e);
   void routeKeys(Engine& e);
-  void layoutTree(SceneObject& obj, const ComputedRect& parent, float scale);
+  void layoutTree(SceneObject& obj, const ComputedRect& parent, float scale, Vec2 window);
 
   std::vector<Node> nodes_;
   PointerRouter router_;

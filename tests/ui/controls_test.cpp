@@ -72,7 +72,7 @@ struct Ui : ::testing::Test {
   }
   const UiDrawItem* drawn(const std::string& path) {
     for (auto& it : ui->drawList().items)
-      if (it.path == path && it.kind == UiDrawItem::Kind::Quad) return &it;
+      if (it.object && it.object->path() == path && it.kind == UiDrawItem::Kind::Quad) return &it;
     return nullptr;
   }
 };
@@ -318,6 +318,6 @@ TEST_F(Ui, LabelTextHoldsHalfAPairBetweenAppends) {
   frame();
   bool found = false;
   for (auto& it : ui->drawList().items)
-    if (it.kind == UiDrawItem::Kind::Text && it.path == "/Canvas/Label") found = it.text == t->text;
+    if (it.kind == UiDrawItem::Kind::Text && it.object == &t->object()) found = it.text == t->text;
   EXPECT_TRUE(found);
 }
