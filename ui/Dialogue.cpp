@@ -43,7 +43,7 @@ void Dialogue::startTween(float from, float to) {
 void Dialogue::onFrame() {
   if (!tween_.running) return;
   tween_.elapsed += pf::Engine::current().frameTime();
-  float t = std::clamp(tween_.elapsed / animationSpeed, 0.0f, 1.0f);
+  float t = animationSpeed > 0 ? std::clamp(tween_.elapsed / animationSpeed, 0.0f, 1.0f) : 1.0f;
   float eased = 1 - (1 - t) * (1 - t);  // ease out: quick start, soft landing
   applyScale(tween_.from + (tween_.to - tween_.from) * eased);
   if (t >= 1) tween_.running = false;
