@@ -5,8 +5,24 @@
 #include "platform/ui/ui_draw.h"
 
 #include "platform/render/canvas.h"
+#include "platform/ui/text_measure.h"
 
 namespace pf {
+
+namespace {
+class RendererTextMeasurer : public TextMeasurer {
+ public:
+  Vec2 measure(std::u16string_view text, float size, bool bold, float wrapWidth) const override {
+    return measureText(text, size, bold, wrapWidth);
+  }
+  float lineHeight(float size, bool bold) const override { return Fonts::get(bold).lineHeight(size); }
+};
+}  // namespace
+
+void useRendererTextMetrics() {
+  static const RendererTextMeasurer measurer;
+  setTextMeasurer(&measurer);
+}
 
 void drawUiList(const UiDrawList& list, Canvas2D& canvas) {
   for (const UiDrawItem& it : list.items) {

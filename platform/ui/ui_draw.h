@@ -9,5 +9,7 @@ namespace pf {
 class Canvas2D;
 // Records every item of the list into the canvas, which the renderer has begun for this frame.
 void drawUiList(const UiDrawList& list, Canvas2D& canvas);
+// Labels measure with the renderer's fonts from now on (instead of the approximate measurer).
+void useRendererTextMetrics();
 
 }  // namespace pf

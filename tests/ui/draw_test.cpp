@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/render/canvas.h"
+#include "platform/ui/text_measure.h"
 #include "platform/ui/ui_draw.h"
 
 using namespace pf;
@@ -31,5 +32,11 @@ TEST(UiDraw, EveryDrawItemIsRecorded) {
   canvas.begin({1280, 720}, 1280, 720);
   drawUiList(list, canvas);
   EXPECT_EQ(canvas.quadCount(), 2u + 2u) << "two quads and one quad per glyph";
+}
+TEST(UiDraw, LabelsCanMeasureWithTheRenderersFonts) {
+  useRendererTextMetrics();
+  Vec2 wide = textMeasurer().measure(u"WWWW", 20, false, 0), narrow = textMeasurer().measure(u"iiii", 20, false, 0);
+  EXPECT_GT(wide.x, narrow.x * 1.5f) << "real glyph widths, not one width for all";
+  setTextMeasurer(nullptr);
 }
 #endif
