@@ -52,7 +52,8 @@ json playVehicle(const json& n, const std::string&, std::string& err) {
   const Model* m = modelFor(n, err);
   if (!m) return json();
   json v = {{"name", n.value("name", m->name)}, {"tag", "Car"}, {"active", false},
-            {"components", json::array({{{"type", "Vehicle"}}})}, {"children", json::array()}};
+            {"components", json::array({{{"type", "Vehicle"}, {"gameManager", "/GameManager"}}})},
+            {"children", json::array()}};
   if (has("VehicleController")) v["components"].push_back({{"type", "VehicleController"}, {"kind", m->kind}});
   if (has("VehicleModel")) v["components"].push_back({{"type", "VehicleModel"}, {"kind", m->kind}, {"color", m->color}});
   auto& kids = v["children"];
@@ -64,6 +65,13 @@ json playVehicle(const json& n, const std::string&, std::string& err) {
     body["components"].push_back(
         {{"type", "BoxCollider"}, {"size", level::vec(m->width, m->height * 0.8f, m->length)}, {"isTrigger", true}});
   kids.push_back(body);
+  // Senses the "GameOver" zones (water, off the map).
+  json sensor = {{"name", "Game Over Sensor"}, {"position", level::vec(0, 0.4f, 0)},
+                 {"components", json::array({{{"type", "GameOverTriger"}, {"gameManager", "/GameManager"}}})}};
+  if (has("BoxCollider"))
+    sensor["components"].push_back(
+        {{"type", "BoxCollider"}, {"size", level::vec(m->width * 0.6f, 0.4f, m->length * 0.6f)}, {"isTrigger", true}});
+  kids.push_back(sensor);
   return v;
 }
 
