@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
+#include <functional>
 
 namespace nrbf = pf::nrbf;
 
@@ -50,38 +50,60 @@ std::vector<uint8_t> VehicleSaveFile::encode(const VehicleInfoArray& vehicles, c
 }
 
 void VehicleSaveFile::encode(const VehicleInfoArray& vehicles, std::vector<uint8_t>& out, const Options& options) {
+  const size_t n = vehicles.size();
   nrbf::RecordArray graph;
-  graph.elements.reserve(vehicles.size());
-  graph.values.reserve(vehicles.size() * kMemberCount);
-  std::unordered_map<const VehicleInfo*, int32_t> recordOf;
-  std::unordered_map<std::string_view, int32_t> stringOf;
-  recordOf.reserve(vehicles.size());
-  stringOf.reserve(vehicles.size());
+  std::vector<int32_t>& elements = graph.elements;
+  std::vector<nrbf::Value>& values = graph.values;
+  std::vector<std::string_view>& strings = graph.strings;
+  elements.reserve(n);
+  values.reserve(n * kMemberCount);
+  strings.reserve(n);
+  // Open-addressing tables, sized to stay at most half full: record pointer -> record number, and
+  // name -> string number (names equal in value are one string in the file).
+  size_t capacity = 16;
+  while (capacity < 2 * n) capacity *= 2;
+  const size_t mask = capacity - 1;
+  std::vector<std::pair<const VehicleInfo*, int32_t>> recordSlots(capacity, {nullptr, 0});
+  std::vector<int32_t> stringSlots(capacity, -1);
+  const std::hash<std::string_view> hashName;
+
   for (const auto& v : vehicles) {
     if (!v) {
-      graph.elements.push_back(nrbf::RecordArray::noRecord);
+      elements.push_back(nrbf::RecordArray::noRecord);
       continue;
     }
-    auto [it, fresh] = recordOf.try_emplace(v.get(), int32_t(graph.values.size() / kMemberCount));
-    graph.elements.push_back(it->second);
-    if (!fresh) continue;
+    size_t slot = (uintptr_t(v.get()) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & mask;
+    while (recordSlots[slot].first && recordSlots[slot].first != v.get()) slot = (slot + 1) & mask;
+    if (recordSlots[slot].first) {
+      elements.push_back(recordSlots[slot].second);
+      continue;
+    }
+    const int32_t record = int32_t(values.size() / kMemberCount);
+    recordSlots[slot] = {v.get(), record};
+    elements.push_back(record);
+
     int32_t name = nrbf::Value::nullString;
     if (!v->VehicleNameIsNull) {
-      auto [s, newString] = stringOf.try_emplace(v->VehicleName, int32_t(graph.strings.size()));
-      if (newString) graph.strings.push_back(v->VehicleName);
-      name = s->second;
+      std::string_view text = v->VehicleName;
+      size_t at = hashName(text) & mask;
+      while (stringSlots[at] >= 0 && strings[size_t(stringSlots[at])] != text) at = (at + 1) & mask;
+      if (stringSlots[at] < 0) {
+        stringSlots[at] = int32_t(strings.size());
+        strings.push_back(text);
+      }
+      name = stringSlots[at];
     }
-    graph.values.insert(graph.values.end(),
-                        {nrbf::Value::string(name), nrbf::Value::single(v->AccelerationValue),
-                         nrbf::Value::single(v->TopSpeedValue), nrbf::Value::single(v->BrakingValue),
-                         nrbf::Value::single(v->DownforceValue), nrbf::Value::single(v->SuspentionValue),
-                         nrbf::Value::single(v->HandlingValue), nrbf::Value::int32(v->Price),
-                         nrbf::Value::boolean(v->VehicleLocked), nrbf::Value::int32(v->UpgradeNo),
-                         nrbf::Value::int32(v->UpgradePrice)});
+    values.insert(values.end(), {nrbf::Value::string(name), nrbf::Value::single(v->AccelerationValue),
+                                 nrbf::Value::single(v->TopSpeedValue), nrbf::Value::single(v->BrakingValue),
+                                 nrbf::Value::single(v->DownforceValue), nrbf::Value::single(v->SuspentionValue),
+                                 nrbf::Value::single(v->HandlingValue), nrbf::Value::int32(v->Price),
+                                 nrbf::Value::boolean(v->VehicleLocked), nrbf::Value::int32(v->UpgradeNo),
+                                 nrbf::Value::int32(v->UpgradePrice)});
   }
   nrbf::WriteOptions wo;
   wo.libraryName = options.libraryName;
-  nrbf::write(recordClass(), graph, out, wo);  // cannot fail: the graph is built consistent above
+  // Cannot fail: the graph is built consistent above.
+  nrbf::write(recordClass(), graph, out, wo);
 }
 
 VehicleSaveFile::Decoded VehicleSaveFile::decode(std::span<const uint8_t> bytes, const nrbf::ReadLimits& limits) {
@@ -92,32 +114,37 @@ VehicleSaveFile::Decoded VehicleSaveFile::decode(std::span<const uint8_t> bytes,
     result.error = status.message;
     return result;
   }
-  std::vector<std::shared_ptr<VehicleInfo>> records(graph.values.size() / kMemberCount);
-  result.vehicles.reserve(graph.elements.size());
-  for (int32_t e : graph.elements) {
-    if (e == nrbf::RecordArray::noRecord) {
-      result.vehicles.emplace_back();
-      continue;
-    }
-    auto& record = records[size_t(e)];
-    if (!record) {
-      const nrbf::Value* v = &graph.values[size_t(e) * kMemberCount];
-      record = std::make_shared<VehicleInfo>();
-      int32_t name = v[kName].asString();
-      if (name == nrbf::Value::nullString) record->VehicleNameIsNull = true;
-      else record->VehicleName = graph.strings[size_t(name)];
-      record->AccelerationValue = v[kAcceleration].asSingle();
-      record->TopSpeedValue = v[kTopSpeed].asSingle();
-      record->BrakingValue = v[kBraking].asSingle();
-      record->DownforceValue = v[kDownforce].asSingle();
-      record->SuspentionValue = v[kSuspention].asSingle();
-      record->HandlingValue = v[kHandling].asSingle();
-      record->Price = v[kPrice].asInt32();
-      record->VehicleLocked = v[kLocked].asBoolean();
-      record->UpgradeNo = v[kUpgradeNo].asInt32();
-      record->UpgradePrice = v[kUpgradePrice].asInt32();
-    }
-    result.vehicles.push_back(record);
+  // Record number -> its VehicleInfo in one block for the whole catalogue (one allocation instead of
+  // one per record); every slot holds a pointer into the block that keeps the block alive.
+  std::vector<int32_t> slotOf(graph.values.size() / kMemberCount, -1);
+  int32_t used = 0;
+  for (int32_t e : graph.elements)
+    if (e != nrbf::RecordArray::noRecord && slotOf[size_t(e)] < 0) slotOf[size_t(e)] = used++;
+  auto block = std::make_shared<std::vector<VehicleInfo>>(size_t(used));
+  size_t filled = 0;  // records are met in block order, so record k is new when k == filled
+  result.vehicles.resize(graph.elements.size());
+  for (size_t i = 0; i < graph.elements.size(); ++i) {
+    const int32_t e = graph.elements[i];
+    if (e == nrbf::RecordArray::noRecord) continue;
+    const size_t k = size_t(slotOf[size_t(e)]);
+    VehicleInfo& record = (*block)[k];
+    result.vehicles[i] = std::shared_ptr<VehicleInfo>(block, &record);
+    if (k < filled) continue;
+    ++filled;
+    const nrbf::Value* v = &graph.values[size_t(e) * kMemberCount];
+    int32_t name = v[kName].asString();
+    if (name == nrbf::Value::nullString) record.VehicleNameIsNull = true;
+    else record.VehicleName = graph.strings[size_t(name)];
+    record.AccelerationValue = v[kAcceleration].asSingle();
+    record.TopSpeedValue = v[kTopSpeed].asSingle();
+    record.BrakingValue = v[kBraking].asSingle();
+    record.DownforceValue = v[kDownforce].asSingle();
+    record.SuspentionValue = v[kSuspention].asSingle();
+    record.HandlingValue = v[kHandling].asSingle();
+    record.Price = v[kPrice].asInt32();
+    record.VehicleLocked = v[kLocked].asBoolean();
+    record.UpgradeNo = v[kUpgradeNo].asInt32();
+    record.UpgradePrice = v[kUpgradePrice].asInt32();
   }
   result.ok = true;
   return result;

@@ -3,7 +3,7 @@
 
 #include <cstring>
 #include <iterator>
-#include <unordered_map>
+#include <map>
 
 namespace pf::nrbf {
 namespace {
@@ -108,15 +108,20 @@ std::string sanitizeUtf8(std::string_view s) {
 
 // ---- Writer --------------------------------------------------------------------------------------
 
+// Writes into a buffer sized beforehand to an upper bound of the message (see write()).
 class Writer {
  public:
-  explicit Writer(std::vector<uint8_t>& out) : out_(out) {}
+  explicit Writer(uint8_t* p) : p_(p) {}
+  uint8_t* end() const { return p_; }
 
-  void u8(uint8_t v) { out_.push_back(v); }
+  void u8(uint8_t v) { *p_++ = v; }
   void i32(int32_t v) { u32(uint32_t(v)); }
   void u32(uint32_t v) {
-    uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-    out_.insert(out_.end(), b, b + 4);
+    p_[0] = uint8_t(v);
+    p_[1] = uint8_t(v >> 8);
+    p_[2] = uint8_t(v >> 16);
+    p_[3] = uint8_t(v >> 24);
+    p_ += 4;
   }
   // Length-prefixed string: 7-bit varint byte length, then the UTF-8 bytes.
   void lps(std::string_view s) {
@@ -138,6 +143,8 @@ class Writer {
       i32(n);
     }
   }
+  // Bytes lps() may write for s at most (a bad byte becomes three).
+  static size_t lpsBound(std::string_view s) { return 5 + 3 * s.size(); }
 
  private:
   void lpsRaw(std::string_view s) {
@@ -147,10 +154,11 @@ class Writer {
       n >>= 7;
     }
     u8(uint8_t(n));
-    out_.insert(out_.end(), s.begin(), s.end());
+    if (!s.empty()) std::memcpy(p_, s.data(), s.size());
+    p_ += s.size();
   }
 
-  std::vector<uint8_t>& out_;
+  uint8_t* p_;
 };
 
 Status checkWritable(const ClassSpec& spec, const RecordArray& data) {
@@ -179,16 +187,60 @@ Status checkWritable(const ClassSpec& spec, const RecordArray& data) {
 
 // ---- Reader --------------------------------------------------------------------------------------
 
+// Object id -> entry. Conforming writers number objects from 1 upwards, so ids below a bound that
+// grows with the input size live in a plain vector; any other id goes to a tree, so no choice of ids
+// can make lookups slow.
+class IdTable {
+ public:
+  struct Entry {
+    int32_t index;  // -1: no entry
+    uint8_t kind;
+  };
+  IdTable(size_t inputBytes, size_t expected) : denseLimit_(inputBytes / 4 + 64) {
+    dense_.resize(std::min(denseLimit_, expected));
+  }
+
+  bool insert(int32_t id, Entry e) {
+    if (id > 0 && size_t(id) < denseLimit_) {
+      if (size_t(id) >= dense_.size()) dense_.resize(std::min(denseLimit_, std::max(size_t(id) + 1, dense_.size() * 2)));
+      Slot& slot = dense_[size_t(id)];
+      if (slot.indexPlusOne) return false;
+      slot = {uint32_t(e.index) + 1, e.kind};
+      return true;
+    }
+    return sparse_.emplace(id, e).second;
+  }
+  Entry find(int32_t id) const {
+    if (id > 0 && size_t(id) < denseLimit_) {
+      if (size_t(id) >= dense_.size()) return {-1, 0};
+      const Slot& slot = dense_[size_t(id)];
+      return {int32_t(slot.indexPlusOne - 1), slot.kind};
+    }
+    auto it = sparse_.find(id);
+    return it == sparse_.end() ? Entry{-1, 0} : it->second;
+  }
+
+ private:
+  struct Slot {  // all zero: empty, so a fresh table is one memset
+    uint32_t indexPlusOne;
+    uint8_t kind;
+  };
+  size_t denseLimit_;
+  std::vector<Slot> dense_;
+  std::map<int32_t, Entry> sparse_;
+};
+
 class Reader {
  public:
   Reader(const ClassSpec& spec, std::span<const uint8_t> bytes, const ReadLimits& limits, RecordArray& out)
       : spec_(spec), begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()),
-        limits_(limits), out_(out), members_(spec.members.size()) {}
+        limits_(limits), out_(out), members_(spec.members.size()), objects_(bytes.size(), bytes.size() / 16 + 16),
+        layoutById_(bytes.size(), 8) {}
 
   Status run() {
     out_.clear();
     if (members_ == 0 || members_ > 255) return Status::failure("class " + spec_.name + " cannot be read");
-    objects_.reserve(size_t(end_ - begin_) / 32 + 4);
+    if (size_t(end_ - begin_) > UINT32_MAX) return Status::failure("message of more than 4 GiB");
     if (!readHeader()) return error_;
     for (;;) {
       uint8_t type = 0;
@@ -216,35 +268,43 @@ class Reader {
   }
 
  private:
-  enum class Kind : uint8_t { Array, Record, String };
-  struct Object {
-    Kind kind;
-    int32_t index;  // into out_.values / members_ for records, out_.strings for strings
-  };
+  // Entry::index is the record number (values / members) for records, the index into out_.strings
+  // for strings.
+  enum Kind : uint8_t { kArray, kRecord, kString };
   // A reference to resolve once every object is known: an array slot or a string member value.
   struct Pending {
-    int32_t id = 0;
-    size_t slot;  // index into out_.elements (element) or out_.values (string member)
+    int32_t id;
     bool element;
-    size_t offset;
+    uint32_t offset;  // of the reference, for the message
+    size_t slot;  // index into out_.elements (element) or out_.values (string member)
   };
   // The member list of one ClassWithMembersAndTypes: member index (ClassSpec order) per file position.
+  // How to read the values that follow a record with this member list: one step per string or
+  // boolean, one per run of 4-byte values that land in consecutive members (the common case: the
+  // floats in a row, the integers in a row).
+  struct Step {
+    MemberType type;
+    uint8_t member;  // first member (ClassSpec index)
+    uint8_t count;  // 4-byte values in the run, else 1
+  };
   struct Layout {
     std::vector<uint8_t> memberAt;
+    std::vector<Step> plan;
   };
 
   size_t offset() const { return size_t(p_ - begin_); }
   size_t left() const { return size_t(end_ - p_); }
 
-  Status fail(std::string message, size_t at) {
+  // Error paths are out of line so the byte readers stay small enough to inline.
+  [[gnu::cold, gnu::noinline]] Status fail(std::string message, size_t at) {
     error_ = Status::failure("offset " + std::to_string(at) + ": " + message, at);
     return error_;
   }
-  bool failed(std::string message, size_t at) {
+  [[gnu::cold, gnu::noinline]] bool failed(std::string message, size_t at) {
     fail(std::move(message), at);
     return false;
   }
-  bool truncated(const char* what) {
+  [[gnu::cold, gnu::noinline]] bool truncated(const char* what) {
     return failed(std::string("file ends inside ") + what, offset());
   }
 
@@ -253,9 +313,12 @@ class Reader {
     v = *p_++;
     return true;
   }
+  static uint32_t load32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  }
   bool u32(uint32_t& v, const char* what) {
     if (left() < 4) return truncated(what);
-    v = uint32_t(p_[0]) | uint32_t(p_[1]) << 8 | uint32_t(p_[2]) << 16 | uint32_t(p_[3]) << 24;
+    v = load32(p_);
     p_ += 4;
     return true;
   }
@@ -308,6 +371,13 @@ class Reader {
 
   // The type byte of the next record, after any library records (which may precede any record).
   bool nextRecordType(uint8_t& type) {
+    if (left() && *p_ != kBinaryLibrary) {
+      type = *p_++;
+      return true;
+    }
+    return nextRecordTypeAfterLibraries(type);
+  }
+  [[gnu::noinline]] bool nextRecordTypeAfterLibraries(uint8_t& type) {
     for (;;) {
       if (!u8(type, "the record list (no MessageEnd)")) return false;
       if (type != kBinaryLibrary) return true;
@@ -333,7 +403,7 @@ class Reader {
 
   bool addObject(int32_t id, Kind kind, int32_t index, size_t at) {
     if (id == 0) return failed("object id 0", at);
-    if (!objects_.emplace(id, Object{kind, index}).second)
+    if (!objects_.insert(id, {index, kind}))
       return failed("object id " + std::to_string(id) + " is used twice", at);
     return true;
   }
@@ -371,10 +441,15 @@ class Reader {
       return failed("array of class \"" + std::string(className) + "\" (expected " + spec_.name + ")", nameAt);
     size_t libraryAt = offset();
     if (!i32(library, "a BinaryArray record") || !checkLibrary(library, libraryAt)) return false;
-    if (!addObject(id, Kind::Array, 0, at + 1)) return false;
+    if (!addObject(id, kArray, 0, at + 1)) return false;
     arrayId_ = id;
 
+    // Room for one record and one string per element, as far as the bytes left allow (a record
+    // with its values takes at least 9 + members bytes, a string 6).
     out_.elements.reserve(size_t(length));
+    pending_.reserve(std::min(size_t(length), left() / 5));
+    out_.values.reserve(std::min(size_t(length), left() / (9 + members_)) * members_);
+    out_.strings.reserve(std::min(size_t(length), left() / 6));
     while (out_.elements.size() < size_t(length)) {
       const size_t remaining = size_t(length) - out_.elements.size();
       uint8_t type = 0;
@@ -384,7 +459,7 @@ class Reader {
         case kMemberReference: {
           int32_t ref = 0;
           if (!i32(ref, "a MemberReference record")) return false;
-          pending_.push_back({ref, out_.elements.size(), true, itemAt});
+          pending_.push_back({ref, true, uint32_t(itemAt), out_.elements.size()});
           out_.elements.push_back(RecordArray::noRecord);
           break;
         }
@@ -462,6 +537,20 @@ class Reader {
                           std::to_string(primitiveTypeOf(ms.type)) + ")",
                       typeAt);
     }
+    for (size_t k = 0; k < members_; ++k) {
+      const uint8_t m = layout.memberAt[k];
+      const MemberType t = spec_.members[m].type;
+      const bool word = t == MemberType::Single || t == MemberType::Int32;
+      if (word && !layout.plan.empty()) {
+        Step& last = layout.plan.back();
+        bool lastWord = last.type == MemberType::Single || last.type == MemberType::Int32;
+        if (lastWord && last.member + last.count == m) {
+          ++last.count;
+          continue;
+        }
+      }
+      layout.plan.push_back({t, m, 1});
+    }
     return true;
   }
 
@@ -484,31 +573,36 @@ class Reader {
       if (!i32(library, "a class record") || !checkLibrary(library, libraryAt)) return false;
       layouts_.push_back(std::move(fresh));
       layout = layouts_.size() - 1;
-      layoutById_[id] = int32_t(layout);
+      if (!layoutById_.insert(id, {int32_t(layout), 0})) return failed("object id " + std::to_string(id) + " is used twice", at + 1);
     } else {
       int32_t metadataId = 0;
       size_t metaAt = offset();
       if (!i32(metadataId, "a ClassWithId record")) return false;
-      auto it = layoutById_.find(metadataId);
-      if (it == layoutById_.end())
+      IdTable::Entry e = layoutById_.find(metadataId);
+      if (e.index < 0)
         return failed("ClassWithId refers to " + std::to_string(metadataId) +
                           ", which is not an earlier record with a member list",
                       metaAt);
-      layout = size_t(it->second);
+      layout = size_t(e.index);
     }
-    if (out_.values.size() / members_ >= size_t(INT32_MAX)) return failed("too many records", at);
-    index = int32_t(out_.values.size() / members_);
-    if (!addObject(id, Kind::Record, index, at + 1)) return false;
+    if (records_ >= INT32_MAX) return failed("too many records", at);
+    index = records_++;
+    if (!addObject(id, kRecord, index, at + 1)) return false;
+    // Values land in ClassSpec order; the member list guarantees each member comes exactly once.
+    Value record[256];  // every one of the first members_ is set below
     const size_t base = out_.values.size();
-    out_.values.resize(base + members_);
-    for (size_t k = 0; k < members_; ++k) {
-      const size_t m = layouts_[layout].memberAt[k];
-      Value& v = out_.values[base + m];
-      switch (spec_.members[m].type) {
+    for (const Step& step : layouts_[layout].plan) {
+      const size_t m = step.member;
+      uint32_t& v = record[m].raw;
+      switch (step.type) {
         case MemberType::Single:
-        case MemberType::Int32:
-          if (!u32(v.raw, "member values")) return false;
+        case MemberType::Int32: {
+          const size_t n = size_t(step.count) * 4;
+          if (left() < n) return truncated("member values");
+          for (size_t i = 0; i < step.count; ++i) record[m + i].raw = load32(p_ + 4 * i);
+          p_ += n;
           break;
+        }
         case MemberType::Boolean: {
           size_t valueAt = offset();
           uint8_t b = 0;
@@ -516,37 +610,38 @@ class Reader {
           if (b > 1)
             return failed("member " + spec_.members[m].name + " is a boolean of value " + std::to_string(b),
                           valueAt);
-          v = Value::boolean(b != 0);
+          v = b;
           break;
         }
         case MemberType::String:
-          if (!readStringMember(base + m)) return false;
+          if (!readStringMember(v, base + m)) return false;
           break;
       }
     }
+    out_.values.insert(out_.values.end(), record, record + members_);
     return true;
   }
 
-  bool readStringMember(size_t slot) {
+  // slot: where v will sit in out_.values, for a reference resolved at the end.
+  bool readStringMember(uint32_t& v, size_t slot) {
     uint8_t type = 0;
     if (!nextRecordType(type)) return false;
     size_t at = offset() - 1;
-    Value& v = out_.values[slot];
     switch (type) {
       case kBinaryObjectString: {
         int32_t index = 0;
         if (!readString(index)) return false;
-        v = Value::string(index);
+        v = uint32_t(index);
         return true;
       }
       case kMemberReference: {
         int32_t ref = 0;
         if (!i32(ref, "a MemberReference record")) return false;
-        pending_.push_back({ref, slot, false, at});
-        v = Value::string(Value::nullString);
+        pending_.push_back({ref, false, uint32_t(at), slot});
+        v = uint32_t(Value::nullString);
         return true;
       }
-      case kObjectNull: v = Value::string(Value::nullString); return true;
+      case kObjectNull: v = uint32_t(Value::nullString); return true;
       case kObjectNullMultiple256:
       case kObjectNullMultiple: {
         int32_t count = 0;
@@ -558,7 +653,7 @@ class Reader {
           return false;
         }
         if (count != 1) return failed("null run of " + std::to_string(count) + " for one string member", at);
-        v = Value::string(Value::nullString);
+        v = uint32_t(Value::nullString);
         return true;
       }
       default: return failed(describeRecord(type) + " where a string member value was expected", at);
@@ -575,7 +670,7 @@ class Reader {
     if (!validUtf8(text)) return failed("string is not valid UTF-8", textAt);
     if (out_.strings.size() >= size_t(INT32_MAX / 2)) return failed("too many strings", at);
     index = int32_t(out_.strings.size());
-    if (!addObject(id, Kind::String, index, at + 1)) return false;
+    if (!addObject(id, kString, index, at + 1)) return false;
     out_.strings.emplace_back(text);
     return true;
   }
@@ -584,24 +679,22 @@ class Reader {
     if (left() != 0) return fail(std::to_string(left()) + " bytes after MessageEnd", offset());
     if (!haveArray_) return fail("the message holds no array", offset());
     if (rootId_ != arrayId_) {
-      auto it = objects_.find(rootId_);
       return fail(std::string("root object ") + std::to_string(rootId_) +
-                      (it == objects_.end() ? " does not exist" : " is not the array"),
+                      (objects_.find(rootId_).index < 0 ? " does not exist" : " is not the array"),
                   1);
     }
     for (const Pending& p : pending_) {
-      auto it = objects_.find(p.id);
-      if (it == objects_.end())
+      IdTable::Entry o = objects_.find(p.id);
+      if (o.index < 0)
         return fail("reference to object " + std::to_string(p.id) + ", which does not exist", p.offset);
-      const Object& o = it->second;
       if (p.element) {
-        if (o.kind != Kind::Record)
+        if (o.kind != kRecord)
           return fail("array element refers to object " + std::to_string(p.id) + ", which is not a " +
                           spec_.name + " record",
                       p.offset);
         out_.elements[p.slot] = o.index;
       } else {
-        if (o.kind != Kind::String)
+        if (o.kind != kString)
           return fail("string member refers to object " + std::to_string(p.id) + ", which is not a string",
                       p.offset);
         out_.values[p.slot] = Value::string(o.index);
@@ -624,9 +717,10 @@ class Reader {
   int32_t libraryId_ = 0;
   bool haveArray_ = false;
   int32_t arrayId_ = 0;
-  std::unordered_map<int32_t, Object> objects_;
+  int32_t records_ = 0;
+  IdTable objects_;
   std::vector<Layout> layouts_;
-  std::unordered_map<int32_t, int32_t> layoutById_;
+  IdTable layoutById_;
   std::vector<Pending> pending_;
 };
 
@@ -656,9 +750,16 @@ Status write(const ClassSpec& spec, const RecordArray& data, std::vector<uint8_t
   if (Status s = checkWritable(spec, data); !s) return s;
   const size_t m = spec.members.size();
   const size_t records = data.values.size() / m;
-  out.reserve(64 + options.libraryName.size() + spec.name.size() * 2 + data.elements.size() * 5 +
-              records * (m * 5 + 16) + m * 24);
-  Writer w(out);
+
+  // Upper bound: fixed records, five bytes per item, per record its header and five bytes per
+  // member value, plus every string written inline once.
+  size_t bound = 17 + 5 + Writer::lpsBound(options.libraryName) + 19 + Writer::lpsBound(spec.name) + 1;
+  bound += 5 + Writer::lpsBound(spec.name) + 4 + 2 * m + 4;
+  for (auto& ms : spec.members) bound += Writer::lpsBound(ms.name);
+  bound += data.elements.size() * 5 + records * (9 + 5 * m);
+  for (std::string_view s : data.strings) bound += 5 + Writer::lpsBound(s);
+  out.resize(bound);
+  Writer w(out.data());
 
   // Ids in the order the formatter hands them out: the root array, its library, then every object
   // when first met (records while writing the array items, strings while writing the records).
@@ -762,6 +863,7 @@ Status write(const ClassSpec& spec, const RecordArray& data, std::vector<uint8_t
     }
   }
   w.u8(kMessageEnd);
+  out.resize(size_t(w.end() - out.data()));
   return {};
 }
 

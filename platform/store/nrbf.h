@@ -39,9 +39,10 @@ struct ClassSpec {
   std::vector<MemberSpec> members;  // in declaration order, which is also the order written
 };
 
-// One member value. Singles keep their exact bit pattern (NaN payloads, -0).
+// One member value. Singles keep their exact bit pattern (NaN payloads, -0). Value{} is zero; a
+// plain `Value v;` is left unset, like an int (the reader fills whole records without clearing first).
 struct Value {
-  uint32_t raw = 0;
+  uint32_t raw;
 
   static Value single(float f) { return {std::bit_cast<uint32_t>(f)}; }
   static Value int32(int32_t i) { return {uint32_t(i)}; }
@@ -58,9 +59,10 @@ struct Value {
 
 // The object graph: the array's elements point at records, records' string members point at strings.
 // Two elements with the same record index are the same object (written once, referenced after); two
-// string members with the same index are the same string object.
+// string members with the same index are the same string object. Strings are views: into the input
+// bytes after read() (keep them alive while using the graph), into the caller's strings for write().
 struct RecordArray {
-  std::vector<std::string> strings;  // distinct string objects, UTF-8
+  std::vector<std::string_view> strings;  // distinct string objects, UTF-8
   std::vector<Value> values;  // record r's member m is values[r * members + m] (ClassSpec order)
   std::vector<int32_t> elements;  // per array slot: a record index, or noRecord for an empty slot
   static constexpr int32_t noRecord = -1;
