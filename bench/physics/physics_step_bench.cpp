@@ -1,8 +1,8 @@
 // One physics step of a level-sized world (about 300 static boxes, 8 trigger volumes, one vehicle),
 // through our layer and through Bullet used directly on the same world. Prints the ratio at the end.
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
-#include <BulletCollision/CollisionDispatch/btGhostObject.h>
 
 #include <cstdio>
 #include <map>
@@ -33,7 +33,8 @@ struct Level {
         solids.push_back({at, {0.5f + 0.1f * (i % 3), 1.0f, 0.5f + 0.1f * (j % 4)}});
       }
     solids.resize(299);
-    for (int k = 0; k < 8; ++k) triggers.push_back({{(k - 4) * 12.0f, 1, k == 4 ? 0.0f : 20.0f}, {1.5f, 1, 1.5f}});
+    for (int k = 0; k < 8; ++k)
+      triggers.push_back({{(k - 4) * 12.0f, 1, k == 4 ? 0.0f : 20.0f}, {1.5f, 1, 1.5f}});
   }
 };
 
@@ -117,7 +118,8 @@ struct RawWorld {
     btVector3 com(t.centerOfMass.x, t.centerOfMass.y, t.centerOfMass.z);
     auto* compound = new btCompoundShape(false);
     shapes.emplace_back(compound);
-    btTransform local(btQuaternion::getIdentity(), btVector3(t.bodyCenter.x, t.bodyCenter.y, t.bodyCenter.z) - com);
+    btTransform local(btQuaternion::getIdentity(),
+                      btVector3(t.bodyCenter.x, t.bodyCenter.y, t.bodyCenter.z) - com);
     compound->addChildShape(local, box({{}, t.bodyHalfExtents}));
     btVector3 inertia;
     compound->calculateLocalInertia(t.mass, inertia);
@@ -132,9 +134,12 @@ struct RawWorld {
     auto* markerShape = new btCompoundShape(false);
     shapes.emplace_back(markerShape);
     btVector3 mh(t.markerHalfExtents.x, t.markerHalfExtents.y, t.markerHalfExtents.z);
-    float front = t.bodyCenter.z + t.bodyHalfExtents.z - mh.z(), rear = t.bodyCenter.z - t.bodyHalfExtents.z + mh.z();
-    markerShape->addChildShape(btTransform(btQuaternion::getIdentity(), {0, t.markerHeight, front}), box({{}, t.markerHalfExtents}));
-    markerShape->addChildShape(btTransform(btQuaternion::getIdentity(), {0, t.markerHeight, rear}), box({{}, t.markerHalfExtents}));
+    float front = t.bodyCenter.z + t.bodyHalfExtents.z - mh.z(),
+          rear = t.bodyCenter.z - t.bodyHalfExtents.z + mh.z();
+    markerShape->addChildShape(btTransform(btQuaternion::getIdentity(), {0, t.markerHeight, front}),
+                               box({{}, t.markerHalfExtents}));
+    markerShape->addChildShape(btTransform(btQuaternion::getIdentity(), {0, t.markerHeight, rear}),
+                               box({{}, t.markerHalfExtents}));
     auto m = std::make_unique<btPairCachingGhostObject>();
     m->setCollisionShape(markerShape);
     m->setCollisionFlags(m->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);

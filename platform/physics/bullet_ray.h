@@ -48,7 +48,8 @@ class ExactRayCallback : public btCollisionWorld::ClosestRayResultCallback {
     }
   }
 
-  void testShape(const btCollisionObject* co, const btCollisionShape* shape, const btTransform& t, int child) {
+  void testShape(const btCollisionObject* co, const btCollisionShape* shape, const btTransform& t,
+                 int child) {
     testingChild_ = child;
     if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
       btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();

@@ -30,8 +30,9 @@ bool near(const Pose& a, const Pose& b) {
 }
 
 bool sameShape(const ColliderDef& a, const ColliderDef& b) {
-  return a.shape == b.shape && a.halfExtents == b.halfExtents && a.radius == b.radius && a.height == b.height &&
-         a.mesh == b.mesh && a.trigger == b.trigger && a.userId == b.userId && near(a.local, b.local);
+  return a.shape == b.shape && a.halfExtents == b.halfExtents && a.radius == b.radius &&
+         a.height == b.height && a.mesh == b.mesh && a.trigger == b.trigger && a.userId == b.userId &&
+         near(a.local, b.local);
 }
 
 float angleBetween(Quat a, Quat b) {
@@ -65,7 +66,9 @@ void Collider::describeCollider(ClassBuilder<T>& c) {
   c.field("center", &Collider::center);
 }
 
-ColliderDef BoxCollider::shape(Vec3 scale) const { return ColliderDef::box(size.mul(absScale(scale)) * 0.5f); }
+ColliderDef BoxCollider::shape(Vec3 scale) const {
+  return ColliderDef::box(size.mul(absScale(scale)) * 0.5f);
+}
 void BoxCollider::describe(ClassBuilder<BoxCollider>& c) {
   describeCollider(c);
   c.field("size", &BoxCollider::size);
@@ -91,14 +94,18 @@ ColliderDef upright(ShapeKind kind, float radius, float height, Vec3 scale) {
 }
 }  // namespace
 
-ColliderDef CapsuleCollider::shape(Vec3 scale) const { return upright(ShapeKind::Capsule, radius, height, scale); }
+ColliderDef CapsuleCollider::shape(Vec3 scale) const {
+  return upright(ShapeKind::Capsule, radius, height, scale);
+}
 void CapsuleCollider::describe(ClassBuilder<CapsuleCollider>& c) {
   describeCollider(c);
   c.field("radius", &CapsuleCollider::radius);
   c.field("height", &CapsuleCollider::height);
 }
 
-ColliderDef CylinderCollider::shape(Vec3 scale) const { return upright(ShapeKind::Cylinder, radius, height, scale); }
+ColliderDef CylinderCollider::shape(Vec3 scale) const {
+  return upright(ShapeKind::Cylinder, radius, height, scale);
+}
 void CylinderCollider::describe(ClassBuilder<CylinderCollider>& c) {
   describeCollider(c);
   c.field("radius", &CylinderCollider::radius);
@@ -304,7 +311,8 @@ void PhysicsSystem::syncFromScene(Entry& e) {
   if (o->transform().version() != e.ownerVersion) {
     Pose p = worldPose(*o);
     Pose now = world_.pose(e.body);
-    bool jump = distance(p.position, now.position) > teleportDistance || angleBetween(p.rotation, now.rotation) > 45;
+    bool jump =
+        distance(p.position, now.position) > teleportDistance || angleBetween(p.rotation, now.rotation) > 45;
     if (e.kind == BodyKind::Dynamic || jump) {
       world_.teleport(e.body, p);  // a dynamic body keeps its velocity
     } else {
@@ -375,8 +383,10 @@ void PhysicsSystem::deliver() {
       for (Ref<Behaviour>& b : behavioursOf(self->object())) {
         if (!otherRef) break;
         if (!b || !b->isActiveAndEnabled()) continue;
-        if (enter) b->onTriggerEnter(*otherRef);
-        else b->onTriggerExit(*otherRef);
+        if (enter)
+          b->onTriggerEnter(*otherRef);
+        else
+          b->onTriggerExit(*otherRef);
       }
       continue;
     }
@@ -392,8 +402,8 @@ void PhysicsSystem::deliver() {
   }
 }
 
-std::optional<RaycastHit> PhysicsSystem::raycast(Vec3 from, Vec3 direction, float maxDistance, bool hitTriggers,
-                                                 SceneObject* ignoreOwner) {
+std::optional<RaycastHit> PhysicsSystem::raycast(Vec3 from, Vec3 direction, float maxDistance,
+                                                 bool hitTriggers, SceneObject* ignoreOwner) {
   flush();
   RayQuery q;
   q.hitTriggers = hitTriggers;

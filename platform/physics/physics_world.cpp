@@ -39,9 +39,12 @@ int groupOf(BodyKind kind, bool trigger) {
 int maskOf(BodyKind kind, bool trigger) {
   if (trigger) return kind == BodyKind::Static ? kDynamic | kKinematic | kMovingTrigger : kAll;
   switch (kind) {
-    case BodyKind::Dynamic: return kAll;
-    case BodyKind::Static: return kDynamic | kKinematic | kMovingTrigger;
-    case BodyKind::Kinematic: return kDynamic | kKinematic | kStaticTrigger | kMovingTrigger;
+    case BodyKind::Dynamic:
+      return kAll;
+    case BodyKind::Static:
+      return kDynamic | kKinematic | kMovingTrigger;
+    case BodyKind::Kinematic:
+      return kDynamic | kKinematic | kStaticTrigger | kMovingTrigger;
   }
   return kAll;
 }
@@ -65,11 +68,11 @@ struct PhysicsWorld::Body {
   bool inWorld = false;
   float sweepRadius = 0;  // furthest collider extent from the centre of mass, for sub-step sizing
 
-  BodyDef def;  // as last built; its pose is only the starting one
+  BodyDef def;                                            // as last built; its pose is only the starting one
   std::vector<std::unique_ptr<btCollisionShape>> shapes;  // children first, compounds last
   std::vector<std::unique_ptr<btTriangleMesh>> meshData;
-  std::unique_ptr<btRigidBody> rigid;          // solid colliders
-  std::unique_ptr<btCollisionObject> ghost;    // trigger colliders, no contact response
+  std::unique_ptr<btRigidBody> rigid;                    // solid colliders
+  std::unique_ptr<btCollisionObject> ghost;              // trigger colliders, no contact response
   std::vector<uint32_t> solidChildren, triggerChildren;  // part child index -> collider index
   bool solidCompound = false, triggerCompound = false;
 
@@ -126,7 +129,7 @@ struct PhysicsWorld::Impl {
 
   using Pair = std::pair<ColliderRef, ColliderRef>;
   std::vector<Pair> triggerPairs, contactPairs;  // sorted; as of the last sub-step
-  std::vector<Pair> curTrigger, curContact;       // scratch
+  std::vector<Pair> curTrigger, curContact;      // scratch
 
   Impl(const PhysicsSettings& s) {
     world.setGravity(toBt(s.gravity));
@@ -157,10 +160,13 @@ const PhysicsWorld::Body* PhysicsWorld::get(BodyHandle h) const {
 
 namespace {
 
-std::unique_ptr<btCollisionShape> makeShape(const ColliderDef& c, std::vector<std::unique_ptr<btTriangleMesh>>& meshes) {
+std::unique_ptr<btCollisionShape> makeShape(const ColliderDef& c,
+                                            std::vector<std::unique_ptr<btTriangleMesh>>& meshes) {
   switch (c.shape) {
-    case ShapeKind::Box: return std::make_unique<btBoxShape>(toBt(c.halfExtents));
-    case ShapeKind::Sphere: return std::make_unique<btSphereShape>(c.radius);
+    case ShapeKind::Box:
+      return std::make_unique<btBoxShape>(toBt(c.halfExtents));
+    case ShapeKind::Sphere:
+      return std::make_unique<btSphereShape>(c.radius);
     case ShapeKind::Capsule:
       return std::make_unique<btCapsuleShape>(c.radius, std::max(0.0f, c.height - 2 * c.radius));
     case ShapeKind::Cylinder:
@@ -187,11 +193,16 @@ void place(btRigidBody* rigid, btCollisionObject* ghost, Vec3 com, const Pose& p
 
 float boundingRadius(const ColliderDef& c) {
   switch (c.shape) {
-    case ShapeKind::Box: return c.halfExtents.length();
-    case ShapeKind::Sphere: return c.radius;
-    case ShapeKind::Capsule: return std::max(c.radius, c.height * 0.5f);
-    case ShapeKind::Cylinder: return std::sqrt(c.radius * c.radius + c.height * c.height * 0.25f);
-    case ShapeKind::Mesh: return 0;
+    case ShapeKind::Box:
+      return c.halfExtents.length();
+    case ShapeKind::Sphere:
+      return c.radius;
+    case ShapeKind::Capsule:
+      return std::max(c.radius, c.height * 0.5f);
+    case ShapeKind::Cylinder:
+      return std::sqrt(c.radius * c.radius + c.height * c.height * 0.25f);
+    case ShapeKind::Mesh:
+      return 0;
   }
   return 0;
 }
@@ -263,12 +274,15 @@ void PhysicsWorld::build(Body& b) {
     r.setFriction(def.friction);
     r.setRestitution(def.restitution);
     r.setDamping(def.linearDamping, def.angularDamping);
-    int flags = r.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    int flags = r.getCollisionFlags() &
+                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (def.kind == BodyKind::Kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     if (def.kind == BodyKind::Static) flags |= btCollisionObject::CF_STATIC_OBJECT;
     r.setCollisionFlags(flags);
-    if (def.kind == BodyKind::Kinematic) r.forceActivationState(DISABLE_DEACTIVATION);
-    else if (r.getActivationState() == DISABLE_DEACTIVATION && !def.keepAwake) r.forceActivationState(ACTIVE_TAG);
+    if (def.kind == BodyKind::Kinematic)
+      r.forceActivationState(DISABLE_DEACTIVATION);
+    else if (r.getActivationState() == DISABLE_DEACTIVATION && !def.keepAwake)
+      r.forceActivationState(ACTIVE_TAG);
     if (def.keepAwake && def.kind == BodyKind::Dynamic) r.forceActivationState(DISABLE_DEACTIVATION);
     r.setUserPointer(&b);
     r.setUserIndex(kSolidPart);
@@ -283,7 +297,8 @@ void PhysicsWorld::build(Body& b) {
     b.ghost->setCollisionShape(triggerShape);
     b.ghost->setWorldTransform(toBt(def.pose));
     int flags = btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    flags |= def.kind == BodyKind::Static ? btCollisionObject::CF_STATIC_OBJECT : btCollisionObject::CF_KINEMATIC_OBJECT;
+    flags |= def.kind == BodyKind::Static ? btCollisionObject::CF_STATIC_OBJECT
+                                          : btCollisionObject::CF_KINEMATIC_OBJECT;
     b.ghost->setCollisionFlags(flags);
     // A trigger that stays put sleeps: it is only tested against things that are awake.
     b.ghost->forceActivationState(def.kind == BodyKind::Static ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
@@ -396,7 +411,8 @@ void PhysicsWorld::setColliderPose(BodyHandle h, uint32_t collider, const Pose& 
   // Moving a part inside its compound keeps contacts warm (forks rising under a load).
   Vec3 origin = trigger ? Vec3{} : b->com;
   auto* comp = static_cast<btCompoundShape*>(co->getCollisionShape());
-  comp->updateChildTransform(int(it - children.begin()), toBt(Pose{local.position - origin, local.rotation}), true);
+  comp->updateChildTransform(int(it - children.begin()), toBt(Pose{local.position - origin, local.rotation}),
+                             true);
   if (b->inWorld) impl_->world.updateSingleAabb(co);
 }
 
@@ -582,7 +598,8 @@ int PhysicsWorld::substepsFor(float dt) const {
     const Body& b = *p;
     if (b.kind == BodyKind::Dynamic) {
       if (!b.rigid->isActive()) continue;
-      float v = b.rigid->getLinearVelocity().length() + b.rigid->getAngularVelocity().length() * b.sweepRadius;
+      float v =
+          b.rigid->getLinearVelocity().length() + b.rigid->getAngularVelocity().length() * b.sweepRadius;
       travel = std::max(travel, v * dt);
     } else if (b.kinematicTarget) {
       Pose now = b.rootPose();

@@ -12,12 +12,12 @@ class VehicleController;
 class VehicleCamera : public Behaviour {
  public:
   Ref<VehicleController> target;
-  float distance = 6.5f;      // behind the vehicle
-  float height = 2.6f;        // above its origin
-  float lookHeight = 1.0f;    // the point looked at, above the origin
-  float positionLag = 0.2f;   // seconds to close most of the gap to the wanted position
-  float lookAhead = 0.35f;    // seconds of the vehicle's travel to look ahead
-  float orbitYaw = 0;         // degrees around the vehicle, for a drag-to-turn control
+  float distance = 6.5f;     // behind the vehicle
+  float height = 2.6f;       // above its origin
+  float lookHeight = 1.0f;   // the point looked at, above the origin
+  float positionLag = 0.2f;  // seconds to close most of the gap to the wanted position
+  float lookAhead = 0.35f;   // seconds of the vehicle's travel to look ahead
+  float orbitYaw = 0;        // degrees around the vehicle, for a drag-to-turn control
 
   void setTarget(VehicleController* v);
   // Jump to the wanted position on the next update instead of gliding.

@@ -7,10 +7,13 @@
 namespace pf {
 
 bool vehicleKindFromName(std::string_view name, VehicleKind& out) {
-  static const std::pair<std::string_view, VehicleKind> names[] = {
-      {"smallCar", VehicleKind::SmallCar}, {"sedan", VehicleKind::Sedan}, {"sportsCar", VehicleKind::SportsCar},
-      {"pickup", VehicleKind::Pickup},     {"van", VehicleKind::Van},     {"bus", VehicleKind::Bus},
-      {"forklift", VehicleKind::Forklift}};
+  static const std::pair<std::string_view, VehicleKind> names[] = {{"smallCar", VehicleKind::SmallCar},
+                                                                   {"sedan", VehicleKind::Sedan},
+                                                                   {"sportsCar", VehicleKind::SportsCar},
+                                                                   {"pickup", VehicleKind::Pickup},
+                                                                   {"van", VehicleKind::Van},
+                                                                   {"bus", VehicleKind::Bus},
+                                                                   {"forklift", VehicleKind::Forklift}};
   for (auto& [n, k] : names)
     if (n == name) {
       out = k;
@@ -21,12 +24,13 @@ bool vehicleKindFromName(std::string_view name, VehicleKind& out) {
 
 void VehicleController::onCreate() {
   VehicleKind k = VehicleKind::Sedan;
-  if (!vehicleKindFromName(kind, k)) Log::warning("VehicleController on " + object().path() + ": unknown kind '" + kind + "', using sedan");
+  if (!vehicleKindFromName(kind, k))
+    Log::warning("VehicleController on " + object().path() + ": unknown kind '" + kind + "', using sedan");
   tuning_ = vehiclePreset(k);
   if (topSpeedKmh > 0) tuning_.topSpeedKmh = topSpeedKmh;
   tuning_.forks.present = tuning_.forks.present && builtInForks;
-  // The chassis comes from the controller; the markers and other parts from the scene data.
-  tuning_.markerHalfExtents = {};
+  // The chassis box comes from the controller; markers and other parts are the scene data's own
+  // colliders on child objects, which join this body.
   RigidBody* rb = object().get<RigidBody>();
   if (!rb) rb = object().addBehaviour<RigidBody>();
   rb->mass = tuning_.mass;

@@ -26,7 +26,7 @@ class VehicleController : public Behaviour {
   std::string kind = "sedan";  // smallCar, sedan, sportsCar, pickup, van, bus, forklift
   float topSpeedKmh = 0;       // 0: the kind's own
   bool controlEnabled = true;
-  bool builtInForks = false;   // forklifts: forks as a separate kinematic part of the controller
+  bool builtInForks = false;             // forklifts: forks as a separate kinematic part of the controller
   std::vector<Ref<SceneObject>> wheels;  // drawn wheels: front left, front right, rear left, rear right
 
   void setControlEnabled(bool on) { controlEnabled = on; }

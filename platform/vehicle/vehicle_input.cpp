@@ -59,7 +59,8 @@ DriveInput VehicleInputHub::read(Engine& engine) {
   const Input& k = engine.input();
   if (k.key(Key::Up) || k.key(Key::W)) in.throttle = 1;
   if (k.key(Key::Down) || k.key(Key::S)) in.brake = 1;
-  float keys = ((k.key(Key::Right) || k.key(Key::D)) ? 1.0f : 0.0f) - ((k.key(Key::Left) || k.key(Key::A)) ? 1.0f : 0.0f);
+  float keys = ((k.key(Key::Right) || k.key(Key::D)) ? 1.0f : 0.0f) -
+               ((k.key(Key::Left) || k.key(Key::A)) ? 1.0f : 0.0f);
   in.steer += keys;
   in.steer += k.axis(Axis::Steer);
   if (MobileControls::mode() == MobileControlMode::Tilt) in.steer += k.axis(Axis::Tilt);
@@ -89,7 +90,8 @@ PF_REGISTER(VehicleInputHub)
 // ---- Game controller ------------------------------------------------------------------------------
 
 GamepadSystem::~GamepadSystem() {
-  if (pad_ && SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad_));
+  if (pad_ && SDL_WasInit(SDL_INIT_GAMECONTROLLER))
+    SDL_GameControllerClose(static_cast<SDL_GameController*>(pad_));
 }
 
 void GamepadSystem::beginFrame(Engine& engine) {

@@ -162,14 +162,16 @@ namespace {
 // Wheels stand on solid things only: they look through triggers, the vehicle itself and its forks.
 class WheelRaycaster : public btVehicleRaycaster {
  public:
-  WheelRaycaster(btDynamicsWorld* world, const btCollisionObject* chassis) : world_(world), chassis_(chassis) {}
+  WheelRaycaster(btDynamicsWorld* world, const btCollisionObject* chassis)
+      : world_(world), chassis_(chassis) {}
   void setForks(const btCollisionObject* forks) { forks_ = forks; }
 
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
     struct Callback : ExactRayCallback {
       const btCollisionObject* skip0;
       const btCollisionObject* skip1;
-      Callback(const btVector3& a, const btVector3& b, const btCollisionObject* s0, const btCollisionObject* s1)
+      Callback(const btVector3& a, const btVector3& b, const btCollisionObject* s0,
+               const btCollisionObject* s1)
           : ExactRayCallback(a, b), skip0(s0), skip1(s1) {}
       bool accept(const btCollisionObject* co) const override {
         if (co == skip0 || co == skip1 || !co->hasContactResponse()) return false;
@@ -200,7 +202,9 @@ class WheelRaycaster : public btVehicleRaycaster {
 class VehiclePhysics::Drive : public btActionInterface {
  public:
   Drive(VehiclePhysics& owner, btRigidBody* chassis, btDynamicsWorld* world)
-      : owner_(owner), raycaster_(world, chassis), vehicle_(btRaycastVehicle::btVehicleTuning{}, chassis, &raycaster_) {
+      : owner_(owner),
+        raycaster_(world, chassis),
+        vehicle_(btRaycastVehicle::btVehicleTuning{}, chassis, &raycaster_) {
     vehicle_.setCoordinateSystem(0, 1, 2);
   }
   void updateAction(btCollisionWorld* world, btScalar h) override {
@@ -217,7 +221,7 @@ class VehiclePhysics::Drive : public btActionInterface {
 // ---- Controller ---------------------------------------------------------------------------------
 
 VehiclePhysics::VehiclePhysics(PhysicsWorld& world, const VehicleTuning& tuning, const Pose& pose,
-                                     const VehicleIds& ids)
+                               const VehicleIds& ids)
     : world_(world), tuning_(tuning) {
   const VehicleTuning& t = tuning_;
   BodyDef def;
@@ -273,8 +277,8 @@ void VehiclePhysics::attachWheels(const Pose& pose, uint64_t forksId) {
   for (int i = 0; i < 4; ++i) {
     bool front = i < 2;
     // With the axle along -X, positive engine force drives along +Z.
-    btWheelInfo& w = v.addWheel(toBt(mounts[i] - t.centerOfMass), {0, -1, 0}, {-1, 0, 0}, t.suspensionRestLength,
-                                t.wheelRadius, wt, front);
+    btWheelInfo& w = v.addWheel(toBt(mounts[i] - t.centerOfMass), {0, -1, 0}, {-1, 0, 0},
+                                t.suspensionRestLength, t.wheelRadius, wt, front);
     w.m_rollInfluence = t.rollInfluence;
   }
   v.resetSuspension();
@@ -394,11 +398,14 @@ Pose VehiclePhysics::wheelPose(int i) const {
   v.updateWheelTransform(i, false);
   w.m_raycastInfo = keep;
   Quat body = world_.pose(body_).rotation;
-  Quat steerSpin = Quat::euler(0, w.m_steering * kRad2Deg, 0) * Quat::axisAngle({1, 0, 0}, w.m_rotation * kRad2Deg);
+  Quat steerSpin =
+      Quat::euler(0, w.m_steering * kRad2Deg, 0) * Quat::axisAngle({1, 0, 0}, w.m_rotation * kRad2Deg);
   return {fromBt(w.m_worldTransform.getOrigin()), (body * steerSpin).normalized()};
 }
 
-bool VehiclePhysics::wheelOnGround(int i) const { return drive_->vehicle_.getWheelInfo(i).m_raycastInfo.m_isInContact; }
+bool VehiclePhysics::wheelOnGround(int i) const {
+  return drive_->vehicle_.getWheelInfo(i).m_raycastInfo.m_isInContact;
+}
 
 Pose VehiclePhysics::forkLocal() const {
   Pose p{tuning_.forks.base, {}};

@@ -30,21 +30,21 @@ struct VehicleTuning {
   Vec3 bodyHalfExtents{0.9f, 0.5f, 2.3f};
   Vec3 bodyCenter{0, 0.8f, 0};  // centre of the body box, vehicle frame
   Vec3 centerOfMass{0, 0.5f, 0};
-  float engineForce = 5000;       // newtons at full throttle, shared by the driven wheels
-  float brakeForce = 10000;       // newtons at full brake, shared by all wheels
-  float handbrakeForce = 8000;    // newtons on the rear wheels
-  float idleBrakeForce = 2500;    // newtons used to bring an uncontrolled vehicle to a stop
-  float rollingResistance = 0.015f;  // fraction of the weight that slows a coasting vehicle
-  float maxSteerAngle = 35;       // degrees at the front wheels at low speed
+  float engineForce = 5000;           // newtons at full throttle, shared by the driven wheels
+  float brakeForce = 10000;           // newtons at full brake, shared by all wheels
+  float handbrakeForce = 8000;        // newtons on the rear wheels
+  float idleBrakeForce = 2500;        // newtons used to bring an uncontrolled vehicle to a stop
+  float rollingResistance = 0.015f;   // fraction of the weight that slows a coasting vehicle
+  float maxSteerAngle = 35;           // degrees at the front wheels at low speed
   float highSpeedSteerScale = 0.35f;  // fraction of maxSteerAngle left at top speed
-  float steerSpeed = 150;         // degrees per second the wheels turn towards the input
+  float steerSpeed = 150;             // degrees per second the wheels turn towards the input
   float wheelRadius = 0.33f, wheelWidth = 0.22f;
   float wheelbase = 2.7f, track = 1.55f;
-  float suspensionStiffness = 30;   // per unit of vehicle mass
+  float suspensionStiffness = 30;  // per unit of vehicle mass
   float suspensionCompression = 4.4f, suspensionRelaxation = 2.3f;
   float suspensionRestLength = 0.25f, suspensionTravel = 0.2f;  // metres
-  float tireGrip = 1.6f;            // friction slip of the tyres
-  float rollInfluence = 0.1f;       // below 1 keeps tall vehicles on their wheels in turns
+  float tireGrip = 1.6f;                                        // friction slip of the tyres
+  float rollInfluence = 0.1f;  // below 1 keeps tall vehicles on their wheels in turns
   float topSpeedKmh = 150, reverseTopSpeedKmh = 30;
   DriveWheels drive = DriveWheels::Rear;
   bool rearSteer = false;  // forklifts steer with the rear wheels
@@ -64,7 +64,7 @@ struct VehicleIds {
 class VehiclePhysics {
  public:
   VehiclePhysics(PhysicsWorld& world, const VehicleTuning& tuning, const Pose& pose,
-                    const VehicleIds& ids = {});
+                 const VehicleIds& ids = {});
   // Drives a dynamic body made elsewhere (the engine builds it from collider components); its centre
   // of mass must be the tuning's. The body stays when the vehicle goes.
   VehiclePhysics(PhysicsWorld& world, BodyHandle chassis, const VehicleTuning& tuning);
@@ -91,7 +91,7 @@ class VehiclePhysics {
 
   // Speed along the vehicle's forward axis, negative when rolling backwards.
   float forwardSpeed() const;
-  float speedMs() const;   // magnitude in the vehicle's ground plane
+  float speedMs() const;  // magnitude in the vehicle's ground plane
   float speedKmh() const { return speedMs() * 3.6f; }
 
   // Puts the vehicle at a pose, at rest, wheels straight.

@@ -45,7 +45,8 @@ struct PhysicsScene : ::testing::Test {
   void frames(int n) {
     for (int i = 0; i < n; ++i) engine.step(1.0 / 60);
   }
-  SceneObject* object(const std::string& name, const std::string& tag, Vec3 at, SceneObject* parent = nullptr) {
+  SceneObject* object(const std::string& name, const std::string& tag, Vec3 at,
+                      SceneObject* parent = nullptr) {
     SceneObject* o = parent ? parent->createChild(name) : engine.createObject(name);
     o->setTag(tag);
     o->transform().setPosition(at);
@@ -189,8 +190,8 @@ TEST_F(PhysicsScene, RaycastNamesTheCollider) {
 
 // Scene data authors colliders and rigid bodies by class name.
 TEST_F(PhysicsScene, CollidersAreAuthoredByName) {
-  for (const char* cls : {"BoxCollider", "SphereCollider", "CapsuleCollider", "CylinderCollider", "MeshCollider",
-                          "RigidBody"}) {
+  for (const char* cls : {"BoxCollider", "SphereCollider", "CapsuleCollider", "CylinderCollider",
+                          "MeshCollider", "RigidBody"}) {
     SCOPED_TRACE(cls);
     const ClassInfo* info = Registry::find(cls);
     ASSERT_NE(info, nullptr);

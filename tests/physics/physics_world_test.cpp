@@ -59,12 +59,12 @@ std::string run(PhysicsWorld& w, int frames) {
 
 // The tutorial: a crate dropped from 2 m lands on the ground and comes to rest on it.
 TEST(PhysicsWorld, CrateFallsAndRestsOnGround) {
-  PhysicsWorld w;                  // gravity -9.81 on Y
-  addGround(w);                    // top face at y = 0
+  PhysicsWorld w;  // gravity -9.81 on Y
+  addGround(w);    // top face at y = 0
   BodyHandle crate = w.addBody(boxBody(BodyKind::Dynamic, {0, 2, 0}, {0.5f, 0.5f, 0.5f}, 7));
   for (int i = 0; i < 180; ++i) w.step(kDt);  // three seconds at 1/60
   Vec3 p = w.pose(crate).position;
-  EXPECT_NEAR(p.y, 0.5f, 0.03f);   // resting on its bottom face
+  EXPECT_NEAR(p.y, 0.5f, 0.03f);  // resting on its bottom face
   EXPECT_NEAR(p.x, 0.0f, 1e-3f);
   EXPECT_LT(w.linearVelocity(crate).length(), 0.05f);
 }
@@ -118,8 +118,10 @@ TEST(PhysicsWorld, TriggerPairsByKind) {
     std::string log;
     for (int i = 0; i < 120; ++i) {
       float z = 0.1f * (i + 1);
-      if (c.moverKind == BodyKind::Kinematic) w.setKinematicTarget(m, {{0, 0, z}, {}});
-      else w.teleport(m, {{0, 0, z}, {}});
+      if (c.moverKind == BodyKind::Kinematic)
+        w.setKinematicTarget(m, {{0, 0, z}, {}});
+      else
+        w.teleport(m, {{0, 0, z}, {}});
       w.step(kDt);
       std::string s = describe(w.events());
       if (!s.empty()) log += (log.empty() ? "" : " ") + s;

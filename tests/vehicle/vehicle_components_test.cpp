@@ -76,7 +76,8 @@ struct Driving : ::testing::Test {
     tail->setTag("Car Rear Collider");
     tail->transform().setLocalPosition({0, 0.6f, -2.1f});
     trigger(tail, {1.4f, 0.5f, 0.3f});
-    for (const char* w : {"Wheel FL", "Wheel FR", "Wheel RL", "Wheel RR"}) vc->wheels.push_back(root->createChild(w));
+    for (const char* w : {"Wheel FL", "Wheel FR", "Wheel RL", "Wheel RR"})
+      vc->wheels.push_back(root->createChild(w));
     root->setActive(true);
     return vc;
   }
@@ -117,7 +118,7 @@ TEST_F(Driving, KeysSteerBrakeAndFlipTheGear) {
   hold(Key::W, 120);
   engine.input().queueKey(Key::Right, false);
   EXPECT_GT(yaw(car), 20.0f);  // turned right
-  hold(Key::Space, 240);         // handbrake
+  hold(Key::Space, 240);       // handbrake
   EXPECT_LT(car->speedKmh(), 1.0f);
 
   hold(Key::R, 1);
@@ -182,8 +183,10 @@ TEST_F(Driving, OnScreenHubFollowsTheMobileMode) {
     engine.input().setAxis(Axis::Tilt, c.tilt);
     frames(90);
     EXPECT_GT(car->speedKmh(), 10.0f);
-    if (c.turnsRight) EXPECT_GT(yaw(car), 10.0f);
-    else EXPECT_NEAR(yaw(car), 0.0f, 1.0f);
+    if (c.turnsRight)
+      EXPECT_GT(yaw(car), 10.0f);
+    else
+      EXPECT_NEAR(yaw(car), 0.0f, 1.0f);
     hub->accelerator->get<Button>()->pressed = false;
     hub->steerRight->Release();
     hub->steeringWheel->SetValue(0);
@@ -258,8 +261,10 @@ TEST_F(Driving, CameraFollowsAndSwitchesTarget) {
 TEST_F(Driving, ControllerIsAuthoredByName) {
   const ClassInfo* info = Registry::find("VehicleController");
   ASSERT_NE(info, nullptr);
-  for (const char* f : {"kind", "topSpeedKmh", "controlEnabled", "wheels"}) EXPECT_NE(info->field(f), nullptr) << f;
-  for (const char* op : {"SetControlEnabled", "ToggleGear", "SetGearValue"}) EXPECT_NE(info->op(op), nullptr) << op;
+  for (const char* f : {"kind", "topSpeedKmh", "controlEnabled", "wheels"})
+    EXPECT_NE(info->field(f), nullptr) << f;
+  for (const char* op : {"SetControlEnabled", "ToggleGear", "SetGearValue"})
+    EXPECT_NE(info->op(op), nullptr) << op;
   for (const char* cls : {"VehicleInputHub", "ControlButton", "SteeringWheelWidget", "VehicleCamera"})
     EXPECT_NE(Registry::find(cls), nullptr) << cls;
   Log::clear();

@@ -107,8 +107,10 @@ TEST(VehiclePhysics, BrakeAndHandbrakeStopTheCar) {
     VehiclePhysics car(t.world, vehiclePreset(VehicleKind::Sedan), {}, kIds);
     t.run(0.5f);
     t.world.setLinearVelocity(car.body(), {0, 0, 50 / 3.6f});
-    if (handbrake) car.setHandbrake(true);
-    else car.setBrake(1);
+    if (handbrake)
+      car.setHandbrake(true);
+    else
+      car.setBrake(1);
     float z0 = car.pose().position.z;
     t.run(4);
     EXPECT_LT(car.speedKmh(), 1.0f);
