@@ -272,3 +272,29 @@ TEST_F(Driving, ControllerIsAuthoredByName) {
   EXPECT_EQ(odd->tuning().name, "Sedan");
   EXPECT_EQ(Log::lines().size(), 1u);
 }
+
+// A forklift's lifter: a collider added at run time to a child joins the vehicle's body, and moving
+// that child up (as the forklift's own behaviour does) lifts a crate resting on it.
+TEST_F(Driving, RuntimeForksJoinTheBodyAndLiftALoad) {
+  VehicleController* lift = vehicle("Forklift", {0, 0, 0}, "forklift");
+  frames(10);
+  SceneObject* forks = lift->object().createChild("Lifter");
+  forks->transform().setLocalPosition({0, 0.1f, 2.0f});
+  auto* plate = forks->addBehaviour<BoxCollider>();
+  plate->size = {1.0f, 0.06f, 1.1f};
+  plate->refresh();
+  SceneObject* crate = engine.createObject("Crate");
+  crate->transform().setPosition({0, 0.1f + 0.03f + 0.3f, 2.0f});
+  auto* rb = crate->addBehaviour<RigidBody>();
+  rb->mass = 40;
+  auto* box = crate->addBehaviour<BoxCollider>();
+  box->size = {0.6f, 0.6f, 0.6f};
+  frames(30);
+  float y0 = crate->transform().position().y;
+  for (int i = 0; i < 150; ++i) {
+    forks->transform().translate({0, 0.2f / 60, 0});  // 0.2 m/s for 2.5 s
+    frames(1);
+  }
+  EXPECT_NEAR(crate->transform().position().y - y0, 0.5f, 0.06f);
+  EXPECT_NEAR(crate->transform().position().z, 2.0f, 0.1f);
+}
