@@ -52,7 +52,9 @@ void VehicleController::ensurePhysics() {
   if (physics_) return;
   PhysicsSystem* p = pf::physics();
   if (!p) {
-    Log::error("VehicleController: the physics system is not installed");
+    static bool told = false;
+    if (!told) Log::error("VehicleController: the physics system is not installed");
+    told = true;
     return;
   }
   BodyHandle h = p->bodyOf(object());
