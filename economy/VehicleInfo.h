@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+namespace pf {
+template <class R>
+class RecordBuilder;
+}
+
 struct VehicleInfo {
   // Declaration order is the member order in the save file.
   std::string VehicleName;
@@ -24,6 +29,9 @@ struct VehicleInfo {
 
   // A record without a name (written and read as a null string); VehicleName is then empty.
   bool VehicleNameIsNull = false;
+
+  // The eleven members as authored values of a vehicle's `info` (defined in VehicleData.cpp).
+  static void describeRecord(pf::RecordBuilder<VehicleInfo>& b);
 };
 
 // Index i holds the record of the garage's child i; nullptr is an empty element.

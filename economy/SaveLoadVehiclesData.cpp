@@ -1,0 +1,97 @@
+#include "economy/SaveLoadVehiclesData.h"
+
+#include "economy/VehicleData.h"
+#include "economy/VehicleSaveFile.h"
+#include "platform/engine/registry_fields.h"
+#include "platform/misc/log.h"
+#include "platform/store/prefs.h"
+
+using pf::Log;
+
+std::string SaveLoadVehiclesData::filePath() { return pf::Prefs::dataDir() + "/vehiclesInfo.dat"; }
+
+void SaveLoadVehiclesData::onStart() { Load(); }
+
+void SaveLoadVehiclesData::Load() {
+  const std::string path = filePath();
+  VehicleSaveFile::LoadResult file = VehicleSaveFile::load(path);
+  if (file.status == VehicleSaveFile::LoadStatus::Missing) {
+    Log::info("File Not Found");
+    Save();
+    return;
+  }
+  if (file.status == VehicleSaveFile::LoadStatus::Error) {
+    // Keep the player's file for support instead of writing over it, and go on as on a first run.
+    std::string error;
+    std::string aside = VehicleSaveFile::moveAside(path, &error);
+    if (aside.empty()) {
+      Log::error("Vehicle save file unreadable (" + file.message + ") and not moved aside (" + error +
+                 "); using the garage's own records, the next save replaces it");
+      badFileInPlace_ = true;
+      GetValuesFromScripts();
+      return;
+    }
+    Log::warning("Vehicle save file unreadable (" + file.message + "); kept as " + aside +
+                 ", using the garage's own records");
+    Save();
+    return;
+  }
+
+  vehiclesInfo = std::move(file.vehicles);
+  const size_t children = VehiclesParent ? VehiclesParent->childCount() : 0;
+  size_t empty = 0;
+  for (size_t i = 0; i < vehiclesInfo.size() && i < children; ++i) empty += !vehiclesInfo[i];
+  const bool whole = vehiclesInfo.size() == children && empty == 0;
+  SetValuesToScripts();
+  if (!whole) {
+    Log::warning("Vehicle save file holds " + std::to_string(vehiclesInfo.size()) + " records (" +
+                 std::to_string(empty) + " empty) for " + std::to_string(children) +
+                 " vehicles; the vehicles it does not cover keep their own records");
+    GetValuesFromScripts();  // the catalogue mirrors the garage again, so the next save is whole
+  }
+  Log::info("Data Load");
+}
+
+void SaveLoadVehiclesData::Save() {
+  GetValuesFromScripts();
+  const std::string path = filePath();
+  if (badFileInPlace_) Log::warning("Replacing the unreadable vehicle save file " + path);
+  std::string error;
+  if (!VehicleSaveFile::save(path, vehiclesInfo, &error)) {
+    Log::error("Vehicle data not saved: " + error);
+    return;
+  }
+  badFileInPlace_ = false;
+  Log::info("Data Saved");
+}
+
+void SaveLoadVehiclesData::GetValuesFromScripts() {
+  VehicleInfoArray gathered;
+  if (VehiclesParent) {
+    gathered.reserve(VehiclesParent->childCount());
+    for (auto& child : VehiclesParent->children()) {
+      VehicleData* data = child->get<VehicleData>();
+      gathered.push_back(data ? data->info : nullptr);
+    }
+  }
+  vehiclesInfo = std::move(gathered);
+}
+
+void SaveLoadVehiclesData::SetValuesToScripts() {
+  if (!VehiclesParent) return;
+  // By position; only the records the catalogue has, and never an empty one.
+  for (size_t i = 0; i < VehiclesParent->childCount() && i < vehiclesInfo.size(); ++i) {
+    if (!vehiclesInfo[i]) continue;
+    if (VehicleData* data = VehiclesParent->child(i)->get<VehicleData>()) data->info = vehiclesInfo[i];
+  }
+}
+
+void SaveLoadVehiclesData::describe(pf::ClassBuilder<SaveLoadVehiclesData>& c) {
+  c.startPriority(-50);  // the catalogue is loaded before the garage panel reads a record
+  c.field("VehiclesParent", &SaveLoadVehiclesData::VehiclesParent);
+  c.op("Load", &SaveLoadVehiclesData::Load);
+  c.op("Save", &SaveLoadVehiclesData::Save);
+  c.op("GetValuesFromScripts", &SaveLoadVehiclesData::GetValuesFromScripts);
+  c.op("SetValuesToScripts", &SaveLoadVehiclesData::SetValuesToScripts);
+}
+PF_REGISTER(SaveLoadVehiclesData)
