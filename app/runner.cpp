@@ -120,6 +120,7 @@ RunResult runScript(pf::Engine& engine, const json& script, const RunHooks& hook
   std::stable_sort(events.begin(), events.end(),
                    [](const json& a, const json& b) { return a["at"].get<double>() < b["at"].get<double>(); });
   size_t next = 0, logSeen = pf::Log::lines().size();
+  bool stopSeen = false;  // the stop line appeared; stop once every event has run
   double t = 0;
   for (uint64_t f = 0; f < maxFrames; ++f) {
     while (next < events.size() && events[next]["at"].get<double>() <= t + 1e-9) {
@@ -138,14 +139,13 @@ RunResult runScript(pf::Engine& engine, const json& script, const RunHooks& hook
     t += dt;
     if (hooks.afterFrame) hooks.afterFrame();
     const auto& lines = pf::Log::lines();
-    bool stop = false;
     for (; logSeen < lines.size(); ++logSeen) {
       if (lines[logSeen].text.rfind("Level ended: ", 0) == 0) r.outcomes.push_back(lines[logSeen].text);
-      if (!stopOn.empty() && lines[logSeen].text.find(stopOn) != std::string::npos) stop = true;
+      if (!stopOn.empty() && lines[logSeen].text.find(stopOn) != std::string::npos) stopSeen = true;
     }
     r.frames = f + 1;
     if (engine.quitRequested()) break;
-    if (stop && next >= events.size()) break;
+    if (stopSeen && next >= events.size()) break;
   }
   // Events scheduled past the last frame still run (expectations at the end of a run).
   for (; next < events.size(); ++next) {

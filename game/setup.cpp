@@ -3,10 +3,7 @@
 #include "platform/audio/sound.h"
 #include "platform/ui/ui_system.h"
 
-#if __has_include("platform/physics/physics_components.h")
-#include "platform/physics/physics_components.h"
-#define PC_HAVE_PHYSICS_COMPONENTS 1
-#endif
+#include "platform/vehicle/vehicle_install.h"
 #if __has_include("platform/render/game_render.h")
 #include "platform/render/game_render.h"
 #define PC_HAVE_GAME_RENDER 1
@@ -18,9 +15,8 @@ void setupGame(pf::Engine& engine, const SetupOptions& opts) {
   engine.registerScene("Splash", {"scenes/splash.json", {}});
   engine.registerScene("Selection", {"scenes/selection.json", {}});
   engine.registerScene("Game Play", {"scenes/gameplay.json", {}});
-#ifdef PC_HAVE_PHYSICS_COMPONENTS
-  pf::installPhysics(engine);
-#endif
+  // Physics, the vehicle controllers and the game-controller reader.
+  pf::installVehicles(engine);
   pf::installUi(engine);
   // Tests and headless runs mix without an output device; a played game opens one.
   pf::installAudio(engine, opts.window);

@@ -1,5 +1,8 @@
 #include "play/CameraHandler.h"
 
+#include "platform/vehicle/vehicle_camera.h"
+#include "platform/vehicle/vehicle_controller.h"
+
 #include "platform/engine/registry_fields.h"
 #include "platform/ui/controls.h"
 #include "play/GameManager.h"
@@ -9,8 +12,10 @@
 #include "vehicles/PlayerControl.h"
 
 void CameraHandler::setVehicleCameraTarget(pf::Behaviour* controller) {
-  // The vehicle camera component reads its target from here until it carries its own field.
   vehicleCameraTarget_ = controller;
+  if (vehicleCamera)
+    if (auto* cam = vehicleCamera->get<pf::VehicleCamera>())
+      cam->setTarget(dynamic_cast<pf::VehicleController*>(controller));
 }
 
 void CameraHandler::aimVehicleCamera() {

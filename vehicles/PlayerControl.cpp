@@ -1,6 +1,14 @@
 #include "vehicles/PlayerControl.h"
 
-// Until the vehicle controller component lands, vehicles carry none.
-pf::Behaviour* findVehicleController(pf::SceneObject&) { return nullptr; }
-void setControlEnabled(pf::Behaviour*, bool) {}
-bool controlEnabled(const pf::Behaviour*) { return false; }
+#include "platform/vehicle/vehicle_controller.h"
+
+pf::Behaviour* findVehicleController(pf::SceneObject& vehicle) { return vehicle.get<pf::VehicleController>(); }
+
+void setControlEnabled(pf::Behaviour* controller, bool on) {
+  if (auto* c = dynamic_cast<pf::VehicleController*>(controller)) c->setControlEnabled(on);
+}
+
+bool controlEnabled(const pf::Behaviour* controller) {
+  auto* c = dynamic_cast<const pf::VehicleController*>(controller);
+  return c && c->controlEnabled;
+}

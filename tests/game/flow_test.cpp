@@ -104,6 +104,12 @@ TEST_F(GameFixture, HeadlessDemoScriptRuns) {
   ASSERT_TRUE(engine.openScene(script.value("scene", "Splash")));
   pc::RunResult r = pc::runScript(engine, script);
   EXPECT_TRUE(r.ok) << r.error;
+  // Menus, a real drive into the bay of level 1, the results, and back to the level grid.
+  EXPECT_THAT(r.outcomes, ::testing::ElementsAre("Level ended: Complete"));
+  EXPECT_EQ(r.scene, "Selection");
+  EXPECT_EQ(Prefs::getInt("UnlockedLevels", 0), 2);
+  EXPECT_EQ(Prefs::getString("State"), "LevelSelection");
+  EXPECT_GT(Prefs::getInt("Cash", 0), 0);
 }
 
 TEST(Runner, ScriptErrorsAreReported) {
