@@ -120,3 +120,21 @@ TEST(Runner, ScriptErrorsAreReported) {
   EXPECT_NE(pc::parseScript(R"({"events": [{"at": 0, "key": "Hyper"}]})", s), "");
   EXPECT_EQ(pc::parseScript(R"({"frames": 5, "events": [{"at": 0, "key": "Return"}]})", s), "");
 }
+
+TEST_F(GameFixture, MainMenuStoreBuysGoldWithCash) {
+  Prefs::setInt("Cash", 1000);
+  ASSERT_TRUE(engine.openScene("Selection"));
+  frames(2);
+  ASSERT_TRUE(engine.scriptClick("/Canvas/Main Menu/Store"));
+  frames(30);
+  ASSERT_TRUE(active("Canvas/Store"));
+  ASSERT_TRUE(engine.scriptClick("/Canvas/Store/Card/Small Pack/Buy Button"));
+  frames(1);
+  EXPECT_EQ(Prefs::getInt("Cash", 0), 900);
+  EXPECT_EQ(Prefs::getInt("Gold", 0), 1);
+  // Too little Cash: nothing changes, the refusal dialogue opens.
+  ASSERT_TRUE(engine.scriptClick("/Canvas/Store/Card/Large Pack/Buy Button"));
+  frames(30);
+  EXPECT_EQ(Prefs::getInt("Cash", 0), 900);
+  EXPECT_TRUE(active("Canvas/Store/Insufficient Cash"));
+}
