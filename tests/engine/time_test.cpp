@@ -147,3 +147,22 @@ TEST_F(EngineFixture, NegativeTimeScaleIsRejected) {
   engine.setTimeScale(-1);
   EXPECT_EQ(engine.timeScale(), 1);
 }
+
+namespace {
+struct StepCounter : pf::EngineSystem {
+  int steps = 0;
+  void fixedStep(pf::Engine&, float) override { ++steps; }
+};
+}  // namespace
+
+TEST_F(EngineFixture, PhysicsStepsFollowScaledTime) {
+  auto* counter = engine.addSystem(std::make_unique<StepCounter>());
+  frames(60);  // 1 s at the default 0.02 s step
+  EXPECT_NEAR(counter->steps, 50, 1);
+  engine.setTimeScale(0);
+  frames(60);
+  EXPECT_NEAR(counter->steps, 50, 1);  // nothing accumulates while paused
+  engine.setTimeScale(0.5f);
+  frames(60);
+  EXPECT_NEAR(counter->steps, 75, 1);
+}
