@@ -26,9 +26,9 @@ std::string directoryOf(const std::string& path) {
 }
 }  // namespace
 
-const nrbf::ClassSpec& VehicleSaveFile::recordClass() {
+const nrbf::RecordClass& VehicleSaveFile::recordClass() {
   using T = nrbf::MemberType;
-  static const nrbf::ClassSpec spec{"VehicleInfo",
+  static const nrbf::RecordClass cls{"VehicleInfo",
                                     {{"VehicleName", T::String},
                                      {"AccelerationValue", T::Single},
                                      {"TopSpeedValue", T::Single},
@@ -40,7 +40,7 @@ const nrbf::ClassSpec& VehicleSaveFile::recordClass() {
                                      {"VehicleLocked", T::Boolean},
                                      {"UpgradeNo", T::Int32},
                                      {"UpgradePrice", T::Int32}}};
-  return spec;
+  return cls;
 }
 
 std::vector<uint8_t> VehicleSaveFile::encode(const VehicleInfoArray& vehicles, const Options& options) {

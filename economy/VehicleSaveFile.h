@@ -22,7 +22,7 @@ class VehicleSaveFile {
   using Options = VehicleSaveOptions;
 
   // "VehicleInfo" and its eleven members, in file order.
-  static const pf::nrbf::ClassSpec& recordClass();
+  static const pf::nrbf::RecordClass& recordClass();
 
   // A record held in several slots is written once and referenced after; names equal in value are
   // written once and referenced after, as the .NET side does for one string object.

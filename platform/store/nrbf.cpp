@@ -161,9 +161,9 @@ class Writer {
   uint8_t* p_;
 };
 
-Status checkWritable(const ClassSpec& spec, const RecordArray& data) {
-  const size_t m = spec.members.size();
-  if (m == 0) return Status::failure("class " + spec.name + " has no members");
+Status checkWritable(const RecordClass& cls, const RecordArray& data) {
+  const size_t m = cls.members.size();
+  if (m == 0) return Status::failure("class " + cls.name + " has no members");
   if (data.values.size() % m != 0) return Status::failure("values are not a whole number of records");
   const size_t records = data.values.size() / m;
   if (data.elements.size() > size_t(INT32_MAX) || records > size_t(INT32_MAX / 2) ||
@@ -173,11 +173,11 @@ Status checkWritable(const ClassSpec& spec, const RecordArray& data) {
     if (e != RecordArray::noRecord && (e < 0 || size_t(e) >= records))
       return Status::failure("element refers to record " + std::to_string(e) + " of " + std::to_string(records));
   for (size_t k = 0; k < m; ++k) {
-    if (spec.members[k].type != MemberType::String) continue;
+    if (cls.members[k].type != MemberType::String) continue;
     for (size_t r = 0; r < records; ++r) {
       int32_t s = data.values[r * m + k].asString();
       if (s != Value::nullString && (s < 0 || size_t(s) >= data.strings.size()))
-        return Status::failure("member " + spec.members[k].name + " refers to string " + std::to_string(s));
+        return Status::failure("member " + cls.members[k].name + " refers to string " + std::to_string(s));
     }
   }
   for (auto& s : data.strings)
@@ -232,14 +232,14 @@ class IdTable {
 
 class Reader {
  public:
-  Reader(const ClassSpec& spec, std::span<const uint8_t> bytes, const ReadLimits& limits, RecordArray& out)
-      : spec_(spec), begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()),
-        limits_(limits), out_(out), members_(spec.members.size()), objects_(bytes.size(), bytes.size() / 16 + 16),
+  Reader(const RecordClass& cls, std::span<const uint8_t> bytes, const ReadLimits& limits, RecordArray& out)
+      : cls_(cls), begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()),
+        limits_(limits), out_(out), members_(cls.members.size()), objects_(bytes.size(), bytes.size() / 16 + 16),
         layoutById_(bytes.size(), 8) {}
 
   Status run() {
     out_.clear();
-    if (members_ == 0 || members_ > 255) return Status::failure("class " + spec_.name + " cannot be read");
+    if (members_ == 0 || members_ > 255) return Status::failure("class " + cls_.name + " cannot be read");
     if (size_t(end_ - begin_) > UINT32_MAX) return Status::failure("message of more than 4 GiB");
     if (!readHeader()) return error_;
     for (;;) {
@@ -278,13 +278,13 @@ class Reader {
     uint32_t offset;  // of the reference, for the message
     size_t slot;  // index into out_.elements (element) or out_.values (string member)
   };
-  // The member list of one ClassWithMembersAndTypes: member index (ClassSpec order) per file position.
+  // The member list of one ClassWithMembersAndTypes: member index (RecordClass order) per file position.
   // How to read the values that follow a record with this member list: one step per string or
   // boolean, one per run of 4-byte values that land in consecutive members (the common case: the
   // floats in a row, the integers in a row).
   struct Step {
     MemberType type;
-    uint8_t member;  // first member (ClassSpec index)
+    uint8_t member;  // first member (RecordClass index)
     uint8_t count;  // 4-byte values in the run, else 1
   };
   struct Layout {
@@ -431,14 +431,14 @@ class Reader {
     if (!u8(elementType, "a BinaryArray record")) return false;
     if (elementType != kBtClass)
       return failed("array elements of binary type " + std::to_string(elementType) + " (expected class " +
-                        spec_.name + ")",
+                        cls_.name + ")",
                     typeAt);
     std::string_view className;
     int32_t library = 0;
     size_t nameAt = offset();
     if (!lps(className, "a class name", kMaxNameBytes)) return false;
-    if (className != spec_.name)
-      return failed("array of class \"" + std::string(className) + "\" (expected " + spec_.name + ")", nameAt);
+    if (className != cls_.name)
+      return failed("array of class \"" + std::string(className) + "\" (expected " + cls_.name + ")", nameAt);
     size_t libraryAt = offset();
     if (!i32(library, "a BinaryArray record") || !checkLibrary(library, libraryAt)) return false;
     if (!addObject(id, kArray, 0, at + 1)) return false;
@@ -499,7 +499,7 @@ class Reader {
     int32_t count = 0;
     if (!i32(count, "a member list")) return false;
     if (count != int32_t(members_))
-      return failed("class " + spec_.name + " with " + std::to_string(count) + " members (expected " +
+      return failed("class " + cls_.name + " with " + std::to_string(count) + " members (expected " +
                         std::to_string(members_) + ")",
                     countAt);
     layout.memberAt.resize(members_);
@@ -509,10 +509,10 @@ class Reader {
       std::string_view name;
       if (!lps(name, "a member name", kMaxNameBytes)) return false;
       size_t m = 0;
-      while (m < members_ && spec_.members[m].name != name) ++m;
+      while (m < members_ && cls_.members[m].name != name) ++m;
       if (m == members_)
-        return failed("class " + spec_.name + " has no member \"" + std::string(name) + "\"", nameAt);
-      if (seen[m]) return failed("member " + spec_.members[m].name + " appears twice", nameAt);
+        return failed("class " + cls_.name + " has no member \"" + std::string(name) + "\"", nameAt);
+      if (seen[m]) return failed("member " + cls_.members[m].name + " appears twice", nameAt);
       seen[m] = true;
       layout.memberAt[k] = uint8_t(m);
     }
@@ -520,14 +520,14 @@ class Reader {
       size_t typeAt = offset();
       uint8_t bt = 0;
       if (!u8(bt, "a member type list")) return false;
-      const MemberSpec& ms = spec_.members[layout.memberAt[k]];
+      const MemberInfo& ms = cls_.members[layout.memberAt[k]];
       if (bt != binaryTypeOf(ms.type))
         return failed("member " + ms.name + " has binary type " + std::to_string(bt) + " (expected " +
                           std::to_string(binaryTypeOf(ms.type)) + ")",
                       typeAt);
     }
     for (size_t k = 0; k < members_; ++k) {
-      const MemberSpec& ms = spec_.members[layout.memberAt[k]];
+      const MemberInfo& ms = cls_.members[layout.memberAt[k]];
       if (ms.type == MemberType::String) continue;  // strings carry no extra type information
       size_t typeAt = offset();
       uint8_t pt = 0;
@@ -539,7 +539,7 @@ class Reader {
     }
     for (size_t k = 0; k < members_; ++k) {
       const uint8_t m = layout.memberAt[k];
-      const MemberType t = spec_.members[m].type;
+      const MemberType t = cls_.members[m].type;
       const bool word = t == MemberType::Single || t == MemberType::Int32;
       if (word && !layout.plan.empty()) {
         Step& last = layout.plan.back();
@@ -564,8 +564,8 @@ class Reader {
       std::string_view className;
       size_t nameAt = offset();
       if (!lps(className, "a class name", kMaxNameBytes)) return false;
-      if (className != spec_.name)
-        return failed("record of class \"" + std::string(className) + "\" (expected " + spec_.name + ")", nameAt);
+      if (className != cls_.name)
+        return failed("record of class \"" + std::string(className) + "\" (expected " + cls_.name + ")", nameAt);
       Layout fresh;
       if (!readMemberList(fresh)) return false;
       size_t libraryAt = offset();
@@ -588,7 +588,7 @@ class Reader {
     if (records_ >= INT32_MAX) return failed("too many records", at);
     index = records_++;
     if (!addObject(id, kRecord, index, at + 1)) return false;
-    // Values land in ClassSpec order; the member list guarantees each member comes exactly once.
+    // Values land in RecordClass order; the member list guarantees each member comes exactly once.
     Value record[256];  // every one of the first members_ is set below
     const size_t base = out_.values.size();
     for (const Step& step : layouts_[layout].plan) {
@@ -608,7 +608,7 @@ class Reader {
           uint8_t b = 0;
           if (!u8(b, "member values")) return false;
           if (b > 1)
-            return failed("member " + spec_.members[m].name + " is a boolean of value " + std::to_string(b),
+            return failed("member " + cls_.members[m].name + " is a boolean of value " + std::to_string(b),
                           valueAt);
           v = b;
           break;
@@ -690,7 +690,7 @@ class Reader {
       if (p.element) {
         if (o.kind != kRecord)
           return fail("array element refers to object " + std::to_string(p.id) + ", which is not a " +
-                          spec_.name + " record",
+                          cls_.name + " record",
                       p.offset);
         out_.elements[p.slot] = o.index;
       } else {
@@ -703,7 +703,7 @@ class Reader {
     return {};
   }
 
-  const ClassSpec& spec_;
+  const RecordClass& cls_;
   const uint8_t* begin_;
   const uint8_t* p_;
   const uint8_t* end_;
@@ -744,18 +744,18 @@ bool validUtf8(std::string_view bytes) {
   return true;
 }
 
-Status write(const ClassSpec& spec, const RecordArray& data, std::vector<uint8_t>& out,
+Status write(const RecordClass& cls, const RecordArray& data, std::vector<uint8_t>& out,
              const WriteOptions& options) {
   out.clear();
-  if (Status s = checkWritable(spec, data); !s) return s;
-  const size_t m = spec.members.size();
+  if (Status s = checkWritable(cls, data); !s) return s;
+  const size_t m = cls.members.size();
   const size_t records = data.values.size() / m;
 
   // Upper bound: fixed records, five bytes per item, per record its header and five bytes per
   // member value, plus every string written inline once.
-  size_t bound = 17 + 5 + Writer::lpsBound(options.libraryName) + 19 + Writer::lpsBound(spec.name) + 1;
-  bound += 5 + Writer::lpsBound(spec.name) + 4 + 2 * m + 4;
-  for (auto& ms : spec.members) bound += Writer::lpsBound(ms.name);
+  size_t bound = 17 + 5 + Writer::lpsBound(options.libraryName) + 19 + Writer::lpsBound(cls.name) + 1;
+  bound += 5 + Writer::lpsBound(cls.name) + 4 + 2 * m + 4;
+  for (auto& ms : cls.members) bound += Writer::lpsBound(ms.name);
   bound += data.elements.size() * 5 + records * (9 + 5 * m);
   for (std::string_view s : data.strings) bound += 5 + Writer::lpsBound(s);
   out.resize(bound);
@@ -795,7 +795,7 @@ Status write(const ClassSpec& spec, const RecordArray& data, std::vector<uint8_t
   w.i32(1);
   w.i32(int32_t(data.elements.size()));
   w.u8(kBtClass);
-  w.lps(spec.name);
+  w.lps(cls.name);
   w.i32(libraryId);
 
   std::vector<int32_t> recordIds(records, 0);
@@ -824,11 +824,11 @@ Status write(const ClassSpec& spec, const RecordArray& data, std::vector<uint8_t
       metadataId = id;
       w.u8(kClassWithMembersAndTypes);
       w.i32(id);
-      w.lps(spec.name);
+      w.lps(cls.name);
       w.i32(int32_t(m));
-      for (auto& ms : spec.members) w.lps(ms.name);
-      for (auto& ms : spec.members) w.u8(binaryTypeOf(ms.type));
-      for (auto& ms : spec.members)
+      for (auto& ms : cls.members) w.lps(ms.name);
+      for (auto& ms : cls.members) w.u8(binaryTypeOf(ms.type));
+      for (auto& ms : cls.members)
         if (ms.type != MemberType::String) w.u8(primitiveTypeOf(ms.type));
       w.i32(libraryId);
     } else {
@@ -838,7 +838,7 @@ Status write(const ClassSpec& spec, const RecordArray& data, std::vector<uint8_t
     }
     const Value* v = &data.values[size_t(r) * m];
     for (size_t k = 0; k < m; ++k) {
-      switch (spec.members[k].type) {
+      switch (cls.members[k].type) {
         case MemberType::Single:
         case MemberType::Int32: w.u32(v[k].raw); break;
         case MemberType::Boolean: w.u8(v[k].raw ? 1 : 0); break;
@@ -867,8 +867,8 @@ Status write(const ClassSpec& spec, const RecordArray& data, std::vector<uint8_t
   return {};
 }
 
-Status read(const ClassSpec& spec, std::span<const uint8_t> bytes, RecordArray& out, const ReadLimits& limits) {
-  Reader reader(spec, bytes, limits, out);
+Status read(const RecordClass& cls, std::span<const uint8_t> bytes, RecordArray& out, const ReadLimits& limits) {
+  Reader reader(cls, bytes, limits, out);
   Status s = reader.run();
   if (!s) out.clear();
   return s;

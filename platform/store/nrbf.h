@@ -7,7 +7,9 @@
 // such an array, so the bytes are identical to what the .NET side writes for the same graph:
 //   header, library, array, one item per element (reference or null run), the records in order of
 //   first use (the first with its member list and types, the rest reusing it by id), each followed
-//   by its values (a string inline the first time, by reference after), message end.
+//   by its values (a string inline the first time, by reference after), message end. Ids count up
+//   from 1 as objects are met; meeting a known object again spends an id too, unless it is the
+//   object met just before (that is how the formatter numbers, gaps and all).
 // Reader: accepts what any conforming writer produces for that graph (records inline or by
 // reference, forward references, ids in any order, null runs, metadata reuse, the library record
 // anywhere before its use, members in any order, found by name) and nothing else. The input is
@@ -29,14 +31,14 @@ namespace pf::nrbf {
 // The member types the record class may have. Strings may be null and may be shared between records.
 enum class MemberType : uint8_t { String, Boolean, Int32, Single };
 
-struct MemberSpec {
+struct MemberInfo {
   std::string name;
   MemberType type;
 };
 
-struct ClassSpec {
+struct RecordClass {
   std::string name;  // class name as written, e.g. "VehicleInfo"
-  std::vector<MemberSpec> members;  // in declaration order, which is also the order written
+  std::vector<MemberInfo> members;  // in declaration order, which is also the order written
 };
 
 // One member value. Singles keep their exact bit pattern (NaN payloads, -0). Value{} is zero; a
@@ -63,7 +65,7 @@ struct Value {
 // bytes after read() (keep them alive while using the graph), into the caller's strings for write().
 struct RecordArray {
   std::vector<std::string_view> strings;  // distinct string objects, UTF-8
-  std::vector<Value> values;  // record r's member m is values[r * members + m] (ClassSpec order)
+  std::vector<Value> values;  // record r's member m is values[r * members + m] (RecordClass order)
   std::vector<int32_t> elements;  // per array slot: a record index, or noRecord for an empty slot
   static constexpr int32_t noRecord = -1;
 
@@ -100,12 +102,12 @@ struct ReadLimits {
 // Appends the message to out (out is cleared first). Fails only on an inconsistent RecordArray
 // (an index out of range, a size that is not a whole number of records); out is then empty.
 // A string that is not valid UTF-8 is written with U+FFFD for each bad sequence, as .NET does.
-Status write(const ClassSpec& spec, const RecordArray& data, std::vector<uint8_t>& out,
+Status write(const RecordClass& cls, const RecordArray& data, std::vector<uint8_t>& out,
              const WriteOptions& options = {});
 
 // Reads one whole message; out is cleared first and holds the graph on success. Records appear in
 // out.values in the order they occur in the input; strings likewise.
-Status read(const ClassSpec& spec, std::span<const uint8_t> bytes, RecordArray& out,
+Status read(const RecordClass& cls, std::span<const uint8_t> bytes, RecordArray& out,
             const ReadLimits& limits = {});
 
 // True when bytes is well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
