@@ -17,16 +17,19 @@ struct Model {
   const char* kind;   // small car, sedan, sports car, pickup, van, bus
   const char* color;
   float length, width, height;
+  // The garage record: stats in percent, Cash price, Gold price of one upgrade.
+  float acceleration, topSpeed, braking, downforce, suspension, handling;
+  int price, upgradePrice;
 };
 
 // Vehicle number n is element n - 1.
 const Model kModels[] = {
-    {"City Hatch", "smallCar", "#e74c3c", 3.8f, 1.7f, 1.45f},
-    {"Family Sedan", "sedan", "#3498db", 4.6f, 1.8f, 1.45f},
-    {"Sport Coupe", "sportsCar", "#f1c40f", 4.4f, 1.9f, 1.2f},
-    {"Pickup", "pickup", "#2ecc71", 5.2f, 2.0f, 1.8f},
-    {"Delivery Van", "van", "#ecf0f1", 5.0f, 2.0f, 2.2f},
-    {"City Bus", "bus", "#e67e22", 10.5f, 2.5f, 3.0f},
+    {"City Hatch", "smallCar", "#e74c3c", 3.8f, 1.7f, 1.45f, 55, 50, 60, 40, 55, 70, 0, 2},
+    {"Family Sedan", "sedan", "#3498db", 4.6f, 1.8f, 1.45f, 60, 60, 60, 45, 60, 60, 1500, 3},
+    {"Sport Coupe", "sportsCar", "#f1c40f", 4.4f, 1.9f, 1.2f, 85, 90, 75, 80, 50, 85, 6000, 5},
+    {"Pickup", "pickup", "#2ecc71", 5.2f, 2.0f, 1.8f, 50, 55, 55, 35, 75, 45, 4000, 4},
+    {"Delivery Van", "van", "#ecf0f1", 5.0f, 2.0f, 2.2f, 45, 50, 50, 30, 65, 40, 8000, 5},
+    {"City Bus", "bus", "#e67e22", 10.5f, 2.5f, 3.0f, 35, 45, 45, 25, 70, 30, 15000, 8},
 };
 
 const Model* modelFor(const json& n, std::string& err) {
@@ -78,7 +81,15 @@ json playVehicle(const json& n, const std::string&, std::string& err) {
 json garageVehicle(const json& n, const std::string&, std::string& err) {
   const Model* m = modelFor(n, err);
   if (!m) return json();
-  json v = {{"name", n.value("name", m->name)}, {"components", json::array()}};
+  int no = n.value("number", 1);
+  json info = {{"VehicleName", m->name},         {"AccelerationValue", m->acceleration},
+               {"TopSpeedValue", m->topSpeed},    {"BrakingValue", m->braking},
+               {"DownforceValue", m->downforce},  {"SuspentionValue", m->suspension},
+               {"HandlingValue", m->handling},    {"Price", m->price},
+               {"VehicleLocked", no != 1},        {"UpgradeNo", 0},
+               {"UpgradePrice", m->upgradePrice}};
+  json v = {{"name", n.value("name", m->name)},
+            {"components", json::array({{{"type", "VehicleData"}, {"info", info}}})}};
   if (has("VehicleModel")) v["components"].push_back({{"type", "VehicleModel"}, {"kind", m->kind}, {"color", m->color}});
   return v;
 }
