@@ -75,6 +75,9 @@ json playVehicle(const json& n, const std::string&, std::string& err) {
     sensor["components"].push_back(
         {{"type", "BoxCollider"}, {"size", level::vec(m->width * 0.6f, 0.4f, m->length * 0.6f)}, {"isTrigger", true}});
   kids.push_back(sensor);
+  kids.push_back({{"name", "Engine Sound"},
+                  {"components", json::array({{{"type", "SoundSource"}, {"clip", "engine"}, {"loop", true}},
+                                              {{"type", "EngineHum"}}})}});
   return v;
 }
 
