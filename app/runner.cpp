@@ -6,14 +6,17 @@
 #include "platform/misc/log.h"
 #include "platform/misc/random.h"
 #include "platform/store/prefs.h"
+#include "play/GameManager.h"
+#include "vehicles/Autopilot.h"
 
 namespace pc {
 
 using nlohmann::json;
 
 namespace {
-const char* const kEventKeys[] = {"at", "key", "down", "click", "pointer", "x", "y", "id", "call", "axis",
-                                  "value", "prefs", "expectLog", "expectScene", "screenshot", "text", "timeScale"};
+const char* const kEventKeys[] = {"at",        "key",         "down",       "click", "pointer",   "x",
+                                  "y",         "id",          "call",       "axis",  "value",     "prefs",
+                                  "expectLog", "expectScene", "screenshot", "text",  "timeScale", "autopilot"};
 const char* const kScriptKeys[] = {"frames", "dt", "seed", "stopOnLog", "events", "scene"};
 
 bool known(const std::string& k, const char* const* list, size_t n) {
@@ -40,6 +43,8 @@ std::string parseScript(const std::string& text, json& out) {
           return "event " + std::to_string(i) + ": unknown key '" + k + "'";
       if (e.contains("key") && pf::keyFromName(e["key"].get<std::string>()) == pf::Key::Unknown)
         return "event " + std::to_string(i) + ": unknown key name " + e["key"].dump();
+      if (e.contains("autopilot") && !e["autopilot"].is_boolean())
+        return "event " + std::to_string(i) + ": \"autopilot\" must be true or false";
     }
   }
   return "";
@@ -92,6 +97,14 @@ std::string applyEvent(pf::Engine& engine, const json& e, const RunHooks& hooks)
       else if (a.is_string()) call.arg = pf::Arg::ofString(a.get<std::string>());
     }
     pf::BoundEvent::invoke(call);
+  }
+  if (e.contains("autopilot")) {
+    // The autopilot of the level being played: on the level root the play controller activated.
+    GameManager* gm = engine.findObjectOfType<GameManager>();
+    Autopilot* pilot = gm && gm->levelManager ? gm->levelManager->get<Autopilot>() : nullptr;
+    if (!pilot) return "the level being played has no autopilot";
+    if (e["autopilot"].get<bool>()) pilot->Engage();
+    else pilot->Disengage();
   }
   if (e.contains("expectLog")) {
     std::string want = e["expectLog"].get<std::string>();

@@ -10,8 +10,10 @@
 //                {"at": 6.0, "prefs": {"State": "LevelSelection", "Level": 2}},
 //                {"at": 7.0, "expectLog": "Level ended: Complete"},
 //                {"at": 7.5, "expectScene": "Selection"},
-//                {"at": 8.0, "screenshot": "out.png"} ]}
+//                {"at": 8.0, "screenshot": "out.png"},
+//                {"at": 9.0, "autopilot": true} ]}
 //
+// "autopilot" engages (true) or disengages (false) the autopilot of the level being played.
 // "at" is run time in seconds from the first frame. Unknown keys, failed clicks and failed
 // expectations are script errors: the run stops and the exit status is non-zero.
 #pragma once

@@ -1,0 +1,199 @@
+#include "vehicles/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/registry_fields.h"
+#include "platform/misc/log.h"
+#include "platform/scene/scene_loader.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "play/GameManager.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr float kBrakeDecel = 1.5f;  // m/s^2 the approach to the last waypoint is planned with
+constexpr float kStopDistance = 0.15f;  // metres short of the last waypoint at which it brakes hard
+constexpr float kCreep = 1.0f;  // m/s: never slower than this before the stop
+
+pf::Vec3 flat(pf::Vec3 v) { return {v.x, 0, v.z}; }
+pf::Vec3 unit(pf::Vec3 v) {
+  float l = v.length();
+  return l > 1e-6f ? v / l : pf::Vec3{0, 0, 1};
+}
+float flatLength(pf::Vec3 v) { return flat(v).length(); }
+
+}  // namespace
+
+void Autopilot::Engage() {
+  engaged_ = true;
+  arrived_ = false;
+  segment_ = 0;
+  gearKey_ = 0;
+  pf::Log::info("Autopilot engaged on " + object().name());
+}
+
+void Autopilot::Disengage() {
+  if (engaged_) release();
+  engaged_ = false;
+}
+
+void Autopilot::onDisable() { Disengage(); }
+
+void Autopilot::apply(const Controls& c) {
+  pf::Input& in = pf::Engine::current().input();
+  in.setAxis(pf::Axis::Steer, c.steer);
+  in.setAxis(pf::Axis::Throttle, c.throttle);
+  in.setAxis(pf::Axis::Brake, c.brake);
+}
+
+void Autopilot::release() { apply({}); }
+
+void Autopilot::onFrame() {
+  if (!engaged_) return;
+  GameManager* gm = GameManager::Instance();
+  pf::SceneObject* vehicle = gm ? gm->vehicle.get() : nullptr;
+  pf::VehicleController* car = vehicle ? vehicle->get<pf::VehicleController>() : nullptr;
+  // Once the level is over (or the vehicle is gone) the player's controls are theirs again.
+  if (!car || !vehicle->activeInHierarchy() || gm->pauseUpdate) {
+    Disengage();
+    return;
+  }
+  const Controls hold{0, 0, 1};
+  // The gear lever is key R, pressed and released on separate frames like a player would, then one
+  // frame for the controller to show the new gear before it is looked at again.
+  pf::Input& in = pf::Engine::current().input();
+  if (gearKey_ == 2) {
+    in.queueKey(pf::Key::R, false);
+    gearKey_ = 1;
+    return apply(hold);
+  }
+  if (gearKey_ == 1) {
+    gearKey_ = 0;
+    return apply(hold);
+  }
+  pf::Gear wanted = reverse ? pf::Gear::Reverse : pf::Gear::Forward;
+  if (!arrived_ && car->gear() != wanted) {
+    in.queueKey(pf::Key::R, true);
+    gearKey_ = 2;
+    return apply(hold);
+  }
+  apply(arrived_ ? hold : drive(*car));
+}
+
+Autopilot::Controls Autopilot::drive(pf::VehicleController& car) {
+  const pf::VehicleTuning& tune = car.tuning();
+  pf::Vec3 pos = flat(car.transform().position());
+  pf::Vec3 ahead = unit(flat(car.transform().forward()));
+  pf::Vec3 right = unit(flat(car.transform().right()));
+  pf::Vec3 dir = reverse ? -ahead : ahead;  // the way the vehicle travels
+  float speed = car.forwardSpeed() * (reverse ? -1.0f : 1.0f);
+
+  std::vector<pf::Vec3> path;
+  path.reserve(route.size() + 1);
+  if (route.size() < 2) path.push_back(pos);  // a lone waypoint: drive straight to it
+  for (const pf::Vec3& p : route) path.push_back(flat(p));
+  if (path.size() < 2) {
+    arrived_ = true;
+    return {0, 0, 1};
+  }
+  const size_t last = path.size() - 2;  // index of the final segment
+  segment_ = std::min(segment_, last);
+
+  // Where the vehicle stands along a segment: 0 at its start, 1 at its end.
+  auto along = [&](size_t s) {
+    pf::Vec3 ab = path[s + 1] - path[s];
+    float l2 = std::max(1e-6f, ab.lengthSq());
+    return pf::dot(pos - path[s], ab) / l2;
+  };
+  while (segment_ < last && (along(segment_) >= 1 || flatLength(path[segment_ + 1] - pos) < arrivalRadius))
+    ++segment_;
+
+  float t = along(segment_);
+  float segLen = flatLength(path[segment_ + 1] - path[segment_]);
+  float remaining = (1 - (segment_ == last ? t : std::min(t, 1.0f))) * segLen;
+  for (size_t s = segment_ + 1; s <= last; ++s) remaining += flatLength(path[s + 1] - path[s]);
+  if (remaining <= kStopDistance) {
+    arrived_ = true;
+    return {0, 0, 1};
+  }
+
+  // Steering: aim at a point a little way down the route (the last stretch carries on past its end,
+  // so the vehicle lines up with it instead of chasing a point under its own nose).
+  float look = std::clamp(2.0f + 0.6f * std::fabs(speed), 1.2f * tune.wheelbase, 8.0f);
+  size_t s = segment_;
+  float at = std::clamp(t, 0.0f, 1.0f) * segLen;
+  for (;;) {
+    float l = flatLength(path[s + 1] - path[s]);
+    if (s == last || at + look <= l) {
+      at += look;
+      break;
+    }
+    look -= l - at;
+    at = 0;
+    ++s;
+  }
+  pf::Vec3 target = path[s] + unit(path[s + 1] - path[s]) * at;
+  pf::Vec3 to = target - pos;
+  float alpha = std::atan2(pf::dot(to, right), pf::dot(to, dir));
+  float curvature = 2 * std::sin(alpha) / std::max(0.5f, to.length());
+  float wheelDeg = std::atan(tune.wheelbase * curvature) * 180 / kPi;
+  float speedFrac = std::min(1.0f, std::fabs(speed) * 3.6f / std::max(1.0f, tune.topSpeedKmh));
+  float lock = tune.maxSteerAngle * (1 - (1 - tune.highSpeedSteerScale) * speedFrac);
+  float steer = std::clamp(wheelDeg / std::max(1.0f, lock), -1.0f, 1.0f);
+
+  // Speed: cruise, slow for the bends ahead and for the stop at the end.
+  float cruise = cruiseSpeed / 3.6f;
+  if (reverse) cruise = std::min(cruise, 0.6f * tune.reverseTopSpeedKmh / 3.6f);
+  float target_v = std::min(cruise, std::sqrt(2 * kBrakeDecel * std::max(0.0f, remaining - 0.3f)));
+  target_v = std::max(target_v, kCreep);
+  target_v = std::min(target_v, std::max(2.0f, cruise * (1 - 0.6f * std::fabs(steer))));
+  float toCorner = (1 - std::min(t, 1.0f)) * segLen;
+  for (size_t c = segment_; c < last && toCorner < 40; ++c) {
+    float turn = std::acos(std::clamp(pf::dot(unit(path[c + 1] - path[c]), unit(path[c + 2] - path[c + 1])), -1.0f, 1.0f));
+    float cornerV = std::max(2.5f, cruise * (1 - 0.9f * turn / kPi * 2));
+    target_v = std::min(target_v, std::sqrt(cornerV * cornerV + 2 * kBrakeDecel * toCorner));
+    toCorner += flatLength(path[c + 2] - path[c + 1]);
+  }
+
+  Controls out;
+  out.steer = steer;
+  float err = target_v - speed;
+  if (speed < -0.3f) {
+    out.brake = 1;  // rolling the wrong way
+  } else if (err > 0) {
+    out.throttle = std::clamp(0.3f + 0.4f * err, 0.0f, 1.0f);
+  } else if (err < -0.4f) {
+    out.brake = std::clamp(-0.25f * err, 0.1f, 1.0f);
+  }
+  return out;
+}
+
+void Autopilot::describe(pf::ClassBuilder<Autopilot>& c) {
+  c.field("route", &Autopilot::route);
+  c.field("reverse", &Autopilot::reverse);
+  c.field("cruiseSpeed", &Autopilot::cruiseSpeed);
+  c.field("arrivalRadius", &Autopilot::arrivalRadius);
+  c.op("Engage", &Autopilot::Engage);
+  c.op("Disengage", &Autopilot::Disengage);
+}
+PF_REGISTER(Autopilot)
+
+namespace {
+// A level lists "reverse" beside its "route"; hand it on to the autopilot the level template adds.
+// The level template registers first (its file comes earlier in the game library).
+const bool levelsPassReverse = [] {
+  const pf::SceneTemplates::Expand* base = pf::SceneTemplates::find("Level");
+  if (!base) return false;
+  pf::SceneTemplates::add("Level", [inner = *base](const nlohmann::json& n, const std::string& dir, std::string& err) {
+    nlohmann::json level = inner(n, dir, err);
+    if (err.empty() && n.contains("reverse") && level.contains("components"))
+      for (auto& comp : level["components"])
+        if (comp.value("type", "") == "Autopilot") comp["reverse"] = n["reverse"];
+    return level;
+  });
+  return true;
+}();
+}  // namespace
