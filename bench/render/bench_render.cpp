@@ -1,0 +1,71 @@
+// Frames per second of the demo level (about 300 objects) with the HUD canvas at 1280x720.
+// Run offscreen (SDL_VIDEODRIVER=offscreen) or under xvfb-run; pin cores with taskset -c 0,1.
+// Each frame is finished (glFinish) so the figure is what the software rasteriser really does.
+#include <benchmark/benchmark.h>
+
+#include <thread>
+
+#include "demo_scene.h"
+#include "platform/render/gl.h"
+#include "platform/render/window.h"
+
+using namespace pf;
+
+namespace {
+
+struct Fixture {
+  Window window;
+  Renderer renderer;
+  demo::Level level;
+  bool ok = false;
+  Fixture() {
+    WindowDesc wd;
+    wd.vsync = false;
+    wd.resizable = false;
+    ok = window.open(wd) && renderer.init();
+    if (ok) level = demo::buildLevel(renderer);
+  }
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+void frames(benchmark::State& state, int quality, bool hud) {
+  Fixture& f = fixture();
+  if (!f.ok) {
+    state.SkipWithError("no GL window");
+    return;
+  }
+  f.renderer.setQuality(defaultQualityLevels()[quality]);
+  f.renderer.setEnvironment(Environment::day());
+  float t = 0;
+  for (auto _ : state) {
+    f.window.pumpEvents();
+    f.renderer.beginFrame(f.window.drawableWidth(), f.window.drawableHeight());
+    demo::submitLevel(f.renderer, f.level);
+    f.renderer.addCamera(demo::chaseCamera(t));
+    if (hud) demo::drawHud(f.renderer.canvas(), t);
+    f.renderer.endFrame();
+    f.window.swap();
+    glFinish();
+    t += 1 / 60.0f;
+  }
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["objects"] = f.level.objectCount();
+  state.counters["drawCalls"] = f.renderer.stats().drawCalls;
+  state.counters["cores"] = std::thread::hardware_concurrency();
+  state.SetLabel(f.window.videoDriver() + " " + std::to_string(f.window.drawableWidth()) + "x" +
+                 std::to_string(f.window.drawableHeight()) + " " + defaultQualityLevels()[quality].name);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(frames, high_hud, 3, true)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK_CAPTURE(frames, medium_hud, 2, true)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK_CAPTURE(frames, low_hud, 1, true)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK_CAPTURE(frames, high_no_hud, 3, false)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+BENCHMARK_MAIN();

@@ -1,0 +1,177 @@
+// The 2D layer the UI draws through: coloured or sprite quads (rotation, rounded corners, outlines,
+// horizontal / vertical / radial fill, 9-slice) and text, recorded per frame and drawn by the
+// renderer after the cameras.
+//
+// Coordinates are canvas units with the origin at the bottom-left and y up; the canvas covers the
+// whole window (canvasSize = window pixels / canvas scale). Recording needs no GL context, so headless
+// runs can record too (and tests can inspect what would be drawn).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/image.h"
+#include "platform/render/sprites.h"
+#include "platform/render/text.h"
+
+namespace pf {
+
+// Canvas scaling against a reference resolution: 0 = match width, 1 = match height, 0.5 = between
+// (geometric mean), as UI layouts usually want.
+struct CanvasScaler {
+  Vec2 reference{1280, 720};
+  float match = 0.5f;
+  float scale(int pixelW, int pixelH) const;
+  Vec2 canvasSize(int pixelW, int pixelH) const;  // canvas units spanning the window
+};
+
+// Sprites are built-in (the Sprite enum values) or added at run time.
+using SpriteId = int;
+constexpr SpriteId spriteId(Sprite s) { return static_cast<SpriteId>(s); }
+
+// One texture that holds every sprite and a cache of rasterised glyphs, so a whole UI draws with
+// very few draw calls. The renderer uploads the changed part before drawing.
+class UiAtlas {
+ public:
+  static constexpr int kSize = 2048;
+
+  struct Region {
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // texture coordinates, v0 at the top row
+    int width = 0, height = 0;             // pixels
+    int border = 0;                        // 9-slice border in pixels
+  };
+  struct Glyph {
+    Region region;
+    int xoff = 0, yoff = 0;  // from the pen position, pixels, y down (rasteriser convention)
+    bool ok = false;         // false: empty glyph (space) or no room in the atlas
+  };
+
+  static UiAtlas& shared();
+
+  const Image& image() const { return image_; }
+  const Region& sprite(SpriteId id) const;
+  SpriteId addSprite(const std::string& name, const Image& image, int border = 0);
+  std::optional<SpriteId> findSprite(std::string_view name) const;
+  size_t spriteCount() const { return sprites_.size(); }
+
+  const Glyph& glyph(bool bold, uint32_t codepoint, int pixelSize);
+
+  // Call once per frame before recording: drops the glyph cache when it is nearly full.
+  void beginFrame();
+
+  // Changed area since the last markUploaded() (pixels, top-left origin); empty when clean.
+  bool dirty() const { return dirtyX1_ > dirtyX0_; }
+  void dirtyRect(int& x0, int& y0, int& x1, int& y1) const;
+  void markUploaded();
+  uint64_t generation() const { return generation_; }  // bumps when the glyph cache is dropped
+
+ private:
+  UiAtlas();
+  bool allocate(int w, int h, int& x, int& y, bool glyphArea);
+  void markDirty(int x0, int y0, int x1, int y1);
+  void resetGlyphs();
+
+  Image image_;
+  std::vector<Region> sprites_;
+  std::unordered_map<std::string, SpriteId> spriteNames_;
+  std::unordered_map<uint64_t, Glyph> glyphs_;
+  int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;  // sprite shelves
+  int glyphTop_ = 0;                          // first row of the glyph area
+  int gShelfX_ = 0, gShelfY_ = 0, gShelfH_ = 0;
+  int dirtyX0_ = 0, dirtyY0_ = 0, dirtyX1_ = 0, dirtyY1_ = 0;
+  uint64_t generation_ = 0;
+};
+
+enum class FillMethod { None, Horizontal, Vertical, Radial360 };
+
+struct Quad2D {
+  Rect rect;  // canvas units, before rotation
+  Color color = Color::white();
+  SpriteId sprite = spriteId(Sprite::White);
+  float rotation = 0;      // degrees, counter-clockwise, about the pivot
+  Vec2 pivot{0.5f, 0.5f};  // fraction of the rect
+  float cornerRadius = 0;  // rounded corners cut by the shader (canvas units)
+  float outline = 0;       // > 0: draw only a border this wide (canvas units)
+  bool sliced = false;     // stretch with the sprite's 9-slice border
+  FillMethod fill = FillMethod::None;
+  float fillAmount = 1;       // 0..1
+  int fillOrigin = 0;         // Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top.
+                              // Radial: 0 bottom, 1 right, 2 top, 3 left
+  bool fillClockwise = true;  // radial fill direction
+};
+
+// What the renderer's 2D pass consumes.
+struct Vertex2D {
+  float x, y;  // pixels, origin bottom-left
+  float u, v;
+  uint8_t r, g, b, a;
+  float lx, ly;        // position within the quad's rect, 0..1 (unrotated)
+  float halfW, halfH;  // rect half size in pixels
+  float radius, outline;
+  float fillMode, fillAmount, fillOrigin, fillClockwise;
+};
+
+class Canvas2D {
+ public:
+  struct Batch {
+    uint32_t firstIndex = 0, indexCount = 0;
+    bool shaped = false;  // uses rounded corners, outlines or fills (a costlier shader)
+    bool clipped = false;
+    int clipX = 0, clipY = 0, clipW = 0, clipH = 0;  // pixels, origin bottom-left
+  };
+
+  // Starts a frame: canvas units span pixelW x pixelH.
+  void begin(Vec2 canvasSize, int pixelW, int pixelH);
+  void begin(const CanvasScaler& scaler, int pixelW, int pixelH) {
+    begin(scaler.canvasSize(pixelW, pixelH), pixelW, pixelH);
+  }
+
+  void drawQuad(const Quad2D& q);
+  void drawRect(Rect r, Color c) {
+    Quad2D q;
+    q.rect = r;
+    q.color = c;
+    drawQuad(q);
+  }
+  // Text laid out in box (see layoutText); returns the layout used.
+  TextLayout drawText(std::string_view utf8, Rect box, const TextStyle& style);
+  TextLayout drawText(std::u32string_view text, Rect box, const TextStyle& style);
+
+  // Clip rectangles nest (each is intersected with the current one).
+  void pushClip(Rect r);
+  void popClip();
+
+  Vec2 canvasSize() const { return canvasSize_; }
+  float scale() const { return sy_; }
+  int pixelWidth() const { return pixelW_; }
+  int pixelHeight() const { return pixelH_; }
+  const std::vector<Vertex2D>& vertices() const { return vertices_; }
+  const std::vector<uint32_t>& indices() const { return indices_; }
+  const std::vector<Batch>& batches() const { return batches_; }
+  size_t quadCount() const { return indices_.size() / 6; }
+  void clear();
+
+ private:
+  struct Corner {
+    float x, y, u, v, lx, ly;
+  };
+  void emit(const Corner c[4], Color color, float halfW, float halfH, float radius, float outline,
+            const Quad2D* fillSource);
+  void emitSprite(const Quad2D& q, float rotation);
+  void setClip(const std::optional<Rect>& r);
+  void useShape(bool shaped);
+
+  Vec2 canvasSize_{1280, 720};
+  int pixelW_ = 1280, pixelH_ = 720;
+  float sx_ = 1, sy_ = 1;
+  std::vector<Vertex2D> vertices_;
+  std::vector<uint32_t> indices_;
+  std::vector<Batch> batches_;
+  std::vector<Rect> clipStack_;
+};
+
+}  // namespace pf

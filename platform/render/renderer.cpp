@@ -1,0 +1,989 @@
+// Sections: presets | GPU objects | resources | frame | passes (shadow, scene, sky, canvas) | readback
+#include "platform/render/renderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <map>
+
+#include "platform/misc/log.h"
+#include "platform/render/gl.h"
+#include "platform/render/shaders.h"
+
+namespace pf {
+
+// ----------------------------------------------------------------------------------------- presets
+
+Environment Environment::day() { return {}; }
+
+Environment Environment::night() {
+  Environment e;
+  e.skyTop = {0.01f, 0.02f, 0.07f};
+  e.skyHorizon = {0.07f, 0.1f, 0.2f};
+  e.skyGround = {0.03f, 0.04f, 0.06f};
+  e.sunDirection = {0.3f, -0.8f, -0.4f};  // the moon
+  e.sunColor = {0.55f, 0.65f, 0.9f};
+  e.sunIntensity = 0.35f;
+  e.sunDisc = 0.4f;
+  e.ambientSky = {0.2f, 0.25f, 0.42f};
+  e.ambientGround = {0.1f, 0.1f, 0.14f};
+  e.ambientIntensity = 0.55f;
+  e.fogColor = {0.06f, 0.08f, 0.15f};
+  e.fogStart = 40;
+  e.fogEnd = 260;
+  e.stars = 1;
+  e.emissionStrength = 1.6f;
+  return e;
+}
+
+Environment Environment::overcast() {
+  Environment e;
+  e.skyTop = {0.38f, 0.42f, 0.48f};
+  e.skyHorizon = {0.62f, 0.65f, 0.69f};
+  e.skyGround = {0.4f, 0.42f, 0.44f};
+  e.sunColor = {0.85f, 0.88f, 0.92f};
+  e.sunIntensity = 0.45f;
+  e.sunDisc = 0;
+  e.ambientSky = {0.62f, 0.66f, 0.72f};
+  e.ambientGround = {0.4f, 0.4f, 0.41f};
+  e.ambientIntensity = 0.9f;
+  e.fogColor = {0.6f, 0.63f, 0.67f};
+  e.fogStart = 30;
+  e.fogEnd = 220;
+  e.emissionStrength = 1.0f;
+  return e;
+}
+
+Environment Environment::snow() {
+  Environment e = overcast();
+  e.skyTop = {0.6f, 0.68f, 0.78f};
+  e.skyHorizon = {0.86f, 0.89f, 0.93f};
+  e.fogColor = {0.86f, 0.89f, 0.93f};
+  e.sunIntensity = 0.55f;
+  e.ambientSky = {0.75f, 0.8f, 0.88f};
+  e.fogStart = 25;
+  e.fogEnd = 200;
+  return e;
+}
+
+Environment Environment::dusk() {
+  Environment e;
+  e.skyTop = {0.18f, 0.22f, 0.45f};
+  e.skyHorizon = {0.98f, 0.6f, 0.35f};
+  e.skyGround = {0.3f, 0.25f, 0.25f};
+  e.sunDirection = {-0.8f, -0.18f, 0.55f};
+  e.sunColor = {1.0f, 0.7f, 0.45f};
+  e.sunIntensity = 0.8f;
+  e.ambientSky = {0.45f, 0.42f, 0.55f};
+  e.ambientGround = {0.3f, 0.25f, 0.24f};
+  e.fogColor = {0.85f, 0.6f, 0.45f};
+  e.emissionStrength = 1.1f;
+  return e;
+}
+
+const std::vector<QualityLevel>& defaultQualityLevels() {
+  static const std::vector<QualityLevel> levels{
+      {"Very Low", 0.5f, false, 1024, 40, 150, 15}, {"Low", 0.75f, false, 1024, 50, 220, 20},
+      {"Medium", 1.0f, true, 1024, 50, 320, 30},    {"High", 1.0f, true, 1024, 70, 500, 40},
+      {"Ultra", 1.0f, true, 2048, 100, 800, 80},
+  };
+  return levels;
+}
+
+// ------------------------------------------------------------------------------------- GPU objects
+
+namespace {
+
+struct Instance {
+  float model[16];
+  float color[4];
+  float uv[4];
+  float params[4];
+};
+static_assert(sizeof(Instance) == 112);
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ebo = 0;
+  GLsizei indexCount = 0;
+  uint32_t farMesh = 0;     // lighter version for distant objects, 0 = none
+  uint32_t shadowMesh = 0;  // volumes only, for the shadow pass, 0 = none
+  Vec3 bmin, bmax;
+  Vec3 centre;
+  float radius = 0;
+};
+
+struct GpuTexture {
+  GLuint id = 0;
+};
+
+GLuint compile(GLenum type, const char* src, const char* name) {
+  GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    Log::error(std::string("Renderer: shader ") + name + " does not compile: " + log);
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+GLuint program(const char* vs, const char* fs, const char* name) {
+  GLuint v = compile(GL_VERTEX_SHADER, vs, name), f = compile(GL_FRAGMENT_SHADER, fs, name);
+  if (!v || !f) return 0;
+  GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    Log::error(std::string("Renderer: program ") + name + " does not link: " + log);
+    glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+Vec3 toLinear(Color c, float k = 1) { return Vec3{c.r * c.r, c.g * c.g, c.b * c.b} * k; }
+
+void setVec3(GLuint p, const char* n, Vec3 v) { glUniform3f(glGetUniformLocation(p, n), v.x, v.y, v.z); }
+void setMat4(GLuint p, const char* n, const Mat4& m) {
+  glUniformMatrix4fv(glGetUniformLocation(p, n), 1, GL_FALSE, m.m);
+}
+
+struct Plane {
+  Vec3 n;
+  float d;
+};
+
+// Frustum planes of a view-projection matrix (GL clip space), normals pointing inwards.
+std::array<Plane, 6> frustumPlanes(const Mat4& vp) {
+  auto row = [&](int r) { return std::array<float, 4>{vp.m[r], vp.m[4 + r], vp.m[8 + r], vp.m[12 + r]}; };
+  auto r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+  std::array<Plane, 6> out;
+  auto make = [](std::array<float, 4> a, std::array<float, 4> b, float s) {
+    Vec3 n{a[0] + s * b[0], a[1] + s * b[1], a[2] + s * b[2]};
+    float d = a[3] + s * b[3];
+    float l = n.length();
+    return Plane{n / l, d / l};
+  };
+  out[0] = make(r3, r0, 1);
+  out[1] = make(r3, r0, -1);
+  out[2] = make(r3, r1, 1);
+  out[3] = make(r3, r1, -1);
+  out[4] = make(r3, r2, 1);
+  out[5] = make(r3, r2, -1);
+  return out;
+}
+
+bool sphereVisible(const std::array<Plane, 6>& planes, Vec3 c, float r) {
+  for (const Plane& p : planes)
+    if (dot(p.n, c) + p.d < -r) return false;
+  return true;
+}
+
+size_t hashDesc(const MeshDesc& d) {
+  size_t h = static_cast<size_t>(d.kind) * 1315423911u;
+  auto mix = [&](float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    h ^= bits + 0x9e3779b9 + (h << 6) + (h >> 2);
+  };
+  mix(d.size.x), mix(d.size.y), mix(d.size.z), mix(static_cast<float>(d.segments)), mix(d.thickness);
+  h ^= d.wheels ? 0x5bd1e995 : 0;
+  return h;
+}
+
+}  // namespace
+
+struct Renderer::Gpu {
+  GLuint meshPrograms[3][2][2] = {};  // [shadow taps 0/1/4][fog off/on][opaque/alpha]
+  GLuint depthProgram = 0, skyProgram = 0, canvasPrograms[2] = {};  // [plain, shaped]
+  GLuint emptyVao = 0;
+  GLuint skyVao = 0, skyVbo = 0, skyEbo = 0;
+  GLsizei skyIndexCount = 0, skyStarsFirst = 0, skyStarsCount = 0, skySunFirst = 0;
+  std::vector<GpuMesh> meshes{GpuMesh{}};          // index 0 unused
+  std::vector<GpuTexture> textures{GpuTexture{}};  // index 0 = white
+  std::multimap<size_t, std::pair<MeshDesc, MeshId>> meshCache;
+  std::map<TextureKind, TextureId> textureCache;
+  GLuint whiteTexture = 0;
+
+  GLuint instanceVbo = 0;
+  size_t instanceCapacity = 0;
+  size_t instanceUsed = 0;
+  std::vector<Instance> staging;
+
+  GLuint shadowFbo = 0, shadowTex = 0;
+  int shadowSize = 0;
+
+  GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+  int sceneW = 0, sceneH = 0;
+
+  GLuint canvasVao = 0, canvasVbo = 0, canvasEbo = 0;
+  GLuint atlasTex = 0;
+  uint64_t atlasGeneration = ~0ull;
+};
+
+Renderer::Renderer() : quality_(defaultQualityLevels()[3]) {}
+Renderer::~Renderer() { shutdown(); }
+
+bool Renderer::init() {
+  if (ready_) return true;
+  if (epoxy_gl_version() < 33) {
+    Log::error("Renderer: needs an OpenGL 3.3 context");
+    return false;
+  }
+  gpu_ = std::make_unique<Gpu>();
+  Gpu& g = *gpu_;
+  bool compiled = true;
+  for (int taps = 0; taps < 3; ++taps)
+    for (int fog = 0; fog < 2; ++fog)
+      for (int alpha = 0; alpha < 2; ++alpha) {
+        std::string defs = std::string("#version 330 core\n#define SHADOW_TAPS ") + "014"[taps] +
+                           "\n#define FOG " + char('0' + fog) + "\n#define ALPHA " + char('0' + alpha) + "\n";
+        std::string vs = defs + shaders::kMeshVertex, fs = defs + shaders::kMeshFragment;
+        GLuint& p = g.meshPrograms[taps][fog][alpha];
+        p = program(vs.c_str(), fs.c_str(), "mesh");
+        compiled = compiled && p;
+      }
+  g.depthProgram = program(shaders::kDepthVertex, shaders::kDepthFragment, "depth");
+  g.skyProgram = program(shaders::kSkyVertex, shaders::kSkyFragment, "sky");
+  for (int shaped = 0; shaped < 2; ++shaped) {
+    std::string fs = std::string("#version 330 core\n#define SHAPED ") + char('0' + shaped) + "\n" +
+                     shaders::kCanvasFragment;
+    g.canvasPrograms[shaped] = program(shaders::kCanvasVertex, fs.c_str(), "canvas");
+    compiled = compiled && g.canvasPrograms[shaped];
+  }
+  if (!compiled || !g.depthProgram || !g.skyProgram) {
+    gpu_.reset();
+    return false;
+  }
+  glGenVertexArrays(1, &g.emptyVao);
+  glGenBuffers(1, &g.instanceVbo);
+  buildSkyGeometry();
+
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &g.whiteTexture);
+  glBindTexture(GL_TEXTURE_2D, g.whiteTexture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  g.textures[0].id = g.whiteTexture;
+
+  // Canvas geometry: one stream buffer, attributes as in Vertex2D.
+  glGenVertexArrays(1, &g.canvasVao);
+  glGenBuffers(1, &g.canvasVbo);
+  glGenBuffers(1, &g.canvasEbo);
+  glBindVertexArray(g.canvasVao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.canvasVbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.canvasEbo);
+  const GLsizei st = sizeof(Vertex2D);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(offsetof(Vertex2D, x)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(offsetof(Vertex2D, u)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, st, reinterpret_cast<void*>(offsetof(Vertex2D, r)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(offsetof(Vertex2D, lx)));
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(offsetof(Vertex2D, halfW)));
+  glEnableVertexAttribArray(5);
+  glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(offsetof(Vertex2D, fillMode)));
+  glBindVertexArray(0);
+
+  glGenTextures(1, &g.atlasTex);
+  glBindTexture(GL_TEXTURE_2D, g.atlasTex);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 2);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, UiAtlas::kSize, UiAtlas::kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               nullptr);
+  UiAtlas& atlas = UiAtlas::shared();
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, UiAtlas::kSize, UiAtlas::kSize, GL_RGBA, GL_UNSIGNED_BYTE,
+                  atlas.image().pixels.data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  atlas.markUploaded();
+  glBindTexture(GL_TEXTURE_2D, 0);
+
+  ready_ = true;
+  return true;
+}
+
+void Renderer::shutdown() {
+  if (!gpu_) return;
+  Gpu& g = *gpu_;
+  // Only touch GL if a context is still current (the window may already be gone at exit).
+  if (epoxy_gl_version() > 0) {
+    for (GpuMesh& m : g.meshes) {
+      if (m.vao) glDeleteVertexArrays(1, &m.vao);
+      if (m.vbo) glDeleteBuffers(1, &m.vbo);
+      if (m.ebo) glDeleteBuffers(1, &m.ebo);
+    }
+    for (GpuTexture& t : g.textures)
+      if (t.id) glDeleteTextures(1, &t.id);
+    for (auto& byFog : g.meshPrograms)
+      for (auto& byAlpha : byFog)
+        for (GLuint p : byAlpha)
+          if (p) glDeleteProgram(p);
+    GLuint progs[] = {g.depthProgram, g.skyProgram, g.canvasPrograms[0], g.canvasPrograms[1]};
+    for (GLuint p : progs)
+      if (p) glDeleteProgram(p);
+    glDeleteVertexArrays(1, &g.emptyVao);
+    glDeleteVertexArrays(1, &g.skyVao);
+    GLuint skyBufs[] = {g.skyVbo, g.skyEbo};
+    glDeleteBuffers(2, skyBufs);
+    glDeleteVertexArrays(1, &g.canvasVao);
+    GLuint bufs[] = {g.instanceVbo, g.canvasVbo, g.canvasEbo};
+    glDeleteBuffers(3, bufs);
+    glDeleteTextures(1, &g.atlasTex);
+    if (g.shadowFbo) glDeleteFramebuffers(1, &g.shadowFbo);
+    if (g.shadowTex) glDeleteTextures(1, &g.shadowTex);
+    if (g.sceneFbo) glDeleteFramebuffers(1, &g.sceneFbo);
+    if (g.sceneColor) glDeleteRenderbuffers(1, &g.sceneColor);
+    if (g.sceneDepth) glDeleteRenderbuffers(1, &g.sceneDepth);
+  }
+  gpu_.reset();
+  ready_ = false;
+}
+
+// --------------------------------------------------------------------------------------- resources
+
+MeshId Renderer::createMesh(const MeshData& data) {
+  if (!ready_ || data.indices.empty()) return {};
+  Gpu& g = *gpu_;
+  GpuMesh m;
+  glGenVertexArrays(1, &m.vao);
+  glGenBuffers(1, &m.vbo);
+  glGenBuffers(1, &m.ebo);
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, data.vertices.size() * sizeof(Vertex), data.vertices.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, data.indices.size() * 4, data.indices.data(), GL_STATIC_DRAW);
+  const GLsizei st = sizeof(Vertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(offsetof(Vertex, px)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(offsetof(Vertex, nx)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(offsetof(Vertex, u)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, st, reinterpret_cast<void*>(offsetof(Vertex, r)));
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, st,
+                        reinterpret_cast<void*>(offsetof(Vertex, emission)));
+  // Per-instance attributes: pointers are set per batch (GL 3.3 has no base instance).
+  for (GLuint loc = 5; loc <= 11; ++loc) {
+    glEnableVertexAttribArray(loc);
+    glVertexAttribDivisor(loc, 1);
+  }
+  glBindVertexArray(0);
+  m.indexCount = static_cast<GLsizei>(data.indices.size());
+  m.bmin = data.boundsMin;
+  m.bmax = data.boundsMax;
+  m.centre = (data.boundsMin + data.boundsMax) * 0.5f;
+  m.radius = (data.boundsMax - data.boundsMin).length() * 0.5f;
+  g.meshes.push_back(m);
+  return MeshId{static_cast<uint32_t>(g.meshes.size() - 1)};
+}
+
+MeshId Renderer::mesh(const MeshDesc& desc) {
+  if (!ready_) return {};
+  size_t h = hashDesc(desc);
+  auto range = gpu_->meshCache.equal_range(h);
+  for (auto it = range.first; it != range.second; ++it)
+    if (it->second.first == desc) return it->second.second;
+  MeshId id = createMesh(generateMesh(desc));
+  if (!id) return id;
+  gpu_->meshCache.emplace(h, std::make_pair(desc, id));
+  if (desc.detail >= 2 && hasDetailLevels(desc.kind)) {
+    MeshDesc far = desc, shadow = desc;
+    far.detail = 1;
+    shadow.detail = 0;
+    MeshId farId = mesh(far), shadowId = mesh(shadow);
+    gpu_->meshes[id.value].farMesh = farId.value;
+    gpu_->meshes[id.value].shadowMesh = shadowId.value;
+  }
+  return id;
+}
+
+Vec3 Renderer::meshBoundsMin(MeshId id) const {
+  return gpu_ && id.value < gpu_->meshes.size() ? gpu_->meshes[id.value].bmin : Vec3{};
+}
+Vec3 Renderer::meshBoundsMax(MeshId id) const {
+  return gpu_ && id.value < gpu_->meshes.size() ? gpu_->meshes[id.value].bmax : Vec3{};
+}
+
+TextureId Renderer::createTexture(const Image& img, bool repeat, bool mipmaps) {
+  if (!ready_ || img.empty()) return {};
+  GpuTexture t;
+  glGenTextures(1, &t.id);
+  glBindTexture(GL_TEXTURE_2D, t.id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               img.pixels.data());
+  GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
+  if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  gpu_->textures.push_back(t);
+  return TextureId{static_cast<uint32_t>(gpu_->textures.size() - 1)};
+}
+
+TextureId Renderer::texture(TextureKind kind) {
+  if (!ready_) return {};
+  if (kind == TextureKind::White) return {};
+  auto it = gpu_->textureCache.find(kind);
+  if (it != gpu_->textureCache.end()) return it->second;
+  TextureId id = createTexture(generateTexture(kind, 256));
+  gpu_->textureCache[kind] = id;
+  return id;
+}
+
+// ------------------------------------------------------------------------------------------- frame
+
+void Renderer::beginFrame(int pixelW, int pixelH) {
+  frameW_ = std::max(pixelW, 1);
+  frameH_ = std::max(pixelH, 1);
+  items_.clear();
+  cameras_.clear();
+  canvas_.begin(CanvasScaler{}, frameW_, frameH_);
+}
+
+void Renderer::submit(const DrawItem& item) {
+  if (item.mesh) items_.push_back(item);
+}
+
+void Renderer::addCamera(const CameraView& camera) { cameras_.push_back(camera); }
+
+struct Renderer::Visible {
+  const DrawItem* item;
+  float distance;
+  uint32_t mesh;  // the item's mesh or a lighter level of it
+};
+
+namespace {
+
+void fillInstance(Instance& in, const DrawItem& it) {
+  std::copy(it.model.m, it.model.m + 16, in.model);
+  const Material& m = it.material;
+  in.color[0] = m.color.r, in.color[1] = m.color.g, in.color[2] = m.color.b, in.color[3] = m.color.a;
+  in.uv[0] = m.tiling.x, in.uv[1] = m.tiling.y, in.uv[2] = m.offset.x, in.uv[3] = m.offset.y;
+  in.params[0] = m.emission;
+  in.params[1] = m.worldMapped ? 1.0f : 0.0f;
+  in.params[2] = m.unlit ? 1.0f : 0.0f;
+  in.params[3] = 0;
+}
+
+float maxScale(const Mat4& m) {
+  auto col = [&](int c) { return Vec3{m.m[c * 4], m.m[c * 4 + 1], m.m[c * 4 + 2]}.lengthSq(); };
+  return std::sqrt(std::max({col(0), col(1), col(2)}));
+}
+
+}  // namespace
+
+void Renderer::endFrame() {
+  stats_ = {};
+  if (!ready_) return;
+  Gpu& g = *gpu_;
+  g.instanceUsed = 0;
+  g.staging.clear();
+
+  const float scale = std::clamp(quality_.resolutionScale, 0.25f, 1.0f);
+  const bool scaled = scale < 0.999f;
+  int targetW = frameW_, targetH = frameH_;
+  if (scaled) {
+    targetW = std::max(1, static_cast<int>(std::lround(frameW_ * scale)));
+    targetH = std::max(1, static_cast<int>(std::lround(frameH_ * scale)));
+    if (g.sceneW != targetW || g.sceneH != targetH || !g.sceneFbo) {
+      if (!g.sceneFbo) {
+        glGenFramebuffers(1, &g.sceneFbo);
+        glGenRenderbuffers(1, &g.sceneColor);
+        glGenRenderbuffers(1, &g.sceneDepth);
+      }
+      glBindRenderbuffer(GL_RENDERBUFFER, g.sceneColor);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, targetW, targetH);
+      glBindRenderbuffer(GL_RENDERBUFFER, g.sceneDepth);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, targetW, targetH);
+      glBindFramebuffer(GL_FRAMEBUFFER, g.sceneFbo);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, g.sceneColor);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g.sceneDepth);
+      g.sceneW = targetW, g.sceneH = targetH;
+    }
+  }
+  GLuint target = scaled ? g.sceneFbo : 0;
+
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  glViewport(0, 0, targetW, targetH);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glClearDepth(1.0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  // Lowest depth first; equal depths keep the order they were added in.
+  std::vector<const CameraView*> cams;
+  for (const CameraView& c : cameras_) cams.push_back(&c);
+  std::stable_sort(cams.begin(), cams.end(), [](auto* a, auto* b) { return a->depth < b->depth; });
+  for (const CameraView* cam : cams) drawCamera(*cam, target, targetW, targetH);
+  stats_.cameras = static_cast<int>(cams.size());
+
+  if (scaled) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.sceneFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, targetW, targetH, 0, 0, frameW_, frameH_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  drawCanvas();
+}
+
+// ------------------------------------------------------------------------------------------ passes
+
+void Renderer::drawCamera(const CameraView& cam, unsigned target, int tw, int th) {
+  Gpu& g = *gpu_;
+  int vx = static_cast<int>(std::lround(cam.viewport.x * tw)),
+      vy = static_cast<int>(std::lround(cam.viewport.y * th));
+  int vw = static_cast<int>(std::lround(cam.viewport.w * tw)),
+      vh = static_cast<int>(std::lround(cam.viewport.h * th));
+  if (vw <= 0 || vh <= 0) return;
+  const float drawDistance = std::max(quality_.drawDistance, 1.0f);
+  const float farZ = std::max(std::min(cam.farZ, drawDistance), 1.0f);
+  const float nearZ = std::clamp(cam.nearZ, 0.01f, farZ * 0.5f);
+  Mat4 proj = Mat4::perspective(std::clamp(cam.fov, 1.0f, 179.0f), static_cast<float>(vw) / vh, nearZ, farZ);
+  Mat4 viewProj = proj * cam.view();
+  auto planes = frustumPlanes(viewProj);
+
+  std::vector<Visible> opaque, transparent;
+  for (const DrawItem& it : items_) {
+    if (it.mesh.value >= g.meshes.size()) continue;
+    const GpuMesh& m = g.meshes[it.mesh.value];
+    Vec3 c = it.model.transformPoint(m.centre);
+    float r = m.radius * maxScale(it.model);
+    float d = distance(c, cam.position);
+    if (d - r > farZ || !sphereVisible(planes, c, r)) {
+      ++stats_.culled;
+      continue;
+    }
+    uint32_t mesh = m.farMesh && d - r > quality_.lodDistance ? m.farMesh : it.mesh.value;
+    (it.material.transparent ? transparent : opaque).push_back({&it, d, mesh});
+  }
+
+  Mat4 lightViewProj;
+  bool shadows = quality_.shadows && env_.sunIntensity > 0.01f && shadowPass(cam, lightViewProj);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  glViewport(vx, vy, vw, vh);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(vx, vy, vw, vh);
+  glDepthMask(GL_TRUE);
+  if (cam.clear == CameraClear::Sky) {
+    glClearColor(env_.skyHorizon.r, env_.skyHorizon.g, env_.skyHorizon.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else if (cam.clear == CameraClear::DepthOnly) {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+
+  // Fog always ends before the draw distance, so objects fade out rather than pop.
+  float fogEnd = std::min(env_.fogEnd, farZ * 0.97f), fogStart = std::min(env_.fogStart, fogEnd * 0.7f);
+  int taps = !shadows ? 0 : (quality_.shadowMapSize >= 2048 ? 2 : 1);
+  float shadowRadius = quality_.shadowDistance * 0.5f;
+  Vec3 toSun = (-env_.sunDirection).normalized();
+  auto useProgram = [&](bool alpha) {
+    GLuint p = g.meshPrograms[taps][env_.fog ? 1 : 0][alpha ? 1 : 0];
+    glUseProgram(p);
+    setMat4(p, "uViewProj", viewProj);
+    setMat4(p, "uLightViewProj", lightViewProj);
+    glUniform1f(glGetUniformLocation(p, "uShadowTexel"), 0.75f / std::max(g.shadowSize, 1));
+    glUniform1f(glGetUniformLocation(p, "uShadowNormalOffset"),
+                2 * shadowRadius / std::max(g.shadowSize, 1) * 1.5f);
+    setVec3(p, "uSunDir", toSun);
+    setVec3(p, "uSunColor", toLinear(env_.sunColor, env_.sunIntensity));
+    setVec3(p, "uAmbSky", toLinear(env_.ambientSky, env_.ambientIntensity));
+    setVec3(p, "uAmbGround", toLinear(env_.ambientGround, env_.ambientIntensity));
+    setVec3(p, "uCamPos", cam.position);
+    setVec3(p, "uCamForward", cam.rotation.forward());
+    setVec3(p, "uFogColor", toLinear(env_.fogColor));
+    glUniform2f(glGetUniformLocation(p, "uFog"), fogStart, 1.0f / std::max(fogEnd - fogStart, 1e-3f));
+    glUniform1f(glGetUniformLocation(p, "uEmission"), env_.emissionStrength);
+    glUniform1i(glGetUniformLocation(p, "uTex"), 0);
+    glUniform1i(glGetUniformLocation(p, "uShadowMap"), 1);
+    return p;
+  };
+  GLuint p = useProgram(false);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, g.shadowTex);
+  glActiveTexture(GL_TEXTURE0);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);  // our meshes: cross(b - a, c - a) points out of the front face
+  glDisable(GL_BLEND);
+
+  // Opaque: by sorting order, then grouped by mesh and texture so each group is one instanced call.
+  std::sort(opaque.begin(), opaque.end(), [](const Visible& a, const Visible& b) {
+    const DrawItem &x = *a.item, &y = *b.item;
+    if (x.sortingOrder != y.sortingOrder) return x.sortingOrder < y.sortingOrder;
+    if (a.mesh != b.mesh) return a.mesh < b.mesh;
+    if (x.material.texture.value != y.material.texture.value)
+      return x.material.texture.value < y.material.texture.value;
+    return a.distance < b.distance;
+  });
+  drawList(opaque, p, true);
+
+  if (cam.clear == CameraClear::Sky) drawSky(proj, cam);
+
+  // Transparent: by sorting order, then far to near.
+  if (!transparent.empty()) {
+    std::stable_sort(transparent.begin(), transparent.end(), [](const Visible& a, const Visible& b) {
+      if (a.item->sortingOrder != b.item->sortingOrder) return a.item->sortingOrder < b.item->sortingOrder;
+      return a.distance > b.distance;
+    });
+    GLuint pa = useProgram(true);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    drawList(transparent, pa, false);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
+  glDisable(GL_SCISSOR_TEST);
+}
+
+bool Renderer::shadowPass(const CameraView& cam, Mat4& lightViewProj) {
+  Gpu& g = *gpu_;
+  int size = std::clamp(quality_.shadowMapSize, 256, 4096);
+  if (!g.shadowFbo || g.shadowSize != size) {
+    if (!g.shadowFbo) glGenFramebuffers(1, &g.shadowFbo);
+    if (!g.shadowTex) glGenTextures(1, &g.shadowTex);
+    glBindTexture(GL_TEXTURE_2D, g.shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, g.shadowTex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      Log::warning("Renderer: shadow map unavailable, drawing without shadows");
+      quality_.shadows = false;
+      return false;
+    }
+    g.shadowSize = size;
+  }
+
+  // A square around the part of the level in front of the camera, snapped to whole texels so the
+  // shadow edges do not crawl as the camera moves.
+  float radius = std::max(quality_.shadowDistance, 5.0f) * 0.5f;
+  Vec3 centre = cam.position + cam.rotation.forward() * (radius * 0.8f);
+  Vec3 L = env_.sunDirection.normalized();
+  Quat rot = Quat::lookRotation(L, std::fabs(L.y) > 0.99f ? Vec3{0, 0, 1} : Vec3{0, 1, 0});
+  Mat4 lview = Mat4::view({0, 0, 0}, rot);
+  Vec3 cl = lview.transformPoint(centre);
+  float texel = 2 * radius / size;
+  cl.x = std::floor(cl.x / texel) * texel;
+  cl.y = std::floor(cl.y / texel) * texel;
+  Mat4 lproj = Mat4::ortho(cl.x - radius, cl.x + radius, cl.y - radius, cl.y + radius, cl.z - radius - 150,
+                           cl.z + radius + 30);
+  lightViewProj = lproj * lview;
+  auto planes = frustumPlanes(lightViewProj);
+
+  std::vector<Visible> casters;
+  for (const DrawItem& it : items_) {
+    if (!it.castShadows || it.material.transparent || it.material.unlit || it.mesh.value >= g.meshes.size())
+      continue;
+    const GpuMesh& m = g.meshes[it.mesh.value];
+    Vec3 c = it.model.transformPoint(m.centre);
+    if (sphereVisible(planes, c, m.radius * maxScale(it.model)))
+      casters.push_back({&it, 0, m.shadowMesh ? m.shadowMesh : it.mesh.value});
+  }
+  std::sort(casters.begin(), casters.end(),
+            [](const Visible& a, const Visible& b) { return a.mesh < b.mesh; });
+  stats_.shadowCasters += static_cast<int>(casters.size());
+
+  glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+  glViewport(0, 0, size, size);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_CULL_FACE);  // planes and thin parts cast from both sides
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.0f, 4.0f);
+  glUseProgram(g.depthProgram);
+  setMat4(g.depthProgram, "uViewProj", lightViewProj);
+  drawList(casters, g.depthProgram, true);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  return true;
+}
+
+void Renderer::drawList(std::vector<Visible>& list, unsigned prog, bool opaque) {
+  if (list.empty()) return;
+  Gpu& g = *gpu_;
+  struct Batch {
+    uint32_t mesh, texture;
+    size_t first, count;
+    int order;
+    float size;
+  };
+  std::vector<Batch> batches;
+  g.staging.resize(list.size());
+  bool depthOnly = prog == g.depthProgram;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const DrawItem& it = *list[i].item;
+    uint32_t mesh = list[i].mesh;
+    fillInstance(g.staging[i], it);
+    uint32_t tex = depthOnly ? 0 : it.material.texture.value;
+    if (batches.empty() || batches.back().mesh != mesh || batches.back().texture != tex ||
+        batches.back().order != it.sortingOrder)
+      batches.push_back({mesh, tex, i, 0, it.sortingOrder, 0});
+    Batch& b = batches.back();
+    ++b.count;
+    b.size = std::max(b.size, g.meshes[mesh].radius * maxScale(it.model));
+  }
+  // Within a sorting order, opaque batches go small to large: the ground and other big pieces come
+  // last, so the depth test rejects their hidden pixels before shading them. Transparent lists keep
+  // their far-to-near order.
+  if (opaque)
+    std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) {
+      return a.order != b.order ? a.order < b.order : a.size < b.size;
+    });
+  // Orphan and refill: the driver keeps the old storage alive for draws already queued.
+  glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
+  glBufferData(GL_ARRAY_BUFFER, list.size() * sizeof(Instance), g.staging.data(), GL_STREAM_DRAW);
+  for (const Batch& b : batches) {
+    const GpuMesh& m = g.meshes[b.mesh];
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
+    const GLsizei st = sizeof(Instance);
+    size_t base = b.first * sizeof(Instance);
+    for (int k = 0; k < 4; ++k)
+      glVertexAttribPointer(5 + k, 4, GL_FLOAT, GL_FALSE, st,
+                            reinterpret_cast<void*>(base + offsetof(Instance, model) + k * 16));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, st,
+                          reinterpret_cast<void*>(base + offsetof(Instance, color)));
+    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, st,
+                          reinterpret_cast<void*>(base + offsetof(Instance, uv)));
+    glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, st,
+                          reinterpret_cast<void*>(base + offsetof(Instance, params)));
+    if (!depthOnly) {
+      GLuint tex = b.texture < g.textures.size() && g.textures[b.texture].id ? g.textures[b.texture].id
+                                                                             : g.whiteTexture;
+      glBindTexture(GL_TEXTURE_2D, tex);
+    }
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(b.count));
+    ++stats_.drawCalls;
+    stats_.instances += static_cast<int>(b.count);
+    stats_.triangles += m.indexCount / 3 * static_cast<int>(b.count);
+  }
+  glBindVertexArray(0);
+}
+
+void Renderer::buildSkyGeometry() {
+  Gpu& g = *gpu_;
+  // Dome rings from straight down to straight up, denser near the horizon where the gradient bends.
+  std::vector<float> v;
+  std::vector<uint32_t> idx;
+  const int segs = 32;
+  const float rings[] = {-90, -40, -15, -5, 0, 3, 8, 15, 25, 40, 60, 90};
+  const int ringCount = static_cast<int>(std::size(rings));
+  for (int r = 0; r < ringCount; ++r)
+    for (int s = 0; s <= segs; ++s) {
+      float el = rings[r] * kDeg2Rad, az = 2 * kPi * s / segs;
+      v.insert(v.end(), {std::cos(el) * std::cos(az), std::sin(el), std::cos(el) * std::sin(az)});
+    }
+  for (int r = 0; r + 1 < ringCount; ++r)
+    for (int s = 0; s < segs; ++s) {
+      uint32_t a = r * (segs + 1) + s, b = a + segs + 1;
+      idx.insert(idx.end(), {a, a + 1, b, a + 1, b + 1, b});
+    }
+  g.skyIndexCount = static_cast<GLsizei>(idx.size());
+  // Sun disc corners.
+  g.skySunFirst = static_cast<GLsizei>(v.size() / 3);
+  v.insert(v.end(), {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, -1, 1, 0});
+  // Stars: a fixed scatter over the upper half.
+  g.skyStarsFirst = static_cast<GLsizei>(v.size() / 3);
+  uint32_t seed = 7;
+  auto rnd = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) / float(1 << 24);
+  };
+  for (int i = 0; i < 700; ++i) {
+    float y = rnd(), az = rnd() * 2 * kPi, rr = std::sqrt(std::max(0.0f, 1 - y * y));
+    v.insert(v.end(), {rr * std::cos(az), y, rr * std::sin(az)});
+  }
+  g.skyStarsCount = 700;
+  glGenVertexArrays(1, &g.skyVao);
+  glGenBuffers(1, &g.skyVbo);
+  glGenBuffers(1, &g.skyEbo);
+  glBindVertexArray(g.skyVao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.skyVbo);
+  glBufferData(GL_ARRAY_BUFFER, v.size() * 4, v.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.skyEbo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, idx.size() * 4, idx.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+  glBindVertexArray(0);
+}
+
+void Renderer::drawSky(const Mat4& proj, const CameraView& cam) {
+  Gpu& g = *gpu_;
+  GLuint p = g.skyProgram;
+  glUseProgram(p);
+  setMat4(p, "uViewProj", proj * Mat4::view({0, 0, 0}, cam.rotation));
+  auto rgb = [](Color c) { return Vec3{c.r, c.g, c.b}; };
+  setVec3(p, "uTop", rgb(env_.skyTop));
+  setVec3(p, "uHorizon", rgb(env_.skyHorizon));
+  setVec3(p, "uGround", rgb(env_.skyGround));
+  setVec3(p, "uSunDir", (-env_.sunDirection).normalized());
+  setVec3(p, "uSunColor", rgb(env_.sunColor) * std::min(env_.sunIntensity * 1.6f, 1.6f));
+  glUniform1f(glGetUniformLocation(p, "uSunDisc"), env_.sunDisc);
+  glUniform1f(glGetUniformLocation(p, "uStars"), env_.stars);
+  GLint mode = glGetUniformLocation(p, "uMode");
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(g.skyVao);
+  glUniform1i(mode, 0);
+  glDrawElements(GL_TRIANGLES, g.skyIndexCount, GL_UNSIGNED_INT, nullptr);
+  ++stats_.drawCalls;
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  if (env_.stars > 0) {
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    glUniform1i(mode, 2);
+    glDrawArrays(GL_POINTS, g.skyStarsFirst, g.skyStarsCount);
+    glDisable(GL_PROGRAM_POINT_SIZE);
+    ++stats_.drawCalls;
+  }
+  if (env_.sunDisc > 0 && env_.sunDirection.y < 0) {
+    glUniform1i(mode, 1);
+    glDrawArrays(GL_TRIANGLES, g.skySunFirst, 6);
+    ++stats_.drawCalls;
+  }
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+}
+
+void Renderer::drawCanvas() {
+  Gpu& g = *gpu_;
+  stats_.quads2D = static_cast<int>(canvas_.quadCount());
+  if (canvas_.indices().empty()) return;
+  UiAtlas& atlas = UiAtlas::shared();
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, g.atlasTex);
+  if (atlas.dirty()) {
+    int x0, y0, x1, y1;
+    atlas.dirtyRect(x0, y0, x1, y1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, UiAtlas::kSize);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, x0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, y0);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE,
+                    atlas.image().pixels.data());
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    atlas.markUploaded();
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, frameW_, frameH_);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  for (GLuint p : g.canvasPrograms) {
+    glUseProgram(p);
+    glUniform2f(glGetUniformLocation(p, "uScreen"), static_cast<float>(canvas_.pixelWidth()),
+                static_cast<float>(canvas_.pixelHeight()));
+    glUniform1i(glGetUniformLocation(p, "uAtlas"), 0);
+  }
+  glBindVertexArray(g.canvasVao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.canvasVbo);
+  glBufferData(GL_ARRAY_BUFFER, canvas_.vertices().size() * sizeof(Vertex2D), canvas_.vertices().data(),
+               GL_STREAM_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.canvasEbo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, canvas_.indices().size() * 4, canvas_.indices().data(),
+               GL_STREAM_DRAW);
+  float kx = static_cast<float>(frameW_) / canvas_.pixelWidth(),
+        ky = static_cast<float>(frameH_) / canvas_.pixelHeight();
+  int current = -1;
+  for (const Canvas2D::Batch& b : canvas_.batches()) {
+    if (b.indexCount == 0) continue;
+    if (current != static_cast<int>(b.shaped)) {
+      current = static_cast<int>(b.shaped);
+      glUseProgram(g.canvasPrograms[current]);
+    }
+    if (b.clipped) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(static_cast<GLint>(b.clipX * kx), static_cast<GLint>(b.clipY * ky),
+                static_cast<GLsizei>(b.clipW * kx), static_cast<GLsizei>(b.clipH * ky));
+    } else {
+      glDisable(GL_SCISSOR_TEST);
+    }
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<uintptr_t>(b.firstIndex) * 4));
+    ++stats_.drawCalls;
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+}
+
+// ---------------------------------------------------------------------------------------- readback
+
+Image Renderer::readPixels() const {
+  if (!ready_ || frameW_ <= 0 || frameH_ <= 0) return {};
+  Image img(frameW_, frameH_);
+  GLint doubleBuffered = 0;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glGetIntegerv(GL_DOUBLEBUFFER, &doubleBuffered);
+  glReadBuffer(doubleBuffered ? GL_BACK : GL_FRONT);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  std::vector<uint8_t> raw(static_cast<size_t>(frameW_) * frameH_ * 4);
+  glReadPixels(0, 0, frameW_, frameH_, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  // GL rows start at the bottom; images start at the top. Screenshots are opaque.
+  for (int y = 0; y < frameH_; ++y) {
+    const uint8_t* src = &raw[static_cast<size_t>(frameH_ - 1 - y) * frameW_ * 4];
+    std::copy(src, src + frameW_ * 4, img.at(0, y));
+    for (int x = 0; x < frameW_; ++x) img.at(x, y)[3] = 255;
+  }
+  return img;
+}
+
+bool Renderer::saveScreenshot(const std::string& path) const {
+  Image img = readPixels();
+  if (img.empty()) {
+    Log::error("Screenshot: no frame to save to " + path);
+    return false;
+  }
+  return savePng(path, img);
+}
+
+}  // namespace pf

@@ -1,0 +1,178 @@
+// The renderer: generated meshes and textures on the GPU, a per-frame draw list, cameras, sky, fog,
+// one directional light with an optional shadow map, quality levels and the 2D canvas on top.
+//
+// Each frame: beginFrame(), then submit() every visible mesh and addCamera() every enabled camera in
+// any order, record the UI into canvas(), then endFrame() draws it all into the back buffer:
+//   for each camera by depth (lowest first, so the highest ends on top):
+//     cull against draw distance and frustum -> shadow map -> opaque (instanced by mesh and texture,
+//     in sorting order) -> sky where nothing was drawn -> transparent (sorting order, far to near)
+//   upscale the scene if the quality level renders at a lower resolution -> 2D canvas.
+// All GL work happens in init(), the create functions and endFrame(); a GL 3.3 context must be current.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/misc/math.h"
+#include "platform/render/canvas.h"
+#include "platform/render/image.h"
+#include "platform/render/mesh.h"
+
+namespace pf {
+
+struct MeshId {
+  uint32_t value = 0;
+  explicit operator bool() const { return value != 0; }
+  bool operator==(const MeshId&) const = default;
+};
+
+struct TextureId {
+  uint32_t value = 0;  // 0 = none (plain white)
+  explicit operator bool() const { return value != 0; }
+  bool operator==(const TextureId&) const = default;
+};
+
+struct Material {
+  Color color = Color::white();  // alpha < 1 needs transparent = true to blend
+  TextureId texture;
+  Vec2 tiling{1, 1};  // texture repeats per UV unit (mesh UVs are metres)
+  Vec2 offset{0, 0};
+  bool worldMapped = false;  // UVs from world position (metres): seamless across level pieces
+  bool transparent = false;  // blended, drawn after opaque geometry, far to near
+  bool unlit = false;        // colour and texture as they are, no light or shadow
+  float emission = 0;        // glow added on top of the lit colour
+};
+
+struct DrawItem {
+  MeshId mesh;
+  Material material;
+  Mat4 model;
+  int sortingOrder = 0;  // higher draws later (on top among transparent things)
+  bool castShadows = true;
+};
+
+enum class CameraClear { Sky, DepthOnly, Nothing };
+
+struct CameraView {
+  Vec3 position;
+  Quat rotation;
+  float fov = 60;  // vertical, degrees
+  float nearZ = 0.3f;
+  float farZ = 1000;
+  float depth = 0;            // cameras draw from the lowest depth up; the highest ends on top
+  Rect viewport{0, 0, 1, 1};  // fraction of the window, bottom-left origin
+  CameraClear clear = CameraClear::Sky;
+
+  Mat4 view() const { return Mat4::view(position, rotation); }
+};
+
+// Sky, fog and light. Colours are display (sRGB) colours.
+struct Environment {
+  Color skyTop{0.22f, 0.47f, 0.85f};
+  Color skyHorizon{0.7f, 0.83f, 0.95f};
+  Color skyGround{0.5f, 0.52f, 0.5f};
+  Vec3 sunDirection{-0.45f, -0.75f, 0.5f};  // the way the light travels
+  Color sunColor{1.0f, 0.95f, 0.86f};
+  float sunIntensity = 1.0f;
+  float sunDisc = 1.0f;  // size/brightness of the sun in the sky, 0 = none
+  Color ambientSky{0.58f, 0.66f, 0.78f};
+  Color ambientGround{0.42f, 0.4f, 0.36f};
+  float ambientIntensity = 0.75f;
+  bool fog = true;
+  Color fogColor{0.72f, 0.83f, 0.94f};
+  float fogStart = 80;
+  float fogEnd = 420;
+  float stars = 0;                // night sky
+  float emissionStrength = 0.6f;  // how bright lamps and lights glow
+
+  static Environment day();
+  static Environment night();
+  static Environment overcast();  // rain
+  static Environment snow();
+  static Environment dusk();
+};
+
+struct QualityLevel {
+  std::string name;
+  float resolutionScale = 1;  // 3D scene resolution relative to the window; the UI stays sharp
+  bool shadows = true;
+  int shadowMapSize = 2048;
+  float shadowDistance = 80;  // metres around the camera that get shadows
+  float drawDistance = 500;   // metres; farther objects are not drawn
+  float lodDistance = 40;     // metres; farther objects use the lighter level of their mesh
+};
+
+// The stock list, lowest first. Index 0 "Very Low" ... 4 "Ultra".
+const std::vector<QualityLevel>& defaultQualityLevels();
+
+struct FrameStats {
+  int cameras = 0;
+  int drawCalls = 0;
+  int instances = 0;
+  int triangles = 0;
+  int culled = 0;
+  int shadowCasters = 0;
+  int quads2D = 0;
+};
+
+class Renderer {
+ public:
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  bool init();  // logs one line and returns false without a usable GL 3.3 context
+  void shutdown();
+  bool ready() const { return ready_; }
+
+  MeshId createMesh(const MeshData& data);
+  MeshId mesh(const MeshDesc& desc);  // generated on first use, then shared
+  Vec3 meshBoundsMin(MeshId id) const;
+  Vec3 meshBoundsMax(MeshId id) const;
+  TextureId createTexture(const Image& image, bool repeat = true, bool mipmaps = true);
+  TextureId texture(TextureKind kind);  // generated on first use, then shared
+
+  void setQuality(const QualityLevel& q) { quality_ = q; }
+  const QualityLevel& quality() const { return quality_; }
+  void setEnvironment(const Environment& e) { env_ = e; }
+  const Environment& environment() const { return env_; }
+
+  void beginFrame(int pixelW, int pixelH);
+  void submit(const DrawItem& item);
+  void addCamera(const CameraView& camera);
+  Canvas2D& canvas() { return canvas_; }
+  void endFrame();
+
+  // The back buffer as drawn by the last endFrame() (before the window swaps), top row first.
+  Image readPixels() const;
+  bool saveScreenshot(const std::string& path) const;
+
+  const FrameStats& stats() const { return stats_; }
+  int frameWidth() const { return frameW_; }
+  int frameHeight() const { return frameH_; }
+
+ private:
+  struct Gpu;
+  struct Visible;
+  void drawCamera(const CameraView& cam, unsigned target, int targetW, int targetH);
+  bool shadowPass(const CameraView& cam, Mat4& lightViewProj);
+  void drawList(std::vector<Visible>& list, unsigned program, bool opaque);
+  void buildSkyGeometry();
+  void drawSky(const Mat4& proj, const CameraView& cam);
+  void drawCanvas();
+
+  std::unique_ptr<Gpu> gpu_;
+  bool ready_ = false;
+  QualityLevel quality_;
+  Environment env_;
+  Canvas2D canvas_;
+  std::vector<DrawItem> items_;
+  std::vector<CameraView> cameras_;
+  FrameStats stats_;
+  int frameW_ = 0, frameH_ = 0;
+};
+
+}  // namespace pf

@@ -1,0 +1,289 @@
+// GLSL sources of the renderer's programs (GL 3.3 core).
+#pragma once
+
+namespace pf::shaders {
+
+// Lit, instanced meshes. Colours are squared into linear light and rooted back (a cheap gamma 2).
+// On a software rasteriser every interpolated value and every per-pixel operation costs, so the
+// vertex shader does all it can: faces are flat, so diffuse and ambient light are exact per vertex,
+// the shadow-map position and the view depth are affine (exact when interpolated), and the
+// sun highlight is per vertex (soft on big faces, which suits the low-poly look). Both stages are compiled
+// per feature set, with SHADOW_TAPS (0, 1, 4), FOG (0, 1) and ALPHA (0, 1) defined in front: such
+// rasterisers run both sides of a branch, so unused features must not be in the code at all.
+inline const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;   // rgb, paint
+layout(location = 4) in vec4 aExtra;   // emission, shine
+layout(location = 5) in vec4 iM0;
+layout(location = 6) in vec4 iM1;
+layout(location = 7) in vec4 iM2;
+layout(location = 8) in vec4 iM3;
+layout(location = 9) in vec4 iColor;
+layout(location = 10) in vec4 iUV;     // tiling xy, offset zw
+layout(location = 11) in vec4 iParams; // emission, world mapped, unlit
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform float uShadowNormalOffset;
+uniform vec3 uSunDir;        // towards the sun
+uniform vec3 uSunColor;      // linear, times intensity
+uniform vec3 uAmbSky;
+uniform vec3 uAmbGround;
+uniform vec3 uCamPos;
+uniform vec3 uCamForward;
+uniform float uEmission;
+out vec2 vUV;
+out vec3 vPlain;     // albedo = vPlain + vPainted * texture
+out vec3 vPainted;
+#if ALPHA
+out vec2 vAlpha;     // alpha = x + y * texture alpha
+#endif
+#if SHADOW_TAPS > 0
+out vec3 vAmbient;   // ambient + glow
+out vec3 vSun;       // direct sun before shadowing
+out float vGloss;    // highlight, as a multiple of the sun
+out vec3 vShadowPos;
+#else
+out vec3 vLight;     // ambient + glow + sun
+out vec3 vHighlight;
+#endif
+#if FOG
+out float vDepth;
+#endif
+void main() {
+  mat4 m = mat4(iM0, iM1, iM2, iM3);
+  vec4 w = m * vec4(aPos, 1.0);
+  // Inverse-transpose of a rotation * scale matrix without a matrix inverse.
+  vec3 s2 = vec3(dot(m[0].xyz, m[0].xyz), dot(m[1].xyz, m[1].xyz), dot(m[2].xyz, m[2].xyz));
+  vec3 N = normalize(mat3(m) * (aNormal / max(s2, vec3(1e-8))));
+  // World mapping picks the plane the face mostly lies in; faces are flat, so per vertex is exact.
+  vec3 a = abs(N);
+  vec2 uv = aUV;
+  if (iParams.y > 0.5) uv = (a.y >= a.x && a.y >= a.z) ? w.xz : (a.x >= a.z ? w.zy : w.xy);
+  vUV = uv * iUV.xy + iUV.zw;
+  float paint = aColor.a;
+  vPlain = aColor.rgb * (1.0 - paint);
+  vPainted = aColor.rgb * iColor.rgb * paint;
+#if ALPHA
+  vAlpha = vec2(1.0 - paint, iColor.a * paint);
+#endif
+  float lit = 1.0 - iParams.z;  // unlit: colour as it is
+  float glow = (aExtra.x + iParams.x) * uEmission;
+  vec3 ambient = mix(vec3(1.0), mix(uAmbGround, uAmbSky, N.y * 0.5 + 0.5), lit) + vec3(glow);
+  vec3 sun = uSunColor * (max(dot(N, uSunDir), 0.0) * lit);
+  vec3 H = normalize(normalize(uCamPos - w.xyz) + uSunDir);
+  float s = max(dot(N, H), 0.0);
+  s *= s; s *= s; s *= s; s *= s; s *= s;   // ^32 by squaring
+  float gloss = s * aExtra.y * 0.6;
+#if SHADOW_TAPS > 0
+  vAmbient = ambient;
+  vSun = sun;
+  vGloss = gloss;
+  vShadowPos = (uLightViewProj * vec4(w.xyz + N * uShadowNormalOffset, 1.0)).xyz * 0.5 + 0.5;
+#else
+  vLight = ambient + sun;
+  vHighlight = sun * gloss;
+#endif
+#if FOG
+  vDepth = dot(w.xyz - uCamPos, uCamForward);
+#endif
+  gl_Position = uViewProj * w;
+}
+)";
+
+inline const char* kMeshFragment = R"(
+in vec2 vUV;
+in vec3 vPlain;
+in vec3 vPainted;
+#if ALPHA
+in vec2 vAlpha;
+#endif
+#if SHADOW_TAPS > 0
+in vec3 vAmbient;
+in vec3 vSun;
+in float vGloss;
+in vec3 vShadowPos;
+#else
+in vec3 vLight;
+in vec3 vHighlight;
+#endif
+#if FOG
+in float vDepth;
+#endif
+out vec4 fragColor;
+uniform sampler2D uTex;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
+uniform vec3 uFogColor;      // linear
+uniform vec2 uFog;           // start, 1 / (end - start)
+
+void main() {
+  vec4 tex = texture(uTex, vUV);
+  vec3 albedo = vPlain + vPainted * tex.rgb;
+  vec3 base = albedo * albedo;
+#if SHADOW_TAPS == 1
+  float sh = texture(uShadowMap, vShadowPos);
+#elif SHADOW_TAPS == 4
+  float t = uShadowTexel;
+  vec3 p = vShadowPos;
+  float sh = 0.25 * (texture(uShadowMap, p + vec3(-t, -t, 0)) + texture(uShadowMap, p + vec3(t, -t, 0)) +
+                     texture(uShadowMap, p + vec3(-t, t, 0)) + texture(uShadowMap, p + vec3(t, t, 0)));
+#endif
+#if SHADOW_TAPS > 0
+  // Fade out towards the edge of the shadowed square instead of a hard border.
+  vec2 e = min(vShadowPos.xy, 1.0 - vShadowPos.xy);
+  sh = mix(1.0, sh, clamp(min(e.x, e.y) * 12.0, 0.0, 1.0));
+  vec3 color = base * vAmbient + vSun * (sh * (base + vGloss));
+#else
+  vec3 color = base * vLight + vHighlight;
+#endif
+#if FOG
+  color = mix(color, uFogColor, clamp((vDepth - uFog.x) * uFog.y, 0.0, 1.0));
+#endif
+#if ALPHA
+  fragColor = vec4(sqrt(color), vAlpha.x + vAlpha.y * tex.a);
+#else
+  fragColor = vec4(sqrt(color), 1.0);
+#endif
+}
+)";
+
+// Depth only, for the shadow map.
+inline const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 5) in vec4 iM0;
+layout(location = 6) in vec4 iM1;
+layout(location = 7) in vec4 iM2;
+layout(location = 8) in vec4 iM3;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0)); }
+)";
+
+inline const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+// Sky: a dome around the camera at the far plane, coloured per vertex (cheap on a software
+// rasteriser), drawn only where nothing else covered the screen. The sun is a small disc quad and the
+// stars are points, drawn with the same program in their own modes.
+inline const char* kSkyVertex = R"(#version 330 core
+layout(location = 0) in vec3 aDir;     // unit direction (dome, stars) or disc corner (sun)
+uniform mat4 uViewProj;                // view-projection with the camera at the origin
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDir;                  // towards the sun
+uniform vec3 uSunColor;
+uniform float uSunDisc;
+uniform float uStars;
+uniform int uMode;                     // 0 dome, 1 sun disc, 2 stars
+out vec3 vColor;
+out vec2 vCorner;
+void main() {
+  vec3 dir = aDir;
+  vCorner = vec2(0.0);
+  if (uMode == 1) {
+    // Billboard around the sun direction; aDir.xy is the corner in [-1, 1].
+    vec3 right = normalize(cross(abs(uSunDir.y) > 0.99 ? vec3(0, 0, 1) : vec3(0, 1, 0), uSunDir));
+    vec3 up = cross(uSunDir, right);
+    dir = normalize(uSunDir + (right * aDir.x + up * aDir.y) * 0.06);
+    vCorner = aDir.xy;
+    vColor = uSunColor * uSunDisc;
+  } else if (uMode == 2) {
+    float twinkle = aDir.y > 0.0 ? smoothstep(0.0, 0.3, aDir.y) : 0.0;
+    vColor = vec3(uStars * twinkle);
+  } else {
+    float y = dir.y;
+    vec3 c = y >= 0.0 ? mix(uHorizon, uTop, pow(clamp(y, 0.0, 1.0), 0.55))
+                      : mix(uHorizon, uGround, pow(clamp(-y * 3.0, 0.0, 1.0), 0.7));
+    float sd = max(dot(dir, uSunDir), 0.0);
+    c += uSunColor * uSunDisc * (pow(sd, 8.0) * 0.22 + pow(sd, 64.0) * 0.25);
+    vColor = c;
+  }
+  vec4 p = uViewProj * vec4(dir, 1.0);
+  gl_Position = p.xyww;   // on the far plane
+  gl_PointSize = 1.5;
+}
+)";
+
+inline const char* kSkyFragment = R"(#version 330 core
+in vec3 vColor;
+in vec2 vCorner;
+out vec4 fragColor;
+uniform int uMode;
+void main() {
+  float a = 1.0;
+  if (uMode == 1) a = clamp((1.0 - length(vCorner)) * 6.0, 0.0, 1.0) * 0.9;
+  fragColor = vec4(vColor, a);
+}
+)";
+
+// The 2D canvas: sprites and glyphs from one atlas, rounded corners, outlines and fills per pixel.
+inline const char* kCanvasVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec4 aShape;   // half width, half height, radius, outline (pixels)
+layout(location = 5) in vec4 aFill;    // method, amount, origin, clockwise
+uniform vec2 uScreen;
+out vec2 vUV;
+out vec4 vColor;
+out vec2 vLocal;
+out vec4 vShape;
+out vec4 vFill;
+void main() {
+  vUV = aUV;
+  vColor = aColor;
+  vLocal = aLocal;
+  vShape = aShape;
+  vFill = aFill;
+  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Compiled twice: with SHAPED 0 it only tints the atlas; SHAPED 1 adds corners, outlines and fills.
+inline const char* kCanvasFragment = R"(
+in vec2 vUV;
+in vec4 vColor;
+in vec2 vLocal;
+in vec4 vShape;
+in vec4 vFill;
+out vec4 fragColor;
+uniform sampler2D uAtlas;
+const float TAU = 6.28318530718;
+void main() {
+  vec4 c = texture(uAtlas, vUV) * vColor;
+#if SHAPED
+  if (vShape.z > 0.0 || vShape.w > 0.0) {
+    vec2 p = (vLocal - 0.5) * 2.0 * vShape.xy;
+    float r = vShape.z;
+    vec2 d = abs(p) - vShape.xy + r;
+    float sd = length(max(d, 0.0)) + min(max(d.x, d.y), 0.0) - r;
+    float a = clamp(0.5 - sd, 0.0, 1.0);
+    if (vShape.w > 0.0) a *= clamp(0.5 + sd + vShape.w, 0.0, 1.0);
+    c.a *= a;
+  }
+  int mode = int(vFill.x + 0.5);
+  if (mode == 1) {
+    float t = vFill.z < 0.5 ? vLocal.x : 1.0 - vLocal.x;
+    if (t > vFill.y) discard;
+  } else if (mode == 2) {
+    float t = vFill.z < 0.5 ? vLocal.y : 1.0 - vLocal.y;
+    if (t > vFill.y) discard;
+  } else if (mode == 3) {
+    vec2 d = vLocal - 0.5;
+    float ang = atan(d.y, d.x);
+    float start = radians(-90.0 + 90.0 * vFill.z);
+    float rel = vFill.w > 0.5 ? start - ang : ang - start;
+    rel = mod(rel, TAU);
+    if (rel > vFill.y * TAU) discard;
+  }
+#endif
+  if (c.a <= 0.0) discard;
+  fragColor = c;
+}
+)";
+
+}  // namespace pf::shaders

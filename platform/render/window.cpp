@@ -1,0 +1,132 @@
+#include "platform/render/window.h"
+
+#include "platform/misc/log.h"
+#include "platform/render/gl.h"
+
+namespace pf {
+
+Window::~Window() { close(); }
+
+bool Window::open(const WindowDesc& desc) {
+  if (window_) return true;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    Log::error(std::string("Window: cannot start SDL video: ") + SDL_GetError());
+    return false;
+  }
+  ownsVideo_ = true;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (desc.hidden) flags |= SDL_WINDOW_HIDDEN;
+  if (desc.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, desc.width,
+                             desc.height, flags);
+  if (!window_) {
+    Log::error(std::string("Window: cannot create the window: ") + SDL_GetError());
+    close();
+    return false;
+  }
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_) {
+    Log::error(std::string("Window: cannot create an OpenGL 3.3 core context: ") + SDL_GetError());
+    close();
+    return false;
+  }
+  SDL_GL_MakeCurrent(window_, context_);
+  if (epoxy_gl_version() < 33) {
+    Log::error("Window: OpenGL 3.3 is not available");
+    close();
+    return false;
+  }
+  fullscreen_ = desc.fullscreen;
+  setVsync(desc.vsync);
+  SDL_GetWindowSize(window_, &width_, &height_);
+  quit_ = false;
+  return true;
+}
+
+void Window::close() {
+  if (context_) SDL_GL_DeleteContext(context_);
+  context_ = nullptr;
+  if (window_) SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  ownsVideo_ = false;
+}
+
+void Window::pumpEvents(const EventHandler& handler) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        quit_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (window_ && e.window.windowID == SDL_GetWindowID(window_)) {
+          if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SDL_GetWindowSize(window_, &width_, &height_);
+        }
+        break;
+      case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) toggleFullscreen();
+        break;
+      default:
+        break;
+    }
+    if (handler) handler(e);
+  }
+}
+
+void Window::setFullscreen(bool on) {
+  if (!window_) return;
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    Log::warning(std::string("Window: fullscreen switch failed: ") + SDL_GetError());
+    return;
+  }
+  fullscreen_ = on;
+  SDL_GetWindowSize(window_, &width_, &height_);
+}
+
+void Window::setVsync(bool on) {
+  if (!window_) return;
+  // Adaptive vsync first where the driver has it; plain vsync otherwise.
+  if (on && SDL_GL_SetSwapInterval(-1) == 0) return;
+  SDL_GL_SetSwapInterval(on ? 1 : 0);
+}
+
+void Window::swap() {
+  if (window_) SDL_GL_SwapWindow(window_);
+}
+
+int Window::drawableWidth() const {
+  int w = 0, h = 0;
+  if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+  return w;
+}
+
+int Window::drawableHeight() const {
+  int w = 0, h = 0;
+  if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+  return h;
+}
+
+std::string Window::videoDriver() const {
+  const char* d = SDL_GetCurrentVideoDriver();
+  return d ? d : "";
+}
+
+std::string Window::glRendererName() const {
+  if (!context_) return "";
+  const GLubyte* s = glGetString(GL_RENDERER);
+  return s ? reinterpret_cast<const char*>(s) : "";
+}
+
+}  // namespace pf

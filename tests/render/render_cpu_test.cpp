@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/render/canvas.h"
+#include "platform/render/image.h"
+#include "platform/render/mesh.h"
+#include "platform/render/sprites.h"
+#include "platform/render/text.h"
+
+using namespace pf;
+
+namespace {
+
+std::vector<MeshKind> allKinds() {
+  std::vector<MeshKind> k;
+  for (int i = 0; i <= static_cast<int>(MeshKind::Forklift); ++i) k.push_back(static_cast<MeshKind>(i));
+  return k;
+}
+
+Vec3 pos(const Vertex& v) { return {v.px, v.py, v.pz}; }
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------ meshes
+
+// Every generated mesh is well formed, and every triangle's winding agrees with its normals: the
+// renderer culls by winding, so a flipped triangle would be an invisible face.
+TEST(Meshes, EveryKindIsWellFormedAndWoundOutward) {
+  for (MeshKind kind : allKinds())
+    for (bool wheels : {false, true}) {
+      if (wheels && !isVehicleKind(kind)) continue;
+      MeshData m = generateMesh({kind, {}, 0, 0, wheels});
+      std::string name(meshKindName(kind));
+      ASSERT_FALSE(m.indices.empty()) << name;
+      ASSERT_EQ(m.indices.size() % 3, 0u) << name;
+      for (uint32_t i : m.indices) ASSERT_LT(i, m.vertices.size()) << name;
+      for (const Vertex& v : m.vertices) ASSERT_NEAR(Vec3(v.nx, v.ny, v.nz).length(), 1.0f, 1e-3f) << name;
+      int flipped = 0;
+      for (size_t t = 0; t < m.indices.size(); t += 3) {
+        const Vertex &a = m.vertices[m.indices[t]], &b = m.vertices[m.indices[t + 1]],
+                     &c = m.vertices[m.indices[t + 2]];
+        Vec3 cr = cross(pos(b) - pos(a), pos(c) - pos(a));
+        if (cr.length() < 1e-8f) continue;
+        Vec3 n = Vec3{a.nx + b.nx + c.nx, a.ny + b.ny + c.ny, a.nz + b.nz + c.nz};
+        if (dot(cr, n) <= 0) ++flipped;
+      }
+      EXPECT_EQ(flipped, 0) << name << (wheels ? " with wheels" : "");
+      EXPECT_EQ(meshKindFromName(name), kind);
+    }
+  EXPECT_FALSE(meshKindFromName("Spaceship"));
+}
+
+TEST(Meshes, ShapesFillTheAskedSize) {
+  struct Row {
+    MeshKind kind;
+    Vec3 size;
+    Vec3 expectMin, expectMax;
+  };
+  const Row rows[] = {
+      {MeshKind::Box, {2, 3, 4}, {-1, -1.5f, -2}, {1, 1.5f, 2}},
+      {MeshKind::Cylinder, {2, 1, 4}, {-1, -0.5f, -2}, {1, 0.5f, 2}},
+      {MeshKind::Plane, {10, 0, 6}, {-5, 0, -3}, {5, 0, 3}},
+      {MeshKind::Ramp, {4, 1, 6}, {-2, -0.5f, -3}, {2, 0.5f, 3}},
+      {MeshKind::Sphere, {2, 2, 2}, {-1, -1, -1}, {1, 1, 1}},
+      {MeshKind::Frame, {2.5f, 0.02f, 5}, {-1.25f, -0.01f, -2.5f}, {1.25f, 0.01f, 2.5f}},
+      {MeshKind::Cone, {0.5f, 0.75f, 0.5f}, {-0.25f, -0.375f, -0.25f}, {0.25f, 0.375f, 0.25f}},
+  };
+  for (const Row& r : rows) {
+    MeshData m = generateMesh({r.kind, r.size});
+    std::string name(meshKindName(r.kind));
+    for (auto [got, want] : {std::pair{m.boundsMin, r.expectMin}, std::pair{m.boundsMax, r.expectMax}}) {
+      EXPECT_NEAR(got.x, want.x, 0.02f) << name;
+      EXPECT_NEAR(got.y, want.y, 0.02f) << name;
+      EXPECT_NEAR(got.z, want.z, 0.02f) << name;
+    }
+  }
+}
+
+// Bodies stand on the ground with their wheels under them, and an asked size stretches the body.
+TEST(Meshes, VehicleBodiesMatchTheirLayout) {
+  for (MeshKind kind : allKinds()) {
+    if (!isVehicleKind(kind)) continue;
+    std::string name(meshKindName(kind));
+    Vec3 n = naturalSize(kind);
+    MeshData body = generateMesh({kind, {}, 0, 0, true});
+    EXPECT_NEAR(body.boundsMin.y, 0.0f, 0.01f) << name;  // tyres touch the ground
+    EXPECT_NEAR(body.boundsMax.z - body.boundsMin.z, n.z, 1e-3f) << name;
+    EXPECT_NEAR(body.boundsMax.x - body.boundsMin.x, n.x, 1e-3f) << name;
+    VehicleLayout l = vehicleLayout(kind);
+    EXPECT_LT(l.frontAxleZ, body.boundsMax.z) << name;
+    EXPECT_GT(l.rearAxleZ, body.boundsMin.z) << name;
+    MeshData big = generateMesh({kind, n * 2});
+    MeshData plain = generateMesh({kind});
+    EXPECT_NEAR(big.boundsMax.z - big.boundsMin.z, 2 * (plain.boundsMax.z - plain.boundsMin.z), 1e-3f)
+        << name;
+  }
+}
+
+// -------------------------------------------------------------------------------- textures, sprites
+
+TEST(Textures, GeneratedSurfacesTileAndVary) {
+  // The noise wraps exactly at its period, so surfaces repeat without a seam.
+  for (float v : {0.0f, 0.3f, 0.77f}) {
+    EXPECT_FLOAT_EQ(tileNoise(0, v, 4, 9), tileNoise(1, v, 4, 9));
+    EXPECT_FLOAT_EQ(tileFbm(v, 0, 4, 4, 9), tileFbm(v, 1, 4, 4, 9));
+  }
+  for (int i = 0; i <= static_cast<int>(TextureKind::Sand); ++i) {
+    TextureKind kind = static_cast<TextureKind>(i);
+    std::string name(textureKindName(kind));
+    Image a = generateTexture(kind, 64), b = generateTexture(kind, 64);
+    ASSERT_EQ(a.width, 64);
+    EXPECT_EQ(a.pixels, b.pixels) << name << " is not deterministic";
+    std::set<uint32_t> colours;
+    for (int p = 0; p < 64 * 64; ++p)
+      colours.insert(a.pixels[p * 4] | a.pixels[p * 4 + 1] << 8 | a.pixels[p * 4 + 2] << 16);
+    if (kind == TextureKind::White)
+      EXPECT_EQ(colours.size(), 1u);
+    else
+      EXPECT_GE(colours.size(), 2u) << name;
+    EXPECT_EQ(textureKindFromName(name), kind);
+  }
+}
+
+TEST(Sprites, AtlasHoldsEverySpriteWithoutOverlap) {
+  UiAtlas& atlas = UiAtlas::shared();
+  ASSERT_GE(atlas.spriteCount(), static_cast<size_t>(Sprite::Count));
+  std::vector<UiAtlas::Region> regions;
+  for (int i = 0; i < static_cast<int>(Sprite::Count); ++i) {
+    Sprite s = static_cast<Sprite>(i);
+    Image img = generateSprite(s);
+    int opaque = 0;
+    for (int p = 0; p < img.width * img.height; ++p) opaque += img.pixels[p * 4 + 3] > 200;
+    EXPECT_GT(opaque, img.width * img.height / 20) << spriteInfo(s).name << " is nearly empty";
+    EXPECT_EQ(spriteFromName(spriteInfo(s).name), s);
+    EXPECT_EQ(atlas.findSprite(spriteInfo(s).name), spriteId(s));
+    regions.push_back(atlas.sprite(spriteId(s)));
+  }
+  for (size_t i = 0; i < regions.size(); ++i) {
+    const auto& a = regions[i];
+    EXPECT_GE(a.u0, 0);
+    EXPECT_LE(a.u1, 1);
+    for (size_t j = i + 1; j < regions.size(); ++j) {
+      const auto& b = regions[j];
+      bool apart = a.u1 <= b.u0 || b.u1 <= a.u0 || a.v1 <= b.v0 || b.v1 <= a.v0;
+      EXPECT_TRUE(apart) << spriteInfo(Sprite(i)).name << " overlaps " << spriteInfo(Sprite(j)).name;
+    }
+  }
+  // A sprite added at run time gets its own region and can be found by name.
+  SpriteId id = atlas.addSprite("TestDot", Image(6, 6, Color::white()));
+  EXPECT_GE(id, static_cast<SpriteId>(Sprite::Count));
+  EXPECT_EQ(atlas.findSprite("TestDot"), id);
+  EXPECT_EQ(atlas.sprite(id).width, 6);
+}
+
+// -------------------------------------------------------------------------------------------- canvas
+
+TEST(Canvas, ScalerMatchesWidthHeightOrBoth) {
+  struct Row {
+    int w, h;
+    float match, scale;
+  };
+  const Row rows[] = {{1280, 720, 0.5f, 1},
+                      {2560, 1440, 0.5f, 2},
+                      {1280, 1440, 0, 1},
+                      {1280, 1440, 1, 2},
+                      {1280, 1440, 0.5f, std::sqrt(2.0f)},
+                      {640, 720, 0.5f, std::sqrt(0.5f)}};
+  for (const Row& r : rows) {
+    CanvasScaler s;
+    s.match = r.match;
+    EXPECT_NEAR(s.scale(r.w, r.h), r.scale, 1e-4f) << r.w << "x" << r.h << " match " << r.match;
+    Vec2 c = s.canvasSize(r.w, r.h);
+    EXPECT_NEAR(c.x * r.scale, r.w, 0.01f);
+  }
+}
+
+TEST(Canvas, QuadsSlicesFillsAndClips) {
+  Canvas2D c;
+  c.begin(Vec2{1280, 720}, 2560, 1440);  // 2 pixels per canvas unit
+  Quad2D q;
+  q.rect = {10, 20, 100, 50};
+  c.drawQuad(q);
+  ASSERT_EQ(c.quadCount(), 1u);
+  EXPECT_FLOAT_EQ(c.vertices()[0].x, 20);
+  EXPECT_FLOAT_EQ(c.vertices()[0].y, 40);
+  EXPECT_FLOAT_EQ(c.vertices()[2].x, 220);
+
+  // Rotating 90 degrees about the centre turns the bottom-left corner to the bottom-right.
+  Quad2D r = q;
+  r.rect = {0, 0, 10, 10};
+  r.rotation = 90;
+  c.drawQuad(r);
+  EXPECT_NEAR(c.vertices()[4].x, 20, 1e-3f);
+  EXPECT_NEAR(c.vertices()[4].y, 0, 1e-3f);
+
+  // Nothing to draw: empty rect, invisible colour, fill amount 0.
+  Quad2D none = q;
+  none.rect.w = 0;
+  c.drawQuad(none);
+  none = q;
+  none.color.a = 0;
+  c.drawQuad(none);
+  none = q;
+  none.fill = FillMethod::Radial360;
+  none.fillAmount = 0;
+  c.drawQuad(none);
+  EXPECT_EQ(c.quadCount(), 2u);
+
+  // 9-slice: nine pieces; when the borders do not fit they shrink and the middle row vanishes.
+  Quad2D sliced = q;
+  sliced.rect = {0, 0, 200, 150};
+  sliced.sprite = spriteId(Sprite::Button);
+  sliced.sliced = true;
+  c.drawQuad(sliced);
+  EXPECT_EQ(c.quadCount(), 11u);
+  sliced.rect = {0, 0, 200, 50};
+  c.drawQuad(sliced);
+  EXPECT_EQ(c.quadCount(), 17u);
+  EXPECT_FLOAT_EQ(c.vertices().back().y, 100);  // still covers the whole rect
+
+  c.pushClip({0, 0, 100, 100});
+  c.pushClip({50, 50, 100, 100});  // nests: only the overlap remains
+  c.drawQuad(q);
+  c.popClip();
+  c.popClip();
+  c.drawQuad(q);
+  const auto& b = c.batches();
+  ASSERT_EQ(b.size(), 3u);  // unclipped, clipped, unclipped again
+  EXPECT_TRUE(b[1].clipped);
+  EXPECT_EQ(b[1].clipX, 100);
+  EXPECT_EQ(b[1].clipW, 100);
+  EXPECT_FALSE(b[2].clipped);
+  EXPECT_EQ(b[0].indexCount + b[1].indexCount + b[2].indexCount, c.indices().size());
+}
+
+// ---------------------------------------------------------------------------------------------- text
+
+TEST(Text, MeasuresWithoutAGlContext) {
+  ASSERT_TRUE(Fonts::get(false).loaded());
+  ASSERT_TRUE(Fonts::get(true).loaded());
+  Vec2 a = measureText("Level 12", 20), b = measureText("Level 12", 40);
+  EXPECT_GT(a.x, 40);
+  EXPECT_NEAR(b.x, 2 * a.x, 0.5f);
+  EXPECT_NEAR(b.y, 2 * a.y, 0.5f);
+  EXPECT_GT(measureText("Level 12", 20, true).x, a.x);  // bold is wider
+  EXPECT_GT(measureText("WWW", 20).x, measureText("iii", 20).x);
+  EXPECT_FLOAT_EQ(measureText("", 20).x, 0);
+  Vec2 two = measureText("Short\nA longer line", 20);
+  EXPECT_NEAR(two.y, 2 * Fonts::get(false).lineHeight(20), 0.01f);
+  EXPECT_FLOAT_EQ(two.x, measureText("A longer line", 20).x);
+}
+
+TEST(Text, WrapsAtSpacesWithinTheWidth) {
+  std::string text = "Park the car inside the green bay before the time runs out";
+  TextStyle st;
+  st.size = 24;
+  st.wrap = true;
+  TextLayout l = layoutText(text, st, {0, 0, 200, 400});
+  ASSERT_GT(l.lines.size(), 2u);
+  for (const TextLine& line : l.lines) {
+    EXPECT_LE(line.width, 200.5f);
+    ASSERT_GT(line.count, 0u);
+    EXPECT_NE(l.glyphs[line.first].codepoint, U' ');
+  }
+  // A word longer than the width is broken inside the word rather than overflowing forever.
+  TextLayout longWord = layoutText("Supercalifragilistic", st, {0, 0, 60, 400});
+  EXPECT_GT(longWord.lines.size(), 1u);
+  size_t glyphs = 0;
+  for (const TextLine& line : longWord.lines) glyphs += line.count;
+  EXPECT_EQ(glyphs, 20u);
+}
+
+TEST(Text, AlignsInsideTheBox) {
+  struct Row {
+    HAlign h;
+    VAlign v;
+    float left, bottom;
+  };
+  TextStyle st;
+  st.size = 30;
+  Vec2 m = measureText("GO", 30);
+  Rect box{100, 50, 400, 200};
+  const Row rows[] = {{HAlign::Left, VAlign::Top, 100, 250 - m.y},
+                      {HAlign::Center, VAlign::Middle, 100 + (400 - m.x) / 2, 50 + (200 - m.y) / 2},
+                      {HAlign::Right, VAlign::Bottom, 500 - m.x, 50}};
+  for (const Row& r : rows) {
+    st.align = r.h;
+    st.valign = r.v;
+    TextLayout l = layoutText("GO", st, box);
+    EXPECT_NEAR(l.bounds.x, r.left, 0.01f);
+    EXPECT_NEAR(l.bounds.y, r.bottom, 0.01f);
+    EXPECT_NEAR(l.glyphs[0].x, r.left, 0.01f);
+    // The baseline sits inside the block, above its bottom by at least the descent.
+    EXPECT_GT(l.lines[0].baseline, l.bounds.y);
+    EXPECT_LT(l.lines[0].baseline, l.bounds.y + l.bounds.h);
+  }
+}
+
+TEST(Text, DecodesUtf8AndUtf16) {
+  struct Row {
+    std::string utf8;
+    std::u32string expect;
+  };
+  const Row rows[] = {
+      {"abc", U"abc"},
+      {"\xC3\xA9t\xC3\xA9", U"\u00e9t\u00e9"},
+      {"\xF0\x9F\x9A\x97", U"\U0001F697"},
+      {"a\xFFz", U"a\uFFFDz"},        // invalid byte
+      {"\xE2\x82", U"\uFFFD\uFFFD"},  // truncated sequence
+  };
+  for (const Row& r : rows) EXPECT_EQ(decodeUtf8(r.utf8), r.expect) << r.utf8;
+  EXPECT_EQ(decodeUtf16(u"\U0001F697x"), U"\U0001F697x");
+  EXPECT_EQ(decodeUtf16(std::u16string(1, char16_t(0xD83D)) + u"x"), U"\uFFFDx");  // lone high half
+  EXPECT_FLOAT_EQ(measureText(u"Caf\u00e9 3:05", 22).x, measureText("Caf\xC3\xA9 3:05", 22).x);
+}

@@ -1,0 +1,252 @@
+// Draws small known scenes into a real GL context and reads pixels back.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+#include "platform/render/renderer.h"
+#include "platform/render/window.h"
+
+using namespace pf;
+
+namespace {
+
+constexpr int kW = 320, kH = 180;
+
+// The offscreen driver draws without a display; a caller may still pick another one. Mesa's
+// software driver is kept loaded to the end so that LeakSanitizer can name it in its reports (and
+// the suppression for its own allocations applies) instead of showing an unknown module.
+const bool kEnvironmentReady = [] {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+  return true;
+}();
+
+class RenderGl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WindowDesc d;
+    d.width = kW;
+    d.height = kH;
+    d.hidden = true;
+    d.vsync = false;
+    ASSERT_TRUE(window.open(d)) << "no GL window (SDL_VIDEODRIVER=offscreen expected)";
+    ASSERT_TRUE(renderer.init());
+    Environment env = Environment::day();
+    env.fog = false;
+    renderer.setEnvironment(env);
+  }
+
+  // A camera 5 m behind the origin, looking along +Z, 1 m up.
+  static CameraView camera(float depth = 0) {
+    CameraView c;
+    c.position = {0, 1, -5};
+    c.fov = 60;
+    c.depth = depth;
+    return c;
+  }
+
+  DrawItem box(Color c, Vec3 at, Vec3 size = {1, 1, 1}) {
+    DrawItem it;
+    it.mesh = renderer.mesh({MeshKind::Box});
+    it.material.color = c;
+    it.model = Mat4::trs(at, {}, size);
+    return it;
+  }
+
+  DrawItem ground() {
+    DrawItem it;
+    it.mesh = renderer.mesh({MeshKind::Plane, {100, 0, 100}});
+    it.material.color = {0.5f, 0.5f, 0.5f};
+    return it;
+  }
+
+  Image frame(const std::function<void()>& submit) {
+    renderer.beginFrame(window.drawableWidth(), window.drawableHeight());
+    submit();
+    renderer.endFrame();
+    Image img = renderer.readPixels();
+    window.swap();
+    return img;
+  }
+
+  Window window;
+  Renderer renderer;
+};
+
+bool reddish(Color c) { return c.r > 0.45f && c.g < 0.25f && c.b < 0.25f; }
+bool bluish(Color c) { return c.b > 0.45f && c.r < 0.3f && c.g < 0.3f; }
+bool greenish(Color c) { return c.g > 0.45f && c.r < 0.3f && c.b < 0.3f; }
+bool skyish(Color c) { return c.b > 0.6f && c.b > c.r + 0.1f; }
+std::string str(Color c) {
+  return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+}
+
+}  // namespace
+
+// The tutorial case: a red box in front of the camera on a grey ground, day sky above.
+TEST_F(RenderGl, RedBoxInTheMiddleSkyAtTheTop) {
+  for (int quality : {3, 0}) {  // high (shadows, full resolution) and very low (half resolution)
+    renderer.setQuality(defaultQualityLevels()[quality]);
+    Image img = frame([&] {
+      renderer.submit(ground());
+      renderer.submit(box({1, 0, 0}, {0, 1, 0}));
+      renderer.addCamera(camera());
+    });
+    ASSERT_EQ(img.width, kW);
+    ASSERT_EQ(img.height, kH);
+    Color mid = img.color(kW / 2, kH / 2), top = img.color(kW / 2, 3), bottom = img.color(kW / 2, kH - 3);
+    EXPECT_TRUE(reddish(mid)) << "quality " << quality << " centre " << str(mid);
+    EXPECT_TRUE(skyish(top)) << "quality " << quality << " top " << str(top);
+    EXPECT_NEAR(bottom.r, bottom.b, 0.1f) << "ground is grey: " << str(bottom);
+    EXPECT_GT(renderer.stats().drawCalls, 0);
+  }
+}
+
+// Faces are culled by winding: from inside a box nothing of it is drawn, from outside it is.
+TEST_F(RenderGl, BackFacesAreCulled) {
+  Image inside = frame([&] {
+    renderer.submit(box({1, 0, 0}, {0, 1, -5}, {4, 4, 4}));
+    renderer.addCamera(camera());
+  });
+  EXPECT_TRUE(skyish(inside.color(kW / 2, 3)));
+  EXPECT_FALSE(reddish(inside.color(kW / 2, kH / 2)));
+}
+
+// Several cameras: drawn by depth, so the highest depth ends on top.
+TEST_F(RenderGl, CamerasDrawInDepthOrder) {
+  struct Row {
+    float blueDepth;
+    bool blueOnRight;
+  };
+  for (Row r : {Row{1, true}, Row{-1, false}}) {
+    Image img = frame([&] {
+      renderer.submit(box({1, 0, 0}, {0, 1, 0}));
+      renderer.submit(box({0, 0, 1}, {0, 1, 100}));
+      CameraView red = camera(0);
+      CameraView blue = camera(r.blueDepth);
+      blue.position = {0, 1, 95};
+      blue.viewport = {0.5f, 0, 0.5f, 1};  // right half, clears to sky
+      renderer.addCamera(blue);            // added first on purpose: depth decides, not order
+      renderer.addCamera(red);
+    });
+    Color right = img.color(kW * 3 / 4, kH / 2);
+    EXPECT_EQ(bluish(right), r.blueOnRight) << "blue depth " << r.blueDepth << ": " << str(right);
+    EXPECT_EQ(renderer.stats().cameras, 2);
+  }
+}
+
+// Transparent things blend over what is behind, and among them a higher sorting order wins.
+TEST_F(RenderGl, TransparentSortingOrder) {
+  struct Row {
+    int greenOrder, blueOrder;
+    bool greenOnTop;
+  };
+  for (Row r : {Row{1, 0, true}, Row{0, 1, false}}) {
+    Image img = frame([&] {
+      for (auto [c, order] :
+           {std::pair{Color{0, 1, 0, 0.85f}, r.greenOrder}, std::pair{Color{0, 0, 1, 0.85f}, r.blueOrder}}) {
+        DrawItem it = box(c, {0, 1, 0}, {2, 2, 0.1f});
+        it.material.transparent = true;
+        it.material.unlit = true;
+        it.sortingOrder = order;
+        renderer.submit(it);
+      }
+      renderer.addCamera(camera());
+    });
+    Color mid = img.color(kW / 2, kH / 2);
+    EXPECT_EQ(mid.g > mid.b, r.greenOnTop) << str(mid);
+    EXPECT_GT(mid.r + 0.2f, 0.0f);
+  }
+}
+
+// Fog and the draw distance: a box beyond the quality's draw distance is not drawn at all.
+TEST_F(RenderGl, DrawDistanceCullsFarObjects) {
+  QualityLevel q = defaultQualityLevels()[3];
+  q.drawDistance = 50;
+  renderer.setQuality(q);
+  Image img = frame([&] {
+    renderer.submit(box({1, 0, 0}, {0, 1, 80}, {20, 20, 1}));
+    renderer.addCamera(camera());
+  });
+  EXPECT_EQ(renderer.stats().culled, 1);
+  EXPECT_TRUE(skyish(img.color(kW / 2, kH / 2)) || !reddish(img.color(kW / 2, kH / 2)));
+}
+
+// The 2D layer on top of the scene: plain quads, horizontal and radial fill, and a text label.
+TEST_F(RenderGl, CanvasQuadsFillsAndText) {
+  Image img = frame([&] {
+    Canvas2D& c = renderer.canvas();
+    c.begin(Vec2{320, 180}, kW, kH);  // one canvas unit per pixel, y up
+    c.drawRect({0, 0, 320, 180}, {0, 0, 0, 1});
+    Quad2D bar;
+    bar.rect = {10, 150, 100, 20};
+    bar.color = {0, 1, 0, 1};
+    bar.fill = FillMethod::Horizontal;
+    bar.fillAmount = 0.5f;
+    c.drawQuad(bar);
+    Quad2D pie;
+    pie.rect = {200, 100, 60, 60};
+    pie.color = {1, 0, 0, 1};
+    pie.fill = FillMethod::Radial360;
+    pie.fillOrigin = 2;  // from the top, clockwise: a quarter covers the top-right
+    pie.fillAmount = 0.25f;
+    c.drawQuad(pie);
+    TextStyle st;
+    st.size = 40;
+    st.bold = true;
+    st.color = {1, 1, 1, 1};
+    c.drawText("HUD", {10, 10, 200, 60}, st);
+  });
+  auto at = [&](int x, int yUp) { return img.color(x, kH - 1 - yUp); };
+  EXPECT_TRUE(greenish(at(30, 160)));
+  EXPECT_FALSE(greenish(at(90, 160)));  // beyond the fill
+  EXPECT_TRUE(reddish(at(245, 145)));   // top-right quarter of the pie
+  EXPECT_FALSE(reddish(at(215, 145)));  // top-left
+  EXPECT_FALSE(reddish(at(245, 115)));  // bottom-right
+  // Text: bright pixels inside the measured block, none outside it.
+  TextStyle st;
+  st.size = 40;
+  st.bold = true;
+  TextLayout l = layoutText("HUD", st, {10, 10, 200, 60});
+  int inside = 0, outside = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x) {
+      bool bright = at(x, y).r > 0.7f && at(x, y).g > 0.7f;
+      bool in = x >= l.bounds.x - 2 && x <= l.bounds.x + l.bounds.w + 2 && y >= l.bounds.y - 2 &&
+                y <= l.bounds.y + l.bounds.h + 2;
+      (in ? inside : outside) += bright;
+    }
+  EXPECT_GT(inside, 150);
+  EXPECT_EQ(outside, 0);
+}
+
+TEST_F(RenderGl, ScreenshotWritesThePng) {
+  frame([&] {
+    renderer.submit(box({1, 0, 0}, {0, 1, 0}));
+    renderer.addCamera(camera());
+  });
+  // readPixels/saveScreenshot read the frame just drawn; draw again, save before the swap.
+  renderer.beginFrame(kW, kH);
+  renderer.submit(box({1, 0, 0}, {0, 1, 0}));
+  renderer.addCamera(camera());
+  renderer.endFrame();
+  std::string path = (std::filesystem::temp_directory_path() / "pf_render_shot.png").string();
+  ASSERT_TRUE(renderer.saveScreenshot(path));
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(px, nullptr);
+  EXPECT_EQ(w, kW);
+  EXPECT_EQ(h, kH);
+  const unsigned char* mid = px + (static_cast<size_t>(kH / 2) * kW + kW / 2) * 4;
+  EXPECT_GT(mid[0], 110);
+  EXPECT_LT(mid[1], 70);
+  stbi_image_free(px);
+  std::filesystem::remove(path);
+  EXPECT_FALSE(renderer.saveScreenshot("/nonexistent-dir/x.png"));
+}
