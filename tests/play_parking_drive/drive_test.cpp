@@ -1,0 +1,237 @@
+// Parking through the real game: the play scene from the shipped content, the real vehicle driven
+// by the driving axes (throttle, brake, steer) through the physics step, and the shipped levels'
+// bays, zones and task lists.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/setup.h"
+#include "platform/engine/engine.h"
+#include "platform/misc/log.h"
+#include "platform/store/prefs.h"
+#include "platform/ui/controls.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "play/GameManager.h"
+#include "play/Parking.h"
+#include "play/ParkingProgressBar.h"
+#include "play/Task.h"
+#include "play/TaskManager.h"
+
+namespace {
+
+constexpr double kDt = 1.0 / 60;
+// 101 waits of 0.03 s; each ends on the first 60 Hz frame after it, so two frames apiece.
+constexpr int kFillFrames = 202;
+
+struct Drive : ::testing::Test {
+  pf::Engine engine{pf::EngineOptions{PC_SOURCE_DIR "/content", "", true}};
+  GameManager* gm = nullptr;
+  pf::SceneObject* car = nullptr;
+  pf::VehicleController* vc = nullptr;
+  std::string levelPath;
+
+  void SetUp() override {
+    pf::Log::setEcho(false);
+    pf::Log::clear();
+    pc::setupGame(engine);
+  }
+  void play(int level, int vehicle) {
+    pf::Prefs::setInt("Level", level);
+    pf::Prefs::setInt("Vehicle", vehicle);
+    ASSERT_TRUE(engine.openScene("Game Play"));
+    frames(2);
+    gm = engine.findObjectOfType<GameManager>();
+    ASSERT_TRUE(gm && gm->vehicle);
+    car = gm->vehicle.get();
+    vc = car->get<pf::VehicleController>();
+    ASSERT_NE(vc, nullptr);
+    levelPath = "/Levels/Level " + std::to_string(level) + "/Pieces/";
+  }
+  pf::SceneObject* piece(const std::string& name) { return engine.find(levelPath + name); }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) engine.step(kDt);
+  }
+  void pedals(float throttle, float brake, float steer) {
+    engine.input().setAxis(pf::Axis::Throttle, throttle);
+    engine.input().setAxis(pf::Axis::Brake, brake);
+    engine.input().setAxis(pf::Axis::Steer, steer);
+  }
+  // Puts the car at rest `back` metres before a bay's entrance line-up, facing into it (or away
+  // from it, to back in).
+  void lineUp(pf::SceneObject* target, float back, bool facingAway) {
+    pf::Quat r = target->transform().rotation();
+    pf::Vec3 p = target->transform().position() - r.forward() * back;
+    if (facingAway) r = r * pf::Quat::euler(0, 180, 0);
+    pedals(0, 0, 0);
+    vc->reset({{p.x, 0.6f, p.z}, r});
+    frames(1);
+  }
+  // One frame of a plain driver: keeps to the line towards `target`, slows on the way in and holds
+  // the brake once there (in reverse gear it backs straight towards it).
+  void driveFrame(pf::Vec3 target, bool reverse = false) {
+    pf::Quat q = car->transform().rotation();
+    pf::Vec3 to = target - car->transform().position();
+    to.y = 0;
+    float along = pf::dot(to, q.forward()), side = pf::dot(to, q.right());
+    float remaining = reverse ? -along : along;
+    float v = std::abs(vc->forwardSpeed());
+    float want = std::clamp(0.7f * remaining, 0.0f, 6.0f);
+    float throttle = 0, brake = 0, steer = 0;
+    if (remaining < 0.08f) brake = 1;
+    else if (v < want) throttle = std::clamp(0.25f + (want - v) * 0.4f, 0.0f, 1.0f);
+    else if (v > want + 0.2f) brake = std::clamp((v - want) * 0.6f, 0.0f, 1.0f);
+    if (!reverse && remaining > 1) steer = std::clamp(2.0f * std::atan2(side, along), -1.0f, 1.0f);
+    pedals(throttle, brake, steer);
+    engine.step(kDt);
+  }
+};
+
+// Drives the hatchback of level 1 into the bay; returns the frame the bar appeared (-1: never).
+int driveIntoBay(Drive& d, Parking* parking, pf::SceneObject* bar, int maxFrames, int* frame) {
+  pf::Vec3 centre = parking->transform().position();
+  for (; *frame < maxFrames; ++*frame) {
+    d.driveFrame(centre);
+    if (bar->activeSelf()) return *frame;
+  }
+  return -1;
+}
+
+TEST_F(Drive, DrivingIntoTheBayCompletesTheLevelAboutThreeSecondsLater) {
+  play(1, 1);
+  auto* parking = piece("Bay")->get<Parking>();
+  pf::SceneObject* bar = piece("Bay/Progress Bar");
+  ASSERT_TRUE(parking && bar);
+  EXPECT_FALSE(bar->activeSelf());
+
+  int f = 0;
+  int parkedAt = driveIntoBay(*this, parking, bar, 1500, &f);
+  ASSERT_GE(parkedAt, 0) << "the bar never appeared; car at z " << car->transform().position().z;
+  EXPECT_TRUE(parking->frontTriger && parking->rearTriger);
+  EXPECT_EQ(parking->parkingImageColor, Parking::green);
+  int doneAt = -1;
+  for (; f < parkedAt + 400 && doneAt < 0; ++f) {
+    driveFrame(parking->transform().position());
+    if (gm->levelComplete) doneAt = f;
+  }
+  ASSERT_GE(doneAt, 0);
+  EXPECT_NEAR(doneAt - parkedAt, kFillFrames, 3);
+  EXPECT_FALSE(bar->activeSelf());
+  frames(2);
+  EXPECT_TRUE(pf::Log::contains("Level ended: Complete"));
+}
+
+TEST_F(Drive, DrivingOnAfterTwoSecondsClearsTheNoseButNotTheFill) {
+  play(1, 1);
+  auto* parking = piece("Bay")->get<Parking>();
+  pf::SceneObject* bar = piece("Bay/Progress Bar");
+  int f = 0;
+  int parkedAt = driveIntoBay(*this, parking, bar, 1500, &f);
+  ASSERT_GE(parkedAt, 0);
+  for (; f < parkedAt + 120; ++f) driveFrame(parking->transform().position());
+  ASSERT_FALSE(gm->levelComplete);
+  float valueAtTwo = bar->get<ParkingProgressBar>()->barValue;
+  EXPECT_NEAR(valueAtTwo, 61, 2);
+
+  // Pull forward out of the head of the bay.
+  pf::Vec3 ahead = parking->transform().position() + parking->transform().rotation().forward() * 5;
+  int noseOutAt = -1, doneAt = -1;
+  for (; f < parkedAt + 400 && doneAt < 0; ++f) {
+    driveFrame(ahead);
+    if (noseOutAt < 0 && !parking->frontTriger) {
+      noseOutAt = f;
+      EXPECT_EQ(parking->parkingImageColor, Parking::yellow);
+      EXPECT_TRUE(bar->activeSelf());
+      EXPECT_GE(bar->get<ParkingProgressBar>()->barValue, valueAtTwo);
+    }
+    if (gm->levelComplete) doneAt = f;
+  }
+  ASSERT_GE(noseOutAt, 0) << "the nose never left the front sensor";
+  EXPECT_LT(noseOutAt, parkedAt + kFillFrames);
+  ASSERT_GE(doneAt, 0);
+  EXPECT_NEAR(doneAt - parkedAt, kFillFrames, 3);  // leaving did not reset or slow the fill
+}
+
+TEST_F(Drive, BackingInPutsTheTailInTheNoseSensorAndNeverParks) {
+  play(1, 1);
+  auto* parking = piece("Bay")->get<Parking>();
+  pf::SceneObject* bar = piece("Bay/Progress Bar");
+  lineUp(piece("Bay"), 9, true);
+  vc->setGear(pf::Gear::Reverse);
+  pf::Vec3 centre = parking->transform().position();
+  bool rearSeen = false, frontSeen = false, barSeen = false;
+  for (int f = 0; f < 1200; ++f) {
+    driveFrame(centre, true);
+    rearSeen |= parking->rearTriger;
+    frontSeen |= parking->frontTriger;
+    barSeen |= bar->activeSelf();
+  }
+  pf::Vec3 p = car->transform().position();
+  ASSERT_NEAR(pf::dot(p - centre, parking->transform().rotation().forward()), 0, 0.5f) << "the car did not back in";
+  // The tail marker passed through its own (rear) sensor on the way in; standing reversed, the
+  // tail is in the front sensor and the nose in the rear one, which neither sensor counts.
+  EXPECT_TRUE(rearSeen);
+  EXPECT_FALSE(frontSeen);
+  EXPECT_FALSE(parking->rearTriger);
+  EXPECT_FALSE(barSeen);
+  EXPECT_FALSE(gm->levelComplete);
+  EXPECT_NE(parking->parkingImageColor, pf::Color::white());  // the contacts still recoloured it
+}
+
+// Levels 2 and 5 ask first for a drive onto Zone A, then for parking in the bay that appears.
+class TaskChain : public Drive, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TaskChain, ZoneThenBay) {
+  play(GetParam(), 2);
+  pf::SceneObject* zone = piece("Zone A");
+  pf::SceneObject* bayObj = piece("Bay");
+  ASSERT_TRUE(zone && bayObj);
+  auto* list = engine.findObjectOfType<TaskManager>();
+  Task* zoneTask = zone->get<Task>();
+  Task* bayTask = bayObj->get<Task>();
+  ASSERT_TRUE(list && zoneTask && bayTask);
+  auto* title = engine.find("/Canvas/Task Dialogue/Panel/Title")->get<pf::Text>();
+  pf::SceneObject* panel = engine.find("/Canvas/Task Dialogue/Panel");
+  ASSERT_TRUE(title && panel);
+  EXPECT_TRUE(zone->activeInHierarchy());
+  EXPECT_FALSE(bayObj->activeSelf());  // the bay is not there to park in yet
+  EXPECT_EQ(title->text, zoneTask->taskName);
+  ASSERT_EQ(list->taskList.size(), 2u);
+
+  // Drive straight ahead from the spawn point, over the zone.
+  pf::Vec3 through = zone->transform().position() + car->transform().rotation().forward() * 6;
+  int f = 0;
+  for (; f < 900 && zone->activeSelf(); ++f) driveFrame(through);
+  ASSERT_FALSE(zone->activeSelf()) << "never reached the zone";
+  EXPECT_TRUE(zoneTask->isComplete);
+  EXPECT_TRUE(bayObj->activeSelf());
+  ASSERT_EQ(list->taskList.size(), 1u);
+  EXPECT_EQ(list->taskList.front().get(), bayTask);
+  EXPECT_EQ(title->text, bayTask->taskName);
+  EXPECT_FALSE(gm->levelComplete);
+  // The pop-up for the bay shows a second after the hand-over.
+  bool wasHidden = !panel->activeSelf();
+  frames(58);
+  bool shownEarly = panel->activeSelf();
+  frames(4);
+  if (wasHidden) {
+    EXPECT_FALSE(shownEarly);
+  }
+  EXPECT_TRUE(panel->activeSelf());
+
+  // Then into the bay that has appeared.
+  auto* parking = bayObj->get<Parking>();
+  pf::SceneObject* bar = piece("Bay/Progress Bar");
+  lineUp(bayObj, 8, false);
+  int g = 0;
+  int parkedAt = driveIntoBay(*this, parking, bar, 1500, &g);
+  ASSERT_GE(parkedAt, 0) << "never parked; car at " << car->transform().position().x << ", "
+                         << car->transform().position().z;
+  for (int i = 0; i < kFillFrames + 5 && !gm->levelComplete; ++i) driveFrame(parking->transform().position());
+  EXPECT_TRUE(gm->levelComplete);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, TaskChain, ::testing::Values(2, 5),
+                         [](const auto& info) { return "Level" + std::to_string(info.param); });
+
+}  // namespace
