@@ -18,11 +18,7 @@ struct Drive {
   int level = 0, vehicle = 1;
   float timeLimit = 0;
 };
-
-nlohmann::json readJson(const std::string& path) {
-  std::ifstream in(path);
-  return nlohmann::json::parse(in, nullptr, false);
-}
+void PrintTo(const Drive& d, std::ostream* os) { *os << d.file << " with vehicle " << d.vehicle; }
 
 std::vector<Drive> everyLevel() {
   std::vector<std::string> files;
@@ -31,8 +27,12 @@ std::vector<Drive> everyLevel() {
   std::sort(files.begin(), files.end());
   std::vector<Drive> out;
   for (auto& f : files) {
-    nlohmann::json j = readJson(f);
-    out.push_back({std::filesystem::path(f).filename().string(), j.value("levelNo", 0), 1, j.value("time", 120.0f)});
+    std::ifstream in(f);
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    // Every car of the garage; the bus is too long for the car bays (see below).
+    for (int vehicle = 1; vehicle <= 5; ++vehicle)
+      out.push_back({std::filesystem::path(f).filename().string(), j.value("levelNo", 0), vehicle,
+                     j.value("time", 120.0f)});
   }
   return out;
 }
@@ -41,31 +41,48 @@ std::string caseName(const testing::TestParamInfo<Drive>& p) {
   return "Level" + std::to_string(p.param.level) + "Vehicle" + std::to_string(p.param.vehicle);
 }
 
-struct AutopilotRun : GameFixture, testing::WithParamInterface<Drive> {};
+struct AutopilotFixture : GameFixture {
+  GameManager* gm = nullptr;
+  Autopilot* pilot = nullptr;
+
+  // Opens the play scene on a level and vehicle; the autopilot is that level's.
+  void play(int level, int vehicle) {
+    Prefs::setInt("Level", level);
+    Prefs::setInt("Vehicle", vehicle);
+    ASSERT_TRUE(engine.openScene("Game Play"));
+    frames(2);
+    gm = engine.findObjectOfType<GameManager>();
+    ASSERT_TRUE(gm && gm->levelManager && gm->vehicle);
+    ASSERT_EQ(gm->levelManager->levelNo, level);
+    pilot = gm->levelManager->get<Autopilot>();
+    ASSERT_TRUE(pilot) << "level " << level << " has no route";
+  }
+  // Frames until the level ends or the pilot has stood in its last waypoint for a while.
+  int runUntilDone(float seconds) {
+    int f = 0, held = 0;
+    for (; f < int(seconds * 60) && !gm->pauseUpdate && held < 300; ++f) {
+      engine.step(1.0 / 60);
+      held = pilot->arrived() ? held + 1 : 0;
+    }
+    return f;
+  }
+  pf::Vec3 vehicleAt() const { return gm->vehicle->transform().position(); }
+};
+
+struct AutopilotRun : AutopilotFixture, testing::WithParamInterface<Drive> {};
 
 }  // namespace
 
 TEST_P(AutopilotRun, CompletesTheLevelInTime) {
   const Drive& d = GetParam();
   ASSERT_GT(d.level, 0) << d.file;
-  Prefs::setInt("Level", d.level);
-  Prefs::setInt("Vehicle", d.vehicle);
-  ASSERT_TRUE(engine.openScene("Game Play"));
-  frames(2);
-  auto* gm = engine.findObjectOfType<GameManager>();
-  ASSERT_TRUE(gm && gm->levelManager && gm->vehicle);
-  ASSERT_EQ(gm->levelManager->levelNo, d.level);
-  auto* pilot = gm->levelManager->get<Autopilot>();
-  ASSERT_TRUE(pilot) << d.file << " has no route";
+  ASSERT_NO_FATAL_FAILURE(play(d.level, d.vehicle));
   pilot->Engage();
-  int limit = int((d.timeLimit + 5) * 60);
-  int f = 0;
-  for (; f < limit && !gm->pauseUpdate; ++f) engine.step(1.0 / 60);
-  pf::Vec3 at = gm->vehicle->transform().position();
+  int f = runUntilDone(d.timeLimit + 5);
+  pf::Vec3 at = vehicleAt();
   EXPECT_TRUE(pf::Log::contains("Level ended: Complete"))
       << d.file << ": stopped at (" << at.x << ", " << at.z << ") after " << f / 60.0f << " s, heading for waypoint "
-      << pilot->nextWaypoint() << (pilot->arrived() ? ", arrived" : "") << ", health "
-      << gm->levelManager->playerCurrentHealth;
+      << pilot->nextWaypoint() << (pilot->arrived() ? ", arrived" : "");
   EXPECT_GT(gm->time, 0) << d.file;
   // A clean drive: no hurdle hit on the way.
   EXPECT_EQ(gm->levelManager->playerCurrentHealth, gm->levelManager->playerTotalHealth) << d.file;
@@ -75,3 +92,86 @@ TEST_P(AutopilotRun, CompletesTheLevelInTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, AutopilotRun, testing::ValuesIn(everyLevel()), caseName);
+
+using Autopilot_ = AutopilotFixture;
+
+TEST_F(Autopilot_, DoesNothingUntilEngaged) {
+  ASSERT_NO_FATAL_FAILURE(play(1, 1));
+  pf::Vec3 start = vehicleAt();
+  frames(120);
+  pf::Vec3 moved = vehicleAt() - start;
+  EXPECT_LT(std::hypot(moved.x, moved.z), 0.05f);
+  EXPECT_FALSE(pilot->engaged());
+  EXPECT_EQ(engine.input().axis(pf::Axis::Throttle), 0);
+}
+
+// The bus (10.5 m) cannot complete level 1: its bay is sized for cars, so the bay's sensors never
+// see the bus's nose and tail together. It still has to follow the route and stop where it ends.
+TEST_F(Autopilot_, BusFollowsLevelOneIntoTheBay) {
+  ASSERT_NO_FATAL_FAILURE(play(1, 6));
+  pilot->Engage();
+  runUntilDone(90);
+  ASSERT_TRUE(pilot->arrived());
+  EXPECT_LT(pf::distance(vehicleAt(), pilot->route.back()), 0.5f);
+  EXPECT_FALSE(pf::Log::contains("Level ended"));
+  EXPECT_EQ(gm->levelManager->playerCurrentHealth, gm->levelManager->playerTotalHealth);
+}
+
+// Same level, same inputs: it stops in the same place, bit for bit, after a reload. (The engine's
+// fixed-step phase carries over a scene load, so the frame it arrives on may shift by one.)
+TEST_F(Autopilot_, DrivesTheSameWayEveryTime) {
+  std::vector<pf::Vec3> stops;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_NO_FATAL_FAILURE(play(5, 1));
+    pilot->Engage();
+    for (int f = 0; f < 60 * 60 && !pilot->arrived(); ++f) frames(1);
+    ASSERT_TRUE(pilot->arrived());
+    stops.push_back(vehicleAt());
+  }
+  EXPECT_EQ(stops[0], stops[1]);
+}
+
+TEST_F(Autopilot_, RunnerEventEngagesTheLevelsAutopilot) {
+  struct Case {
+    const char* script;
+    const char* error;  // "" when the script runs
+  };
+  const Case cases[] = {
+      {R"({"frames": 2, "events": [{"at": 0, "autopilot": true}]})", ""},
+      {R"({"frames": 2, "events": [{"at": 0, "autopilot": 1}]})", "must be true or false"},
+      {R"({"frames": 2, "scene": "Selection", "events": [{"at": 0, "autopilot": true}]})", "has no autopilot"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    nlohmann::json script;
+    std::string err = pc::parseScript(c.script, script);
+    if (err.empty()) {
+      if (script.value("scene", "") == "Selection") {
+        ASSERT_TRUE(engine.openScene("Selection"));
+      } else {
+        ASSERT_NO_FATAL_FAILURE(play(2, 1));
+      }
+      pc::RunResult r = pc::runScript(engine, script);
+      err = r.error;
+    }
+    if (*c.error) {
+      EXPECT_NE(err.find(c.error), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(err, "");
+      EXPECT_TRUE(pilot && pilot->engaged());
+    }
+  }
+}
+
+// Level 4 ends at its last gate; the finish line must lie on the route too, for a level that runs
+// without its gates.
+TEST_F(Autopilot_, LevelFourRouteCrossesTheFinishLine) {
+  ASSERT_NO_FATAL_FAILURE(play(4, 1));
+  pf::SceneObject* gates = gm->levelManager->object().find("Pieces/CheckPoints");
+  ASSERT_TRUE(gates);
+  gates->setActive(false);
+  pilot->Engage();
+  runUntilDone(110);
+  EXPECT_TRUE(pf::Log::contains("Level ended: Complete"));
+  EXPECT_GT(gm->time, 0);
+}
