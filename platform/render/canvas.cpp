@@ -74,7 +74,7 @@ bool UiAtlas::allocate(int w, int h, int& x, int& y, bool glyphArea) {
   return true;
 }
 
-SpriteId UiAtlas::addSprite(const std::string& name, const Image& img, int border) {
+SpriteId UiAtlas::addSprite(const std::string& name, const Pixmap& img, int border) {
   if (auto it = spriteNames_.find(name); it != spriteNames_.end()) {
     Log::warning("UI atlas: sprite " + name + " already exists");
     return it->second;

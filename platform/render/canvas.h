@@ -52,9 +52,9 @@ class UiAtlas {
 
   static UiAtlas& shared();
 
-  const Image& image() const { return image_; }
+  const Pixmap& image() const { return image_; }
   const Region& sprite(SpriteId id) const;
-  SpriteId addSprite(const std::string& name, const Image& image, int border = 0);
+  SpriteId addSprite(const std::string& name, const Pixmap& image, int border = 0);
   std::optional<SpriteId> findSprite(std::string_view name) const;
   size_t spriteCount() const { return sprites_.size(); }
 
@@ -75,7 +75,7 @@ class UiAtlas {
   void markDirty(int x0, int y0, int x1, int y1);
   void resetGlyphs();
 
-  Image image_;
+  Pixmap image_;
   std::vector<Region> sprites_;
   std::unordered_map<std::string, SpriteId> spriteNames_;
   std::unordered_map<uint64_t, Glyph> glyphs_;

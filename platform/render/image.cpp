@@ -16,7 +16,7 @@ uint8_t u8(float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 255.0
 
 }  // namespace
 
-Image::Image(int w, int h, Color fill) : width(w), height(h), pixels(static_cast<size_t>(w) * h * 4) {
+Pixmap::Pixmap(int w, int h, Color fill) : width(w), height(h), pixels(static_cast<size_t>(w) * h * 4) {
   for (int i = 0; i < w * h; ++i) {
     pixels[i * 4 + 0] = u8(fill.r);
     pixels[i * 4 + 1] = u8(fill.g);
@@ -25,17 +25,17 @@ Image::Image(int w, int h, Color fill) : width(w), height(h), pixels(static_cast
   }
 }
 
-Color Image::color(int x, int y) const {
+Color Pixmap::color(int x, int y) const {
   const uint8_t* p = at(x, y);
   return Color::rgb255(p[0], p[1], p[2], p[3]);
 }
 
-void Image::set(int x, int y, Color c) {
+void Pixmap::set(int x, int y, Color c) {
   uint8_t* p = at(x, y);
   p[0] = u8(c.r), p[1] = u8(c.g), p[2] = u8(c.b), p[3] = u8(c.a);
 }
 
-void Image::blend(int x, int y, Color c) {
+void Pixmap::blend(int x, int y, Color c) {
   if (c.a <= 0) return;
   Color d = color(x, y);
   float a = c.a + d.a * (1 - c.a);
@@ -44,7 +44,7 @@ void Image::blend(int x, int y, Color c) {
   set(x, y, {mix(c.r, d.r), mix(c.g, d.g), mix(c.b, d.b), a});
 }
 
-bool savePng(const std::string& path, const Image& image) {
+bool savePng(const std::string& path, const Pixmap& image) {
   if (image.empty()) {
     Log::error("Screenshot: nothing to save to " + path);
     return false;
@@ -146,9 +146,9 @@ std::optional<TextureKind> textureKindFromName(std::string_view name) {
   return std::nullopt;
 }
 
-Image generateTexture(TextureKind kind, int size) {
+Pixmap generateTexture(TextureKind kind, int size) {
   size = std::max(size, 8);
-  Image img(size, size, Color::white());
+  Pixmap img(size, size, Color::white());
   const Color white{0.93f, 0.93f, 0.9f}, yellow{0.95f, 0.78f, 0.15f};
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {

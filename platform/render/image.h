@@ -12,13 +12,13 @@
 
 namespace pf {
 
-struct Image {
+struct Pixmap {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> pixels;  // RGBA8, row 0 is the top
 
-  Image() = default;
-  Image(int w, int h, Color fill = {0, 0, 0, 0});
+  Pixmap() = default;
+  Pixmap(int w, int h, Color fill = {0, 0, 0, 0});
   bool empty() const { return width <= 0 || height <= 0; }
   uint8_t* at(int x, int y) { return &pixels[(static_cast<size_t>(y) * width + x) * 4]; }
   const uint8_t* at(int x, int y) const { return &pixels[(static_cast<size_t>(y) * width + x) * 4]; }
@@ -29,7 +29,7 @@ struct Image {
 };
 
 // Writes a PNG; false (and one log line) on failure.
-bool savePng(const std::string& path, const Image& image);
+bool savePng(const std::string& path, const Pixmap& image);
 
 // Surface textures for level geometry. All tile seamlessly.
 enum class TextureKind {
@@ -49,7 +49,7 @@ enum class TextureKind {
 
 std::string_view textureKindName(TextureKind kind);
 std::optional<TextureKind> textureKindFromName(std::string_view name);
-Image generateTexture(TextureKind kind, int size = 256);
+Pixmap generateTexture(TextureKind kind, int size = 256);
 
 // Tileable value noise and fractal noise in [0, 1], period `period` lattice cells over [0, 1).
 float tileNoise(float u, float v, int period, uint32_t seed);

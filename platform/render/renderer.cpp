@@ -428,7 +428,7 @@ Vec3 Renderer::meshBoundsMax(MeshId id) const {
   return gpu_ && id.value < gpu_->meshes.size() ? gpu_->meshes[id.value].bmax : Vec3{};
 }
 
-TextureId Renderer::createTexture(const Image& img, bool repeat, bool mipmaps) {
+TextureId Renderer::createTexture(const Pixmap& img, bool repeat, bool mipmaps) {
   if (!ready_ || img.empty()) return {};
   GpuTexture t;
   glGenTextures(1, &t.id);
@@ -958,9 +958,9 @@ void Renderer::drawCanvas() {
 
 // ---------------------------------------------------------------------------------------- readback
 
-Image Renderer::readPixels() const {
+Pixmap Renderer::readPixels() const {
   if (!ready_ || frameW_ <= 0 || frameH_ <= 0) return {};
-  Image img(frameW_, frameH_);
+  Pixmap img(frameW_, frameH_);
   GLint doubleBuffered = 0;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glGetIntegerv(GL_DOUBLEBUFFER, &doubleBuffered);
@@ -978,7 +978,7 @@ Image Renderer::readPixels() const {
 }
 
 bool Renderer::saveScreenshot(const std::string& path) const {
-  Image img = readPixels();
+  Pixmap img = readPixels();
   if (img.empty()) {
     Log::error("Screenshot: no frame to save to " + path);
     return false;

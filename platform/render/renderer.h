@@ -132,7 +132,7 @@ class Renderer {
   MeshId mesh(const MeshDesc& desc);  // generated on first use, then shared
   Vec3 meshBoundsMin(MeshId id) const;
   Vec3 meshBoundsMax(MeshId id) const;
-  TextureId createTexture(const Image& image, bool repeat = true, bool mipmaps = true);
+  TextureId createTexture(const Pixmap& image, bool repeat = true, bool mipmaps = true);
   TextureId texture(TextureKind kind);  // generated on first use, then shared
 
   void setQuality(const QualityLevel& q) { quality_ = q; }
@@ -147,7 +147,7 @@ class Renderer {
   void endFrame();
 
   // The back buffer as drawn by the last endFrame() (before the window swaps), top row first.
-  Image readPixels() const;
+  Pixmap readPixels() const;
   bool saveScreenshot(const std::string& path) const;
 
   const FrameStats& stats() const { return stats_; }

@@ -82,7 +82,7 @@ std::vector<Vec2> starPoints(float outer, float inner, Vec2 c) {
 
 class Painter {
  public:
-  explicit Painter(Image& img) : img_(img), px_(2.0f / img.width) {}
+  explicit Painter(Pixmap& img) : img_(img), px_(2.0f / img.width) {}
 
   // Fills where sd < 0 with colour (optionally a vertical gradient from top to bottom colour).
   void fill(const std::function<float(Vec2)>& sd, Color top, std::optional<Color> bottom = std::nullopt) {
@@ -115,7 +115,7 @@ class Painter {
   }
 
  private:
-  Image& img_;
+  Pixmap& img_;
   float px_;
 };
 
@@ -146,14 +146,14 @@ std::optional<Sprite> spriteFromName(std::string_view name) {
   return std::nullopt;
 }
 
-Image generateSprite(Sprite s) {
+Pixmap generateSprite(Sprite s) {
   const SpriteInfo& info = spriteInfo(s);
-  Image img(info.size, info.size, {1, 1, 1, 0});
+  Pixmap img(info.size, info.size, {1, 1, 1, 0});
   Painter p(img);
   switch (s) {
     case Sprite::White:
     case Sprite::Count:
-      img = Image(info.size, info.size, W);
+      img = Pixmap(info.size, info.size, W);
       break;
     case Sprite::Circle:
       p.fill([](Vec2 q) { return sdCircle(q, {0, 0}, 0.97f); }, W);

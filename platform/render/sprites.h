@@ -52,6 +52,6 @@ struct SpriteInfo {
 
 const SpriteInfo& spriteInfo(Sprite s);
 std::optional<Sprite> spriteFromName(std::string_view name);
-Image generateSprite(Sprite s);
+Pixmap generateSprite(Sprite s);
 
 }  // namespace pf

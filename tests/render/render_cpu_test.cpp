@@ -108,7 +108,7 @@ TEST(Textures, GeneratedSurfacesTileAndVary) {
   for (int i = 0; i <= static_cast<int>(TextureKind::Sand); ++i) {
     TextureKind kind = static_cast<TextureKind>(i);
     std::string name(textureKindName(kind));
-    Image a = generateTexture(kind, 64), b = generateTexture(kind, 64);
+    Pixmap a = generateTexture(kind, 64), b = generateTexture(kind, 64);
     ASSERT_EQ(a.width, 64);
     EXPECT_EQ(a.pixels, b.pixels) << name << " is not deterministic";
     std::set<uint32_t> colours;
@@ -128,7 +128,7 @@ TEST(Sprites, AtlasHoldsEverySpriteWithoutOverlap) {
   std::vector<UiAtlas::Region> regions;
   for (int i = 0; i < static_cast<int>(Sprite::Count); ++i) {
     Sprite s = static_cast<Sprite>(i);
-    Image img = generateSprite(s);
+    Pixmap img = generateSprite(s);
     int opaque = 0;
     for (int p = 0; p < img.width * img.height; ++p) opaque += img.pixels[p * 4 + 3] > 200;
     EXPECT_GT(opaque, img.width * img.height / 20) << spriteInfo(s).name << " is nearly empty";
@@ -147,7 +147,7 @@ TEST(Sprites, AtlasHoldsEverySpriteWithoutOverlap) {
     }
   }
   // A sprite added at run time gets its own region and can be found by name.
-  SpriteId id = atlas.addSprite("TestDot", Image(6, 6, Color::white()));
+  SpriteId id = atlas.addSprite("TestDot", Pixmap(6, 6, Color::white()));
   EXPECT_GE(id, static_cast<SpriteId>(Sprite::Count));
   EXPECT_EQ(atlas.findSprite("TestDot"), id);
   EXPECT_EQ(atlas.sprite(id).width, 6);

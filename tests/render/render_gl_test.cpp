@@ -66,11 +66,11 @@ class RenderGl : public ::testing::Test {
     return it;
   }
 
-  Image frame(const std::function<void()>& submit) {
+  Pixmap frame(const std::function<void()>& submit) {
     renderer.beginFrame(window.drawableWidth(), window.drawableHeight());
     submit();
     renderer.endFrame();
-    Image img = renderer.readPixels();
+    Pixmap img = renderer.readPixels();
     window.swap();
     return img;
   }
@@ -93,7 +93,7 @@ std::string str(Color c) {
 TEST_F(RenderGl, RedBoxInTheMiddleSkyAtTheTop) {
   for (int quality : {3, 0}) {  // high (shadows, full resolution) and very low (half resolution)
     renderer.setQuality(defaultQualityLevels()[quality]);
-    Image img = frame([&] {
+    Pixmap img = frame([&] {
       renderer.submit(ground());
       renderer.submit(box({1, 0, 0}, {0, 1, 0}));
       renderer.addCamera(camera());
@@ -110,7 +110,7 @@ TEST_F(RenderGl, RedBoxInTheMiddleSkyAtTheTop) {
 
 // Faces are culled by winding: from inside a box nothing of it is drawn, from outside it is.
 TEST_F(RenderGl, BackFacesAreCulled) {
-  Image inside = frame([&] {
+  Pixmap inside = frame([&] {
     renderer.submit(box({1, 0, 0}, {0, 1, -5}, {4, 4, 4}));
     renderer.addCamera(camera());
   });
@@ -125,7 +125,7 @@ TEST_F(RenderGl, CamerasDrawInDepthOrder) {
     bool blueOnRight;
   };
   for (Row r : {Row{1, true}, Row{-1, false}}) {
-    Image img = frame([&] {
+    Pixmap img = frame([&] {
       renderer.submit(box({1, 0, 0}, {0, 1, 0}));
       renderer.submit(box({0, 0, 1}, {0, 1, 100}));
       CameraView red = camera(0);
@@ -148,7 +148,7 @@ TEST_F(RenderGl, TransparentSortingOrder) {
     bool greenOnTop;
   };
   for (Row r : {Row{1, 0, true}, Row{0, 1, false}}) {
-    Image img = frame([&] {
+    Pixmap img = frame([&] {
       for (auto [c, order] :
            {std::pair{Color{0, 1, 0, 0.85f}, r.greenOrder}, std::pair{Color{0, 0, 1, 0.85f}, r.blueOrder}}) {
         DrawItem it = box(c, {0, 1, 0}, {2, 2, 0.1f});
@@ -170,7 +170,7 @@ TEST_F(RenderGl, DrawDistanceCullsFarObjects) {
   QualityLevel q = defaultQualityLevels()[3];
   q.drawDistance = 50;
   renderer.setQuality(q);
-  Image img = frame([&] {
+  Pixmap img = frame([&] {
     renderer.submit(box({1, 0, 0}, {0, 1, 80}, {20, 20, 1}));
     renderer.addCamera(camera());
   });
@@ -180,7 +180,7 @@ TEST_F(RenderGl, DrawDistanceCullsFarObjects) {
 
 // The 2D layer on top of the scene: plain quads, horizontal and radial fill, and a text label.
 TEST_F(RenderGl, CanvasQuadsFillsAndText) {
-  Image img = frame([&] {
+  Pixmap img = frame([&] {
     Canvas2D& c = renderer.canvas();
     c.begin(Vec2{320, 180}, kW, kH);  // one canvas unit per pixel, y up
     c.drawRect({0, 0, 320, 180}, {0, 0, 0, 1});
