@@ -14,9 +14,9 @@ namespace pc {
 using nlohmann::json;
 
 namespace {
-const char* const kEventKeys[] = {"at",        "key",         "down",       "click", "pointer",   "x",
-                                  "y",         "id",          "call",       "axis",  "value",     "prefs",
-                                  "expectLog", "expectScene", "screenshot", "text",  "timeScale", "autopilot"};
+const char* const kEventKeys[] = {"at", "key", "down", "click", "pointer", "x", "y", "id", "call", "axis",
+                                  "value", "prefs", "expectLog", "expectScene", "screenshot", "text", "timeScale",
+                                  "autopilot"};
 const char* const kScriptKeys[] = {"frames", "dt", "seed", "stopOnLog", "events", "scene"};
 
 bool known(const std::string& k, const char* const* list, size_t n) {

@@ -37,6 +37,8 @@ void Autopilot::Engage() {
 
 void Autopilot::Disengage() {
   if (engaged_) release();
+  if (gearKey_ == 2) pf::Engine::current().input().queueKey(pf::Key::R, false);  // never leave R held
+  gearKey_ = 0;
   engaged_ = false;
 }
 
@@ -122,7 +124,7 @@ Autopilot::Controls Autopilot::drive(pf::VehicleController& car) {
 
   // Steering: aim at a point a little way down the route (the last stretch carries on past its end,
   // so the vehicle lines up with it instead of chasing a point under its own nose).
-  float look = std::clamp(2.0f + 0.6f * std::fabs(speed), 1.2f * tune.wheelbase, 8.0f);
+  float look = std::max(1.2f * tune.wheelbase, std::min(2.0f + 0.6f * std::fabs(speed), 8.0f));
   size_t s = segment_;
   float at = std::clamp(t, 0.0f, 1.0f) * segLen;
   for (;;) {
@@ -147,20 +149,21 @@ Autopilot::Controls Autopilot::drive(pf::VehicleController& car) {
   // Speed: cruise, slow for the bends ahead and for the stop at the end.
   float cruise = cruiseSpeed / 3.6f;
   if (reverse) cruise = std::min(cruise, 0.6f * tune.reverseTopSpeedKmh / 3.6f);
-  float target_v = std::min(cruise, std::sqrt(2 * kBrakeDecel * std::max(0.0f, remaining - 0.3f)));
-  target_v = std::max(target_v, kCreep);
-  target_v = std::min(target_v, std::max(2.0f, cruise * (1 - 0.6f * std::fabs(steer))));
+  float wantSpeed = std::min(cruise, std::sqrt(2 * kBrakeDecel * std::max(0.0f, remaining - 0.3f)));
+  wantSpeed = std::max(wantSpeed, kCreep);
+  wantSpeed = std::min(wantSpeed, std::max(2.0f, cruise * (1 - 0.6f * std::fabs(steer))));
   float toCorner = (1 - std::min(t, 1.0f)) * segLen;
   for (size_t c = segment_; c < last && toCorner < 40; ++c) {
-    float turn = std::acos(std::clamp(pf::dot(unit(path[c + 1] - path[c]), unit(path[c + 2] - path[c + 1])), -1.0f, 1.0f));
+    float cosTurn = pf::dot(unit(path[c + 1] - path[c]), unit(path[c + 2] - path[c + 1]));
+    float turn = std::acos(std::clamp(cosTurn, -1.0f, 1.0f));
     float cornerV = std::max(2.5f, cruise * (1 - 0.9f * turn / kPi * 2));
-    target_v = std::min(target_v, std::sqrt(cornerV * cornerV + 2 * kBrakeDecel * toCorner));
+    wantSpeed = std::min(wantSpeed, std::sqrt(cornerV * cornerV + 2 * kBrakeDecel * toCorner));
     toCorner += flatLength(path[c + 2] - path[c + 1]);
   }
 
   Controls out;
   out.steer = steer;
-  float err = target_v - speed;
+  float err = wantSpeed - speed;
   if (speed < -0.3f) {
     out.brake = 1;  // rolling the wrong way
   } else if (err > 0) {
@@ -187,13 +190,14 @@ namespace {
 const bool levelsPassReverse = [] {
   const pf::SceneTemplates::Expand* base = pf::SceneTemplates::find("Level");
   if (!base) return false;
-  pf::SceneTemplates::add("Level", [inner = *base](const nlohmann::json& n, const std::string& dir, std::string& err) {
+  auto withReverse = [inner = *base](const nlohmann::json& n, const std::string& dir, std::string& err) {
     nlohmann::json level = inner(n, dir, err);
     if (err.empty() && n.contains("reverse") && level.contains("components"))
       for (auto& comp : level["components"])
         if (comp.value("type", "") == "Autopilot") comp["reverse"] = n["reverse"];
     return level;
-  });
+  };
+  pf::SceneTemplates::add("Level", withReverse);
   return true;
 }();
 }  // namespace

@@ -81,14 +81,15 @@ TEST_P(AutopilotRun, CompletesTheLevelInTime) {
   int f = runUntilDone(d.timeLimit + 5);
   pf::Vec3 at = vehicleAt();
   EXPECT_TRUE(pf::Log::contains("Level ended: Complete"))
-      << d.file << ": stopped at (" << at.x << ", " << at.z << ") after " << f / 60.0f << " s, heading for waypoint "
-      << pilot->nextWaypoint() << (pilot->arrived() ? ", arrived" : "");
+      << d.file << ": stopped at (" << at.x << ", " << at.z << ") after " << f / 60.0f
+      << " s, heading for waypoint " << pilot->nextWaypoint() << (pilot->arrived() ? ", arrived" : "");
   EXPECT_GT(gm->time, 0) << d.file;
   // A clean drive: no hurdle hit on the way.
   EXPECT_EQ(gm->levelManager->playerCurrentHealth, gm->levelManager->playerTotalHealth) << d.file;
   // Once the level is over the controls are the player's again, with nothing left held.
   EXPECT_FALSE(pilot->engaged());
-  for (pf::Axis a : {pf::Axis::Steer, pf::Axis::Throttle, pf::Axis::Brake}) EXPECT_EQ(engine.input().axis(a), 0);
+  for (pf::Axis a : {pf::Axis::Steer, pf::Axis::Throttle, pf::Axis::Brake})
+    EXPECT_EQ(engine.input().axis(a), 0) << int(a);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, AutopilotRun, testing::ValuesIn(everyLevel()), caseName);
@@ -103,6 +104,18 @@ TEST_F(Autopilot_, DoesNothingUntilEngaged) {
   EXPECT_LT(std::hypot(moved.x, moved.z), 0.05f);
   EXPECT_FALSE(pilot->engaged());
   EXPECT_EQ(engine.input().axis(pf::Axis::Throttle), 0);
+}
+
+// Leaving the level mid-drive (restart, home) must not leave the pedal down in the next scene.
+TEST_F(Autopilot_, LetsGoWhenTheSceneChangesMidDrive) {
+  ASSERT_NO_FATAL_FAILURE(play(1, 1));
+  pilot->Engage();
+  frames(60);
+  ASSERT_GT(engine.input().axis(pf::Axis::Throttle), 0);
+  ASSERT_TRUE(engine.openScene("Selection"));
+  frames(2);
+  for (pf::Axis a : {pf::Axis::Steer, pf::Axis::Throttle, pf::Axis::Brake})
+    EXPECT_EQ(engine.input().axis(a), 0) << int(a);
 }
 
 // The bus (10.5 m) cannot complete level 1: its bay is sized for cars, so the bay's sensors never
@@ -139,7 +152,8 @@ TEST_F(Autopilot_, RunnerEventEngagesTheLevelsAutopilot) {
   const Case cases[] = {
       {R"({"frames": 2, "events": [{"at": 0, "autopilot": true}]})", ""},
       {R"({"frames": 2, "events": [{"at": 0, "autopilot": 1}]})", "must be true or false"},
-      {R"({"frames": 2, "scene": "Selection", "events": [{"at": 0, "autopilot": true}]})", "has no autopilot"},
+      {R"({"frames": 2, "scene": "Selection", "events": [{"at": 0, "autopilot": true}]})",
+       "has no autopilot"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
