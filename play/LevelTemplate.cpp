@@ -138,7 +138,8 @@ json expandLevel(const json& n, const std::string&, std::string& err) {
                                {"levelCameraTarget", "./Camera Target"}}})},
                 {"children", json::array()}};
   if (n.contains("route") && pf::Registry::find("Autopilot"))
-    level["components"].push_back({{"type", "Autopilot"}, {"route", n["route"]}});
+    level["components"].push_back(
+        {{"type", "Autopilot"}, {"route", n["route"]}, {"reverse", n.value("reverse", false)}});
   auto& kids = level["children"];
   kids.push_back(prop("Ground", vec(0, -0.25f, 0), vec(0, 0, 0), vec(gw, 0.5f, gd), ground.value("color", "#5b5f66"),
                       "box", true, ground.value("texture", "asphalt")));

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/registry_fields.h"
 #include "platform/misc/log.h"
-#include "platform/scene/scene_loader.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "play/GameManager.h"
 
@@ -183,21 +181,3 @@ void Autopilot::describe(pf::ClassBuilder<Autopilot>& c) {
   c.op("Disengage", &Autopilot::Disengage);
 }
 PF_REGISTER(Autopilot)
-
-namespace {
-// A level lists "reverse" beside its "route"; hand it on to the autopilot the level template adds.
-// The level template registers first (its file comes earlier in the game library).
-const bool levelsPassReverse = [] {
-  const pf::SceneTemplates::Expand* base = pf::SceneTemplates::find("Level");
-  if (!base) return false;
-  auto withReverse = [inner = *base](const nlohmann::json& n, const std::string& dir, std::string& err) {
-    nlohmann::json level = inner(n, dir, err);
-    if (err.empty() && n.contains("reverse") && level.contains("components"))
-      for (auto& comp : level["components"])
-        if (comp.value("type", "") == "Autopilot") comp["reverse"] = n["reverse"];
-    return level;
-  };
-  pf::SceneTemplates::add("Level", withReverse);
-  return true;
-}();
-}  // namespace
