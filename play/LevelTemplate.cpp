@@ -19,7 +19,11 @@ void addLook(json& node, const json& size, const std::string& color, const std::
              const std::string& texture) {
   if (!has("MeshRenderer")) return;
   json r = {{"type", "MeshRenderer"}, {"mesh", mesh}, {"size", size}, {"color", color}};
-  if (!texture.empty()) r["texture"] = texture;
+  if (!texture.empty()) {
+    r["texture"] = texture;
+    r["worldMapped"] = true;  // seamless across pieces, one repeat per metre
+    r["tiling"] = json::array({0.25f, 0.25f});
+  }
   node["components"].push_back(r);
 }
 void addCollider(json& node, const json& size, bool trigger) {
@@ -96,6 +100,58 @@ void registerBasicPieces() {
     return prop(n.value("name", "Box"), pos, n.value("rotation", vec(0, 0, 0)), size, n.value("color", "#8a8f98"),
                 n.value("mesh", "box"), n.value("solid", true), n.value("texture", ""));
   });
+  // Parked traffic: a real car body with its wheels baked in, solid.
+  pf::SceneTemplates::add("piece:parkedCar", [](const json& n, const std::string&, std::string& err) {
+    json pos = need(n, "position", err);
+    if (!err.empty()) return json();
+    struct Body { const char* mesh; float w, h, l; };
+    static const std::pair<const char*, Body> kBodies[] = {
+        {"car", {"Car", 1.8f, 1.45f, 4.5f}},         {"hatchback", {"Hatchback", 1.7f, 1.45f, 3.8f}},
+        {"sportsCar", {"SportsCar", 1.9f, 1.2f, 4.4f}}, {"pickup", {"Pickup", 2.0f, 1.8f, 5.2f}},
+        {"van", {"Van", 2.0f, 2.2f, 5.0f}},          {"bus", {"Bus", 2.5f, 3.0f, 10.5f}}};
+    std::string model = n.value("model", "car");
+    const Body* b = nullptr;
+    for (auto& [name, body] : kBodies)
+      if (model == name) b = &body;
+    if (!b) {
+      err = "unknown parked car model '" + model + "'";
+      return json();
+    }
+    json node = {{"name", n.value("name", "Parked Car")},
+                 {"position", pos},
+                 {"rotation", n.value("rotation", vec(0, 0, 0))},
+                 {"components", json::array()}};
+    if (has("MeshRenderer"))
+      node["components"].push_back({{"type", "MeshRenderer"}, {"mesh", b->mesh}, {"wheels", true},
+                                    {"color", n.value("color", "#8a8f98")}});
+    if (has("BoxCollider"))
+      node["components"].push_back(
+          {{"type", "BoxCollider"}, {"size", vec(b->w, b->h, b->l)}, {"center", vec(0, b->h / 2, 0)}});
+    return node;
+  });
+  // Scenery outside the walls: a tree (trunk and crown) or a street lamp.
+  pf::SceneTemplates::add("piece:tree", [](const json& n, const std::string&, std::string& err) {
+    json pos = need(n, "position", err);
+    if (!err.empty()) return json();
+    float h = n.value("height", 4.0f);
+    json tree = {{"name", n.value("name", "Tree")}, {"position", pos}, {"children", json::array()}};
+    tree["children"].push_back(prop("Trunk", vec(0, h * 0.3f, 0), vec(0, 0, 0), vec(0.35f, h * 0.6f, 0.35f),
+                                    "#6b4a2f", "cylinder", true));
+    tree["children"].push_back(prop("Crown", vec(0, h * 0.75f, 0), vec(0, 0, 0), vec(h * 0.6f, h * 0.6f, h * 0.6f),
+                                    n.value("color", "#3f8f3a"), "sphere", false));
+    return tree;
+  });
+  pf::SceneTemplates::add("piece:lamp", [](const json& n, const std::string&, std::string& err) {
+    json pos = need(n, "position", err);
+    if (!err.empty()) return json();
+    json lamp = {{"name", n.value("name", "Lamp")}, {"position", pos}, {"children", json::array()}};
+    lamp["children"].push_back(prop("Pole", vec(0, 2.5f, 0), vec(0, 0, 0), vec(0.16f, 5, 0.16f), "#5d646b",
+                                    "cylinder", true));
+    json head = prop("Head", vec(0, 5.05f, 0.3f), vec(0, 0, 0), vec(0.35f, 0.15f, 0.8f), "#fff3c4", "box", false);
+    if (!head["components"].empty()) head["components"][0]["emission"] = 0.8f;
+    lamp["children"].push_back(head);
+    return lamp;
+  });
   pf::SceneTemplates::add("piece:pillar", [](const json& n, const std::string&, std::string& err) {
     json pos = need(n, "position", err);
     if (!err.empty()) return json();
@@ -143,6 +199,9 @@ json expandLevel(const json& n, const std::string&, std::string& err) {
   auto& kids = level["children"];
   kids.push_back(prop("Ground", vec(0, -0.25f, 0), vec(0, 0, 0), vec(gw, 0.5f, gd), ground.value("color", "#5b5f66"),
                       "box", true, ground.value("texture", "asphalt")));
+  // The land around the lot, for looks only.
+  kids.push_back(prop("Surroundings", vec(0, -0.26f, 0), vec(0, 0, 0), vec(gw + 160, 0.5f, gd + 160),
+                      ground.value("surroundColor", "#6fa84f"), "box", false, ground.value("surround", "grass")));
   kids.push_back({{"name", "Spawn Point"},
                   {"position", spawn.value("position", vec(0, 0.5f, 0))},
                   {"rotation", spawn.value("rotation", vec(0, 0, 0))}});
