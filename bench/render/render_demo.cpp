@@ -22,16 +22,21 @@ int main(int argc, char** argv) {
     const char* name;
     Environment env;
     int quality;
+    Weather::Kind weather = Weather::Kind::None;
   };
-  Shot shots[] = {{"day", Environment::day(), 3},       {"night", Environment::night(), 3},
-                  {"rain", Environment::overcast(), 3}, {"snow", Environment::snow(), 3},
-                  {"dusk", Environment::dusk(), 3},     {"day-low", Environment::day(), 1}};
+  Shot shots[] = {{"day", Environment::day(), 3},
+                  {"night", Environment::night(), 3},
+                  {"rain", Environment::overcast(), 3, Weather::Kind::Rain},
+                  {"snow", Environment::snow(), 3, Weather::Kind::Snow},
+                  {"dusk", Environment::dusk(), 3},
+                  {"day-low", Environment::day(), 1}};
   for (const Shot& s : shots) {
     r.setEnvironment(s.env);
     r.setQuality(defaultQualityLevels()[s.quality]);
     window.pumpEvents();
     r.beginFrame(window.drawableWidth(), window.drawableHeight());
     demo::submitLevel(r, level);
+    r.setWeather({s.weather, 1, 3});
     r.addCamera(demo::chaseCamera(0));
     demo::drawHud(r.canvas(), 3);
     r.endFrame();

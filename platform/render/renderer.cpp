@@ -212,6 +212,7 @@ struct Renderer::Gpu {
   GLuint depthProgram = 0, skyProgram = 0, canvasPrograms[2] = {};  // [plain, shaped]
   GLuint emptyVao = 0;
   GLuint skyVao = 0, skyVbo = 0, skyEbo = 0;
+  GLuint weatherProgram = 0, weatherVao = 0, weatherVbo = 0;
   GLsizei skyIndexCount = 0, skyStarsFirst = 0, skyStarsCount = 0, skySunFirst = 0;
   std::vector<GpuMesh> meshes{GpuMesh{}};          // index 0 unused
   std::vector<GpuTexture> textures{GpuTexture{}};  // index 0 = white
@@ -259,6 +260,8 @@ bool Renderer::init() {
       }
   g.depthProgram = program(shaders::kDepthVertex, shaders::kDepthFragment, "depth");
   g.skyProgram = program(shaders::kSkyVertex, shaders::kSkyFragment, "sky");
+  g.weatherProgram = program(shaders::kWeatherVertex, shaders::kWeatherFragment, "weather");
+  compiled = compiled && g.weatherProgram;
   for (int shaped = 0; shaped < 2; ++shaped) {
     std::string fs = std::string("#version 330 core\n#define SHAPED ") + char('0' + shaped) + "\n" +
                      shaders::kCanvasFragment;
@@ -272,6 +275,17 @@ bool Renderer::init() {
   glGenVertexArrays(1, &g.emptyVao);
   glGenBuffers(1, &g.instanceVbo);
   buildSkyGeometry();
+  {
+    const float corners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+    glGenVertexArrays(1, &g.weatherVao);
+    glGenBuffers(1, &g.weatherVbo);
+    glBindVertexArray(g.weatherVao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.weatherVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+    glBindVertexArray(0);
+  }
 
   const uint8_t white[4] = {255, 255, 255, 255};
   glGenTextures(1, &g.whiteTexture);
@@ -339,11 +353,14 @@ void Renderer::shutdown() {
       for (auto& byAlpha : byFog)
         for (GLuint p : byAlpha)
           if (p) glDeleteProgram(p);
-    GLuint progs[] = {g.depthProgram, g.skyProgram, g.canvasPrograms[0], g.canvasPrograms[1]};
+    GLuint progs[] = {g.depthProgram, g.skyProgram, g.weatherProgram, g.canvasPrograms[0],
+                      g.canvasPrograms[1]};
     for (GLuint p : progs)
       if (p) glDeleteProgram(p);
     glDeleteVertexArrays(1, &g.emptyVao);
     glDeleteVertexArrays(1, &g.skyVao);
+    glDeleteVertexArrays(1, &g.weatherVao);
+    glDeleteBuffers(1, &g.weatherVbo);
     GLuint skyBufs[] = {g.skyVbo, g.skyEbo};
     glDeleteBuffers(2, skyBufs);
     glDeleteVertexArrays(1, &g.canvasVao);
@@ -464,6 +481,7 @@ void Renderer::beginFrame(int pixelW, int pixelH) {
   frameH_ = std::max(pixelH, 1);
   items_.clear();
   cameras_.clear();
+  weather_ = {};
   canvas_.begin(CanvasScaler{}, frameW_, frameH_);
 }
 
@@ -665,7 +683,34 @@ void Renderer::drawCamera(const CameraView& cam, unsigned target, int tw, int th
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }
+  if (weather_.kind != Weather::Kind::None && weather_.density > 0) drawWeather(viewProj, cam);
   glDisable(GL_SCISSOR_TEST);
+}
+
+void Renderer::drawWeather(const Mat4& viewProj, const CameraView& cam) {
+  Gpu& g = *gpu_;
+  bool snow = weather_.kind == Weather::Kind::Snow;
+  GLuint p = g.weatherProgram;
+  glUseProgram(p);
+  setMat4(p, "uViewProj", viewProj);
+  setVec3(p, "uCamPos", cam.position);
+  glUniform1f(glGetUniformLocation(p, "uTime"), weather_.time);
+  glUniform1i(glGetUniformLocation(p, "uSnow"), snow ? 1 : 0);
+  glUniform3f(glGetUniformLocation(p, "uBox"), 36, 18, 36);
+  Color c = snow ? Color{1, 1, 1, 0.9f} : Color{0.72f, 0.78f, 0.88f, 0.42f};
+  glUniform4f(glGetUniformLocation(p, "uColor"), c.r, c.g, c.b, c.a);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(g.weatherVao);
+  int count = static_cast<int>((snow ? 2500 : 3000) * std::clamp(weather_.density, 0.0f, 1.0f));
+  glDrawArraysInstanced(GL_TRIANGLES, 0, 6, count);
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+  ++stats_.drawCalls;
 }
 
 bool Renderer::shadowPass(const CameraView& cam, Mat4& lightViewProj) {

@@ -94,6 +94,14 @@ struct Environment {
   static Environment dusk();
 };
 
+// Rain or snow falling around each camera.
+struct Weather {
+  enum class Kind { None, Rain, Snow };
+  Kind kind = Kind::None;
+  float density = 1;  // 0..1
+  float time = 0;     // seconds; the particles move with it
+};
+
 struct QualityLevel {
   std::string name;
   float resolutionScale = 1;  // 3D scene resolution relative to the window; the UI stays sharp
@@ -139,6 +147,7 @@ class Renderer {
   const QualityLevel& quality() const { return quality_; }
   void setEnvironment(const Environment& e) { env_ = e; }
   const Environment& environment() const { return env_; }
+  void setWeather(const Weather& w) { weather_ = w; }
 
   void beginFrame(int pixelW, int pixelH);
   void submit(const DrawItem& item);
@@ -163,11 +172,13 @@ class Renderer {
   void buildSkyGeometry();
   void drawSky(const Mat4& proj, const CameraView& cam);
   void drawCanvas();
+  void drawWeather(const Mat4& viewProj, const CameraView& cam);
 
   std::unique_ptr<Gpu> gpu_;
   bool ready_ = false;
   QualityLevel quality_;
   Environment env_;
+  Weather weather_;
   Canvas2D canvas_;
   std::vector<DrawItem> items_;
   std::vector<CameraView> cameras_;

@@ -219,6 +219,53 @@ void main() {
 }
 )";
 
+// Rain streaks and snowflakes: one instanced quad each, placed from the instance number and the
+// time in a box that wraps around the camera, so the field never runs out and costs no CPU work.
+inline const char* kWeatherVertex = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;   // -1..1
+uniform mat4 uViewProj;
+uniform vec3 uCamPos;
+uniform float uTime;
+uniform int uSnow;
+uniform vec3 uBox;                      // size of the wrapping box
+out vec2 vCorner;
+out float vFade;
+float hash(float n) { return fract(sin(n * 12.9898) * 43758.5453); }
+void main() {
+  float id = float(gl_InstanceID);
+  vec3 seed = vec3(hash(id), hash(id + 17.0), hash(id + 43.0)) * uBox;
+  float fall = hash(id + 5.0);
+  vec3 vel = uSnow == 1 ? vec3(0.4, -1.2 - fall, 0.2) : vec3(0.6, -16.0 - 4.0 * fall, 0.3);
+  vec3 p = seed + vel * uTime;
+  if (uSnow == 1) p.x += sin(uTime * 1.3 + id) * 0.4;
+  // Wrap into the box centred on the camera.
+  vec3 rel = mod(p - uCamPos + uBox * 0.5, uBox) - uBox * 0.5;
+  vec3 world = uCamPos + rel;
+  vec3 toCam = normalize(uCamPos - world);
+  vec3 up = uSnow == 1 ? vec3(0, 1, 0) : normalize(-vel);
+  vec3 side = normalize(cross(up, toCam));
+  if (uSnow == 1) up = normalize(cross(toCam, side));
+  vec2 size = uSnow == 1 ? vec2(0.035, 0.035) : vec2(0.012, 0.35);
+  world += side * aCorner.x * size.x + up * aCorner.y * size.y;
+  vCorner = aCorner;
+  // Gone far away, and right at the lens where a drop would fill the screen.
+  vFade = (1.0 - smoothstep(uBox.x * 0.25, uBox.x * 0.5, length(rel))) * smoothstep(1.5, 4.0, length(rel));
+  gl_Position = uViewProj * vec4(world, 1.0);
+}
+)";
+
+inline const char* kWeatherFragment = R"(#version 330 core
+in vec2 vCorner;
+in float vFade;
+out vec4 fragColor;
+uniform int uSnow;
+uniform vec4 uColor;
+void main() {
+  float a = uSnow == 1 ? clamp((1.0 - length(vCorner)) * 3.0, 0.0, 1.0) : 1.0 - abs(vCorner.x);
+  fragColor = vec4(uColor.rgb, uColor.a * a * vFade);
+}
+)";
+
 // The 2D canvas: sprites and glyphs from one atlas, rounded corners, outlines and fills per pixel.
 inline const char* kCanvasVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPos;

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <functional>
+#include <string>
 
 namespace pf {
 
@@ -141,8 +143,18 @@ void drawArrow(Painter& p, float angleDeg) {
 const SpriteInfo& spriteInfo(Sprite s) { return kInfo[std::clamp(static_cast<int>(s), 0, kCount - 1)]; }
 
 std::optional<Sprite> spriteFromName(std::string_view name) {
+  // Any letter case, spaces and underscores ignored; "wheel" is the steering wheel.
+  auto squash = [](std::string_view s) {
+    std::string out;
+    for (char ch : s)
+      if (ch != ' ' && ch != '_' && ch != '-')
+        out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(ch))));
+    return out;
+  };
+  std::string key = squash(name);
+  if (key == "wheel" || key == "steering") return Sprite::SteeringWheel;
   for (int i = 0; i < kCount; ++i)
-    if (kInfo[i].name == name) return static_cast<Sprite>(i);
+    if (squash(kInfo[i].name) == key) return static_cast<Sprite>(i);
   return std::nullopt;
 }
 

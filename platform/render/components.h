@@ -1,0 +1,223 @@
+// Rendering parts of scene objects: what the scene data authors and the game's code changes.
+//
+// Sections: Look | SharedMaterial | MeshRenderer | VehicleModel | Camera | SkyMaterial, RenderSettings
+//
+// None of these needs a GL context: they hold names and values, and the render system (installed
+// only where a window exists) turns them into GPU meshes and draws them. Headless runs and tests
+// use them exactly as a windowed run does.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/render/mesh.h"
+#include "platform/render/renderer.h"
+
+namespace pf {
+
+// ---------------------------------------------------------------------------------------------- Look
+// What a surface looks like before it meets the GPU. Texture names are the generated textures
+// ("Asphalt", "asphalt", "Grass"...); tiling is repeats per metre, 0 = the texture's own size.
+struct Look {
+  Color color = Color::white();
+  std::string texture;
+  Vec2 tiling{0, 0};
+  Vec2 offset{0, 0};
+  bool worldMapped = false;
+  bool transparent = false;
+  bool unlit = false;
+  float emission = 0;
+};
+
+// ------------------------------------------------------------------------------------ SharedMaterial
+// Authored as "Material": a look that many renderers point at, so one change shows on all of them.
+// A material with a materialName lives for the whole run: the first scene that authors the name
+// creates it, later scenes (and reloads) get the same one with every change made to it so far.
+class SharedMaterial : public Behaviour {
+ public:
+  std::string materialName;  // "" = this object's own material, gone with its scene
+  // Authored values (for a named material, those of the first scene that authors it).
+  Color color = Color::white();
+  std::string texture;
+  Vec2 tiling{0, 0};
+  Vec2 offset{0, 0};
+  bool worldMapped = false;
+  bool transparent = false;
+  bool unlit = false;
+  float emission = 0;
+
+  Look& look();  // the live values
+  const Look& look() const { return const_cast<SharedMaterial*>(this)->look(); }
+  void SetColor(Color c) { look().color = c; }
+  void SetTexture(const std::string& name) { look().texture = name; }
+  void SetEmission(float e) { look().emission = e; }
+
+  static void describe(ClassBuilder<SharedMaterial>& c);
+  // Drops every named material (tests; a real run keeps them until it ends).
+  static void forgetNamed();
+
+ private:
+  std::shared_ptr<Look> live_;
+};
+
+// -------------------------------------------------------------------------------------- MeshRenderer
+// Draws one generated mesh with the object's transform. The look is its own, unless `material`
+// points at an object carrying a Material, whose shared look then wins. Disabling the component
+// hides the mesh without deactivating the object.
+class MeshRenderer : public Behaviour {
+ public:
+  std::string mesh = "Box";  // mesh kind by name, any letter case ("box", "Car", "wheel"...)
+  Vec3 size{0, 0, 0};        // mesh size in metres, 0 on an axis = the kind's natural size
+  int segments = 0;
+  bool wheels = false;  // vehicle bodies: with wheels baked in (parked traffic)
+  // The renderer's own look.
+  Color color = Color::white();
+  std::string texture;
+  Vec2 tiling{0, 0};
+  Vec2 offset{0, 0};
+  bool worldMapped = false;
+  bool transparent = false;
+  bool unlit = false;
+  float emission = 0;
+  Ref<SceneObject> material;
+  int sortingOrder = 0;  // higher draws later among transparent things
+  bool castShadows = true;
+
+  // The look drawn now: the shared material's, or the renderer's own.
+  Look look() const;
+  void setMaterial(SceneObject* materialObject) { material = materialObject; }
+  void SetMaterial(SceneObject* materialObject) { setMaterial(materialObject); }
+  // Colour and texture change this renderer's own look and stop it following a shared material.
+  void SetColor(Color c);
+  void SetTexture(const std::string& name);
+  void SetSortingOrder(int order) { sortingOrder = order; }
+  MeshDesc desc() const;
+
+  void onEnable() override;
+  void onDisable() override;
+  static void describe(ClassBuilder<MeshRenderer>& c);
+  static const std::vector<MeshRenderer*>& active();  // enabled and active in the hierarchy
+
+ private:
+  void detach();
+};
+
+// -------------------------------------------------------------------------------------- VehicleModel
+// The look of a vehicle: a body of the given kind and four (or six) wheels. The wheels roll with the
+// object's motion and the front ones steer with its turning, so controllers need not know about it.
+class VehicleModel : public Behaviour {
+ public:
+  std::string kind = "sedan";  // smallCar, sedan, sportsCar, pickup, van, bus, truck, forklift
+  Color color{0.8f, 0.1f, 0.1f};
+  Vec3 size{0, 0, 0};         // 0 = the body's natural size
+  Ref<SceneObject> material;  // optional shared Material for the paint
+  bool castShadows = true;
+
+  MeshKind bodyKind() const;
+  Color paint() const;
+  void SetColor(Color c);
+  // Wheel poses relative to the object, updated by update(); spin about the axle and steer angle.
+  struct Wheel {
+    Vec3 position;
+    float radius, width;
+    bool front, left;
+  };
+  std::vector<Wheel> wheelLayout() const;
+  float spin() const { return spin_; }
+  float steer() const { return steer_; }
+  // Advances spin and steer from how the object moved since the last call.
+  void update(float dt);
+
+  void onEnable() override;
+  void onDisable() override;
+  static void describe(ClassBuilder<VehicleModel>& c);
+  static const std::vector<VehicleModel*>& active();
+
+ private:
+  bool hasLast_ = false;
+  Vec3 lastPos_;
+  Vec3 lastForward_;
+  float spin_ = 0, steer_ = 0;
+};
+
+// -------------------------------------------------------------------------------------------- Camera
+// A view of the scene from the object's pose. Every enabled camera draws, lowest depth first, so the
+// highest depth ends on top. The main camera is the one flagged (or tagged "MainCamera").
+class Camera : public Behaviour {
+ public:
+  float fieldOfView = 60;  // vertical, degrees
+  float nearClipPlane = 0.3f;
+  float farClipPlane = 1000;
+  float depth = 0;
+  Vec2 viewportPosition{0, 0};  // fraction of the window, bottom-left
+  Vec2 viewportSize{1, 1};
+  std::string clearFlags = "Sky";  // "Sky", "Depth" or "Nothing"
+  bool mainCamera = false;
+
+  CameraView view() const;
+  static Camera* main();  // the enabled main camera, else the deepest enabled one, else null
+  void onEnable() override;
+  void onDisable() override;
+  static void describe(ClassBuilder<Camera>& c);
+  static const std::vector<Camera*>& active();
+};
+
+// ------------------------------------------------------------------------ SkyMaterial, RenderSettings
+// A sky: one of the presets (Day, Night, Overcast, Rain, Snow, Dusk) with optional changes. Colours
+// with a negative alpha and negative numbers mean "as the preset has it".
+class SkyMaterial : public Behaviour {
+ public:
+  std::string preset = "Day";
+  Color topColor{0, 0, 0, -1};
+  Color horizonColor{0, 0, 0, -1};
+  Color fogColor{0, 0, 0, -1};
+  float fogStart = -1, fogEnd = -1;
+  float sunIntensity = -1;
+  float stars = -1;
+
+  Environment environment() const;
+  static Environment presetEnvironment(const std::string& preset);  // unknown names give Day
+  static void describe(ClassBuilder<SkyMaterial>& c);
+};
+
+// One per scene: the sky the scene opens with. The sky is the scene's; a scene load resets it to the
+// new scene's authored sky (or the day sky when it authors none).
+class RenderSettings : public Behaviour {
+ public:
+  Ref<SkyMaterial> skybox;
+  bool fog = true;
+
+  void onCreate() override;
+  static void describe(ClassBuilder<RenderSettings>& c);
+
+  // The scene's sky now: set by the weather and by scene loads.
+  static void setSky(const SkyMaterial* sky);
+  static const SkyMaterial* sky();   // null = the day sky
+  static Environment environment();  // what the renderer draws with
+  static void resetSky();            // the day sky (scene loads without a RenderSettings)
+};
+
+// -------------------------------------------------------------------------------- WeatherParticles
+// Rain or snow around the camera while the object is active (the weather switches it on).
+class WeatherParticles : public Behaviour {
+ public:
+  std::string kind = "Rain";  // "Rain" or "Snow"
+  float density = 1;          // 0..1
+
+  Weather::Kind weatherKind() const;
+  void onEnable() override;
+  void onDisable() override;
+  static void describe(ClassBuilder<WeatherParticles>& c);
+  static const std::vector<WeatherParticles*>& active();
+};
+
+// Name lookups shared by the components and the render system; any letter case, spaces ignored.
+std::optional<MeshKind> meshKindByName(std::string_view name);
+std::optional<TextureKind> textureKindByName(std::string_view name);
+// Repeats per metre that show a generated texture at its own scale.
+Vec2 naturalTiling(TextureKind kind);
+
+}  // namespace pf

@@ -1,0 +1,62 @@
+// The render pass of the engine: each frame it walks the active renderers, vehicle models and
+// cameras of the loaded scenes and draws them, then the UI canvas on top. Installed only where a
+// window (a GL context) exists; headless runs skip drawing but keep every component working.
+//
+// In the frame: afterLateFrame starts the renderer's frame (so the UI system, which draws in its
+// own render phase, can record into the canvas), render submits and draws everything.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/render/renderer.h"
+
+namespace pf {
+
+// The quality levels the game picks from by index; the choice lasts until the app ends. Works
+// without a renderer (settings screens run headless in tests).
+class QualitySettings {
+ public:
+  static const std::vector<QualityLevel>& levels();
+  static void setLevels(std::vector<QualityLevel> levels);  // an authored list replaces the stock one
+  static int level();
+  static void setLevel(int index);  // clamped to the list
+  static const QualityLevel& current();
+  static constexpr int kDefaultLevel = 2;
+};
+
+class RenderSystem : public EngineSystem {
+ public:
+  RenderSystem();
+  bool ready() const { return renderer_.ready(); }
+  Renderer& renderer() { return renderer_; }
+  Canvas2D& canvas() { return renderer_.canvas(); }
+  // Pixel size of the frame being drawn.
+  int frameWidth() const { return frameW_; }
+  int frameHeight() const { return frameH_; }
+  // Extra 2D drawing after the UI (debug overlays, tests).
+  std::vector<std::function<void(Canvas2D&)>> overlays;
+
+  void afterLateFrame(Engine& e) override;
+  void render(Engine& e) override;
+  void sceneLoaded(Engine& e, Scene& s) override;
+
+ private:
+  TextureId textureFor(const std::string& name);
+  void submitRenderers();
+  void submitVehicles(float dt);
+
+  Renderer renderer_;
+  bool frameBegun_ = false;
+  int frameW_ = 0, frameH_ = 0;
+  std::map<std::string, TextureId> textures_;
+  std::map<std::string, bool> warned_;
+};
+
+// Adds the render system (needs a current GL context); null with one log line if GL is unusable.
+RenderSystem* installRenderSystem(Engine& e);
+
+}  // namespace pf

@@ -1,0 +1,143 @@
+// The render pass inside the engine's frame: scene objects with renderers and a camera, the scene's
+// sky, the UI drawn through the game's hook-up, and the screenshot the game executable saves.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/render/components.h"
+#include "platform/render/game_render.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/text_measure.h"
+#include "platform/ui/ui_system.h"
+
+using namespace pf;
+
+// Leak checking is off for this program: at exit the checker's own thread walk crashes among the
+// software GL driver's threads (memory errors are still caught while the cases run).
+extern "C" int __lsan_is_turned_off() { return 1; }
+
+namespace {
+
+constexpr int kW = 320, kH = 180;
+
+const bool kOffscreen = [] { return setenv("SDL_VIDEODRIVER", "offscreen", 0) == 0; }();
+
+class EngineGl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WindowDesc d;
+    d.width = kW;
+    d.height = kH;
+    d.hidden = true;
+    d.vsync = false;
+    ASSERT_TRUE(window.open(d));
+    engine.headless = false;
+    engine.input().setWindowSize(kW, kH);
+    installUi(engine);
+    rs = installRenderer(engine);
+    ASSERT_TRUE(rs);
+    // A grey floor, a red box 5 m ahead of a camera at eye height.
+    floor = engine.createObject("Floor");
+    auto* f = floor->addBehaviour<MeshRenderer>();
+    f->mesh = "plane";
+    f->size = {100, 0, 100};
+    f->color = {0.5f, 0.5f, 0.5f};
+    box = engine.createObject("Box");
+    box->transform().setPosition({0, 1, 0});
+    box->addBehaviour<MeshRenderer>()->color = {1, 0, 0};
+    SceneObject* eye = engine.createObject("Eye");
+    eye->transform().setPosition({0, 1, -5});
+    eye->addBehaviour<Camera>();
+  }
+
+  void TearDown() override { setTextMeasurer(nullptr); }
+
+  Pixmap frame() {
+    engine.step(1 / 60.0);
+    Pixmap img = rs->renderer().readPixels();
+    window.swap();
+    return img;
+  }
+
+  Window window;
+  Engine engine{EngineOptions{"", "", true}};
+  RenderSystem* rs = nullptr;
+  SceneObject* floor = nullptr;
+  SceneObject* box = nullptr;
+};
+
+bool reddish(Color c) { return c.r > 0.45f && c.g < 0.25f && c.b < 0.25f; }
+bool redDominates(Color c) { return c.r > 0.08f && c.r > 2 * c.g && c.r > 1.5f * c.b; }  // dim light
+
+}  // namespace
+
+TEST_F(EngineGl, ActiveRenderersAndCamerasAreDrawnEachFrame) {
+  Pixmap img = frame();
+  EXPECT_TRUE(reddish(img.color(kW / 2, kH / 2)));
+  EXPECT_GT(img.color(kW / 2, 3).b, 0.6f);  // day sky
+  // Hiding the renderer (not the object) takes the box out of the next frame.
+  box->get<MeshRenderer>()->setEnabled(false);
+  EXPECT_FALSE(reddish(frame().color(kW / 2, kH / 2)));
+  box->get<MeshRenderer>()->setEnabled(true);
+  // Without an enabled camera only the UI layer would show: the 3D view is gone.
+  engine.find("Eye")->setActive(false);
+  Pixmap none = frame();
+  EXPECT_FALSE(reddish(none.color(kW / 2, kH / 2)));
+  EXPECT_EQ(rs->renderer().stats().cameras, 0);
+}
+
+TEST_F(EngineGl, TheSceneSkyAndQualityApply) {
+  SceneObject* skyObj = engine.createObject("Night Sky");
+  auto* night = skyObj->addBehaviour<SkyMaterial>();
+  night->preset = "Night";
+  night->stars = 0;  // only the snow below may brighten the sky
+  RenderSettings::setSky(night);
+  QualitySettings::setLevel(0);  // half resolution, no shadows: still the full window
+  Pixmap img = frame();
+  EXPECT_LT(img.color(kW / 2, 3).b, 0.3f);
+  // Snow switched on by activating its object: flakes show against the dark sky.
+  auto brightInSky = [](const Pixmap& p) {
+    int n = 0;
+    for (int y = 0; y < kH / 3; ++y)
+      for (int x = 0; x < kW; ++x) n += p.color(x, y).r > 0.5f;
+    return n;
+  };
+  SceneObject* snow = engine.createObject("Snow");
+  snow->setActive(false);
+  snow->addBehaviour<WeatherParticles>()->kind = "Snow";
+  EXPECT_EQ(brightInSky(frame()), 0);
+  snow->setActive(true);
+  EXPECT_GT(brightInSky(frame()), 5);
+  EXPECT_EQ(img.width, kW);
+  EXPECT_TRUE(redDominates(img.color(kW / 2, kH / 2)));
+  QualitySettings::setLevel(QualitySettings::kDefaultLevel);
+}
+
+// The UI system's draw list reaches the canvas on top of the 3D view.
+TEST_F(EngineGl, UiDrawsOverTheSceneAndTheScreenshotSavesIt) {
+  SceneObject* canvasObj = engine.createObject("Canvas");
+  canvasObj->addBehaviour<Canvas>()->referenceSize = {kW, kH};
+  auto* full = canvasObj->addBehaviour<RectTransform>();
+  full->anchorMin = {0, 0};
+  full->anchorMax = {1, 1};
+  full->sizeDelta = {0, 0};
+  SceneObject* panel = canvasObj->createChild("Panel");
+  auto* rt = panel->addBehaviour<RectTransform>();
+  rt->anchorMin = rt->anchorMax = {0, 1};  // top-left corner
+  rt->sizeDelta = {60, 40};
+  rt->anchoredPosition = {40, -30};
+  panel->addBehaviour<pf::Image>()->color = {0, 1, 0, 1};
+
+  engine.step(1 / 60.0);  // draws; read before the swap, as the game executable does
+  std::string path = (std::filesystem::temp_directory_path() / "pf_engine_shot.png").string();
+  ASSERT_TRUE(saveScreenshot(window, path));
+  Pixmap img = rs->renderer().readPixels();
+  window.swap();
+  Color ui = img.color(40, 30);
+  EXPECT_GT(ui.g, 0.8f);
+  EXPECT_LT(ui.r, 0.2f);
+  EXPECT_TRUE(reddish(img.color(kW / 2, kH / 2)));  // the scene is still there around it
+  EXPECT_GT(std::filesystem::file_size(path), 1000u);
+  std::filesystem::remove(path);
+}
