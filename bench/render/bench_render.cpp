@@ -2,8 +2,10 @@
 // Run offscreen (SDL_VIDEODRIVER=offscreen) or under xvfb-run; pin cores with taskset -c 0,1.
 // Each frame is finished (glFinish) so the figure is what the software rasteriser really does.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
-#include <thread>
+#include <cstdlib>
+#include <string>
 
 #include "demo_scene.h"
 #include "platform/render/gl.h"
@@ -12,6 +14,18 @@
 using namespace pf;
 
 namespace {
+
+// Cores this process may run on (taskset narrows it). The software rasteriser sizes its thread pool
+// from the machine's core count, not the affinity mask, so it is told; a real 2-core machine would
+// get the same pool.
+int usableCores() {
+  cpu_set_t set;
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+const bool kThreadsSet = [] {
+  setenv("LP_NUM_THREADS", std::to_string(usableCores()).c_str(), 0);
+  return true;
+}();
 
 struct Fixture {
   Window window;
@@ -56,16 +70,17 @@ void frames(benchmark::State& state, int quality, bool hud) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["objects"] = f.level.objectCount();
   state.counters["drawCalls"] = f.renderer.stats().drawCalls;
-  state.counters["cores"] = std::thread::hardware_concurrency();
+  state.counters["cores"] = usableCores();
   state.SetLabel(f.window.videoDriver() + " " + std::to_string(f.window.drawableWidth()) + "x" +
                  std::to_string(f.window.drawableHeight()) + " " + defaultQualityLevels()[quality].name);
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(frames, high_hud, 3, true)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-BENCHMARK_CAPTURE(frames, medium_hud, 2, true)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK_CAPTURE(frames, very_low_hud, 0, true)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK_CAPTURE(frames, low_hud, 1, true)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-BENCHMARK_CAPTURE(frames, high_no_hud, 3, false)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK_CAPTURE(frames, medium_hud, 2, true)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK_CAPTURE(frames, high_hud, 3, true)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK_CAPTURE(frames, ultra_hud, 4, true)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 BENCHMARK_MAIN();

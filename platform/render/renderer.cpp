@@ -84,11 +84,16 @@ Environment Environment::dusk() {
 }
 
 const std::vector<QualityLevel>& defaultQualityLevels() {
+  // clang-format off
   static const std::vector<QualityLevel> levels{
-      {"Very Low", 0.5f, false, 1024, 40, 150, 15}, {"Low", 0.75f, false, 1024, 50, 220, 20},
-      {"Medium", 1.0f, true, 1024, 50, 320, 30},    {"High", 1.0f, true, 1024, 70, 500, 40},
-      {"Ultra", 1.0f, true, 2048, 100, 800, 80},
+      // name        scale  shadows map  shadow m  draw m  lod m
+      {"Very Low",   0.5f,  false,  1024, 40,      150,    15},
+      {"Low",        0.75f, false,  1024, 50,      220,    20},
+      {"Medium",     1.0f,  false,  1024, 50,      320,    30},
+      {"High",       1.0f,  true,   1024, 60,      500,    40},
+      {"Ultra",      1.0f,  true,   2048, 100,     800,    80},
   };
+  // clang-format on
   return levels;
 }
 
@@ -319,7 +324,9 @@ bool Renderer::init() {
 
   glGenTextures(1, &g.atlasTex);
   glBindTexture(GL_TEXTURE_2D, g.atlasTex);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  // One mip level per pixel (not a blend of two): UI is drawn near its size, and blending levels
+  // costs a software rasteriser dearly.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 2);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -566,7 +573,10 @@ void Renderer::endFrame() {
   if (scaled) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, g.sceneFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, targetW, targetH, 0, 0, frameW_, frameH_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    // At exactly half size each scene pixel becomes a clean 2 x 2 block, and the cheaper filter saves
+    // the software rasteriser a few milliseconds at the lowest quality.
+    GLenum filter = scale <= 0.5001f ? GL_NEAREST : GL_LINEAR;
+    glBlitFramebuffer(0, 0, targetW, targetH, 0, 0, frameW_, frameH_, GL_COLOR_BUFFER_BIT, filter);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
   drawCanvas();
@@ -608,8 +618,13 @@ void Renderer::drawCamera(const CameraView& cam, unsigned target, int tw, int th
 
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(vx, vy, vw, vh);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(vx, vy, vw, vh);
+  // A camera on part of the window clears only its part.
+  if (vx == 0 && vy == 0 && vw == tw && vh == th) {
+    glDisable(GL_SCISSOR_TEST);
+  } else {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vx, vy, vw, vh);
+  }
   glDepthMask(GL_TRUE);
   if (cam.clear == CameraClear::Sky) {
     glClearColor(env_.skyHorizon.r, env_.skyHorizon.g, env_.skyHorizon.b, 1);

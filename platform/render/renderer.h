@@ -112,7 +112,8 @@ struct QualityLevel {
   float lodDistance = 40;     // metres; farther objects use the lighter level of their mesh
 };
 
-// The stock list, lowest first. Index 0 "Very Low" ... 4 "Ultra".
+// The stock list, lowest first: 0 "Very Low" and 1 "Low" draw the scene at a lower resolution,
+// 2 "Medium" at full resolution, 3 "High" adds sun shadows, 4 "Ultra" softer and farther shadows.
 const std::vector<QualityLevel>& defaultQualityLevels();
 
 struct FrameStats {
