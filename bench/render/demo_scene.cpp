@@ -50,7 +50,9 @@ Level buildLevel(Renderer& r) {
   };
   Material grass = textured(r.texture(TextureKind::Grass), 4);
   Material asphalt = textured(r.texture(TextureKind::Asphalt), 6.5f);
+  asphalt.color = {0.55f, 0.56f, 0.58f};
   Material road = textured(r.texture(TextureKind::Road), 10, false);  // across the road: one tile
+  road.color = {0.6f, 0.6f, 0.62f};
   road.offset = {0.5f, 0};
   Material concrete = textured(r.texture(TextureKind::Concrete), 4);
   Material brick = textured(r.texture(TextureKind::Brick), 5);

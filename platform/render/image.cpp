@@ -118,9 +118,10 @@ Color scale(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 Color asphalt(float u, float v, uint32_t seed) {
   float n = tileFbm(u, v, 4, 5, seed);
   float grain = hash01(static_cast<int>(u * 4096), static_cast<int>(v * 4096), seed + 99);
-  float g = 0.2f + (n - 0.5f) * 0.12f;
-  if (grain > 0.93f) g += 0.07f;
-  if (grain < 0.05f) g -= 0.05f;
+  // Mid-tone, so a material's tint sets how dark the road is (a grey tint gives dark asphalt).
+  float g = 0.42f + (n - 0.5f) * 0.2f;
+  if (grain > 0.93f) g += 0.1f;
+  if (grain < 0.05f) g -= 0.08f;
   return {g, g, g * 1.04f};
 }
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/misc/log.h"
 #include "platform/render/components.h"
@@ -89,6 +90,22 @@ TextureId RenderSystem::textureFor(const std::string& name) {
   return id;
 }
 
+// A soft dark ellipse: black, with alpha falling off from the middle.
+TextureId RenderSystem::contactShadow() {
+  if (contactShadow_) return contactShadow_;
+  const int n = 64;
+  Pixmap img(n, n, {0, 0, 0, 0});
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      float u = (x + 0.5f) / n * 2 - 1, v = (y + 0.5f) / n * 2 - 1;
+      float d = std::sqrt(u * u + v * v);
+      float a = clamp01((1 - d) * 1.6f);
+      img.set(x, y, {0, 0, 0, a * a});
+    }
+  contactShadow_ = renderer_.createTexture(img, false, true);
+  return contactShadow_;
+}
+
 namespace {
 
 Material toMaterial(const Look& l, TextureId tex) {
@@ -129,10 +146,29 @@ void RenderSystem::submitRenderers() {
     it.sortingOrder = r->sortingOrder;
     it.castShadows = r->castShadows && !it.material.transparent;
     renderer_.submit(it);
+    MeshDesc d = r->desc();
+    if (isVehicleKind(d.kind) && it.castShadows && !QualitySettings::current().shadows) {
+      Vec3 n = naturalSize(d.kind);
+      submitContactShadow(it.model, {d.size.x > 0 ? d.size.x : n.x, 0, d.size.z > 0 ? d.size.z : n.z});
+    }
   }
 }
 
+void RenderSystem::submitContactShadow(const Mat4& model, Vec3 footprint) {
+  DrawItem shade;
+  shade.mesh = renderer_.mesh({MeshKind::Plane, {1, 0, 1}});
+  shade.material.color = {1, 1, 1, 0.75f};
+  shade.material.texture = contactShadow();
+  shade.material.transparent = true;
+  shade.material.unlit = true;
+  shade.model = model * Mat4::trs({0, 0.03f, 0}, {}, {footprint.x * 1.25f, 1, footprint.z * 1.12f});
+  shade.castShadows = false;
+  shade.sortingOrder = -1;  // under other transparent things
+  renderer_.submit(shade);
+}
+
 void RenderSystem::submitVehicles(float dt) {
+  bool contact = !QualitySettings::current().shadows;
   for (VehicleModel* v : VehicleModel::active()) {
     if (!v->isActiveAndEnabled()) continue;
     v->update(dt);
@@ -143,6 +179,10 @@ void RenderSystem::submitVehicles(float dt) {
     body.model = world;
     body.castShadows = v->castShadows;
     renderer_.submit(body);
+    if (contact && v->castShadows) {
+      Vec3 n = naturalSize(v->bodyKind());
+      submitContactShadow(world, {v->size.x > 0 ? v->size.x : n.x, 0, v->size.z > 0 ? v->size.z : n.z});
+    }
     for (const VehicleModel::Wheel& w : v->wheelLayout()) {
       DrawItem wheel;
       wheel.mesh = renderer_.mesh({MeshKind::Wheel, {w.width, w.radius * 2, w.radius * 2}});

@@ -46,13 +46,17 @@ class RenderSystem : public EngineSystem {
 
  private:
   TextureId textureFor(const std::string& name);
+  TextureId contactShadow();
   void submitRenderers();
   void submitVehicles(float dt);
+  // Without a shadow map a vehicle would seem to float: a soft patch of shade sits under its body.
+  void submitContactShadow(const Mat4& model, Vec3 footprint);
 
   Renderer renderer_;
   bool frameBegun_ = false;
   int frameW_ = 0, frameH_ = 0;
   std::map<std::string, TextureId> textures_;
+  TextureId contactShadow_;
   std::map<std::string, bool> warned_;
 };
 
