@@ -496,7 +496,11 @@ void Engine::swapTo(std::unique_ptr<Scene> next) {
   old.reset();
   // New scene: creation and enable hooks now, in hierarchy order; starts run in the next frame's
   // start pass, before the scene is first drawn.
-  for (size_t i = 0; i < scene_->roots_.size(); ++i) scene_->roots_[i]->refreshActive(true, true);
+  // Every object is active before the first creation hook, so a controller's creation hook finds
+  // what comes later in the scene (the play controller looks up the heads-up display).
+  for (auto& r : scene_->roots_) r->markActiveTree(true);
+  for (size_t i = 0; i < scene_->roots_.size(); ++i)
+    if (scene_->roots_[i]->activeInHierarchy()) scene_->roots_[i]->runActivationHooks();
   for (auto& sys : systems_) sys->sceneLoaded(*this, *scene_);
   Log::info("Scene loaded: " + scene_->name());
 }

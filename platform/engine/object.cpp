@@ -165,18 +165,7 @@ void SceneObject::refreshActive(bool parentActive, bool sceneLive) {
     // again or add behaviours; indices keep the loop valid.
     for (size_t i = 0; i < behaviours_.size(); ++i) {
       if (!activeInHierarchy_) return;
-      Behaviour* b = behaviours_[i].get();
-      if (b->removed_) continue;
-      if (!b->created_) {
-        b->created_ = true;
-        b->onCreate();
-        if (!activeInHierarchy_) return;
-      }
-      if (b->enabled_ && !b->enableFired_ && !b->removed_) {
-        b->enableFired_ = true;
-        b->onEnable();
-        if (e && !b->started_) e->queueStart(b);
-      }
+      activateBehaviour(behaviours_[i].get());
     }
     for (size_t i = 0; i < children_.size(); ++i) {
       if (!activeInHierarchy_) return;
@@ -193,6 +182,34 @@ void SceneObject::refreshActive(bool parentActive, bool sceneLive) {
     }
     for (size_t i = 0; i < children_.size(); ++i) children_[i]->refreshActive(false, sceneLive);
   }
+}
+
+void SceneObject::activateBehaviour(Behaviour* b) {
+  if (b->removed_) return;
+  if (!b->created_) {
+    b->created_ = true;
+    b->onCreate();
+    if (!activeInHierarchy_) return;
+  }
+  if (b->enabled_ && !b->enableFired_ && !b->removed_) {
+    b->enableFired_ = true;
+    b->onEnable();
+    if (Engine* e = Engine::currentPtr(); e && !b->started_) e->queueStart(b);
+  }
+}
+
+void SceneObject::markActiveTree(bool parentActive) {
+  activeInHierarchy_ = activeSelf_ && parentActive && !destroyed_;
+  for (auto& c : children_) c->markActiveTree(activeInHierarchy_);
+}
+
+void SceneObject::runActivationHooks() {
+  for (size_t i = 0; i < behaviours_.size(); ++i) {
+    if (!activeInHierarchy_) return;
+    activateBehaviour(behaviours_[i].get());
+  }
+  for (size_t i = 0; i < children_.size(); ++i)
+    if (children_[i]->activeInHierarchy_) children_[i]->runActivationHooks();
 }
 
 void SceneObject::setParent(SceneObject* np, bool keepWorld) {

@@ -154,6 +154,11 @@ class SceneObject {
   friend class Behaviour;
   void setSceneRecursive(Scene* s);
   void refreshActive(bool parentActive, bool sceneLive);
+  // Scene start in two passes: every object of the new scene is active before the first
+  // creation hook runs, so a creation hook finds objects that come later in the scene.
+  void markActiveTree(bool parentActive);
+  void runActivationHooks();
+  void activateBehaviour(Behaviour* b);
   template <class T>
   void collectInChildren(bool includeInactive, std::vector<T*>& out, bool firstOnly) const;
   void markDestroyed();

@@ -153,3 +153,23 @@ TEST_F(EngineFixture, ReparentKeepsWorldPose) {
   // Turning the disc carries the car around its centre.
   EXPECT_NEAR(pf::distance(car->transform().position(), {13, 1, -2}), 0, 1e-3);
 }
+
+// At scene start every object is active before the first creation hook runs: a creation hook
+// finds objects that come later in the scene, and activating one of their inactive children works.
+TEST_F(EngineFixture, SceneStartCreationHookSeesTheWholeActiveScene) {
+  engine.registerScene("S", {"", [](pf::Scene& s) {
+                               auto* first = s.createRoot("First")->addBehaviour<Recorder>();
+                               auto* later = s.createRoot("Later");
+                               auto* kid = later->createChild("Kid");
+                               kid->setActive(false);
+                               kid->addBehaviour<Recorder>();
+                               first->whenCreated = [](Recorder& self) {
+                                 auto* l = pf::Engine::current().find("Later");
+                                 journal().push_back(l && l->activeInHierarchy() ? "later is active" : "later inactive");
+                                 pf::Engine::current().find("Later/Kid")->setActive(true);
+                               };
+                             }});
+  take();
+  ASSERT_TRUE(engine.openScene("S"));
+  EXPECT_THAT(take(), ElementsAre("First:create", "later is active", "Kid:create", "Kid:enable", "First:enable"));
+}
