@@ -197,7 +197,7 @@ json expandLevel(const json& n, const std::string&, std::string& err) {
     level["components"].push_back(
         {{"type", "Autopilot"}, {"route", n["route"]}, {"reverse", n.value("reverse", false)}});
   auto& kids = level["children"];
-  kids.push_back(prop("Ground", vec(0, -0.25f, 0), vec(0, 0, 0), vec(gw, 0.5f, gd), ground.value("color", "#5b5f66"),
+  kids.push_back(prop("Ground", vec(0, -0.25f, 0), vec(0, 0, 0), vec(gw, 0.5f, gd), ground.value("color", "#a3a7ad"),
                       "box", true, ground.value("texture", "asphalt")));
   // The land around the lot, for looks only.
   kids.push_back(prop("Surroundings", vec(0, -0.26f, 0), vec(0, 0, 0), vec(gw + 160, 0.5f, gd + 160),
