@@ -1,6 +1,7 @@
 #include "play/Hurdle.h"
 
 #include "platform/engine/registry_fields.h"
+#include "play/Paint.h"
 
 void Hurdle::onCreate() { material_ = whiteMaterial; }
 
@@ -21,8 +22,8 @@ void Hurdle::Blink() {
 }
 
 void Hurdle::setMaterial(const pf::Color& m) {
-  // The mesh renderer component is not in the engine yet; the look is kept here until it lands.
   material_ = m;
+  paintRenderers(object(), m);  // this hurdle's renderers only
 }
 
 void Hurdle::describe(pf::ClassBuilder<Hurdle>& c) {

@@ -1,6 +1,7 @@
 #include "play/Parking.h"
 
 #include "platform/engine/registry_fields.h"
+#include "play/Paint.h"
 #include "play/ParkingProgressBar.h"
 #include "play/Task.h"
 
@@ -15,21 +16,11 @@ void Parking::CheckParking() {
   if (frontTriger && rearTriger) VehicleIsParked();
 }
 
-namespace {
-// Paints every renderer of the outline (they offer a "SetColor" operation taking a colour).
-void paint(pf::SceneObject& o, pf::Color c) {
-  for (auto& b : o.behaviours())
-    if (!b->removed())
-      if (const pf::OpInfo* op = b->classInfo().op("SetColor"); op && op->argKind == pf::Arg::Kind::Color)
-        op->call(*b, pf::Arg::ofColor(c));
-  for (auto& child : o.children()) paint(*child, c);
-}
-}  // namespace
 
 void Parking::changeImgeColor(pf::Color c) {
   if (!parkingImage) return;
   parkingImageColor = c;
-  paint(*parkingImage, c);
+  paintRenderers(*parkingImage, c);
 }
 
 void Parking::describe(pf::ClassBuilder<Parking>& c) {
