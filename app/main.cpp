@@ -5,10 +5,11 @@
 //   parking --script F              run a script in a window (screenshots allowed)
 //   parking --screenshot F --frames N   play N frames in a window, then save a PNG
 //   parking save dump FILE | save write FILE   look into / write a vehicle save file
-// Common: --data-dir DIR (persistent data folder), --content DIR, --seed N
+// Common: --data-dir DIR (persistent data folder), --content DIR, --seed N, --size WxH (window)
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -41,6 +42,7 @@ struct Args {
   bool headless = false;
   std::string script, screenshot, dataDir, contentDir;
   int frames = 0;
+  int width = 1280, height = 720;
   uint64_t seed = 1;
   bool seedGiven = false;
 };
@@ -48,7 +50,7 @@ struct Args {
 int usage(const char* msg) {
   std::cerr << "parking: " << msg << "\n"
             << "usage: parking [--headless] [--script FILE] [--screenshot FILE --frames N] [--data-dir DIR]\n"
-            << "               [--content DIR] [--seed N]\n"
+            << "               [--content DIR] [--seed N] [--size WIDTHxHEIGHT]\n"
             << "       parking save dump FILE | parking save write FILE\n";
   return 2;
 }
@@ -184,6 +186,12 @@ int main(int argc, char** argv) {
     else if (args[i] == "--screenshot") a.screenshot = value("--screenshot");
     else if (args[i] == "--frames") a.frames = std::atoi(value("--frames").c_str());
     else if (args[i] == "--data-dir") a.dataDir = value("--data-dir");
+    else if (args[i] == "--size") {
+      std::string v = value("--size");
+      if (std::sscanf(v.c_str(), "%dx%d", &a.width, &a.height) != 2 || a.width < 160 || a.height < 120 ||
+          a.width > 7680 || a.height > 4320)
+        return usage("--size wants WIDTHxHEIGHT, e.g. 1280x720");
+    }
     else if (args[i] == "--content") a.contentDir = value("--content");
     else if (args[i] == "--seed") { a.seed = std::strtoull(value("--seed").c_str(), nullptr, 10); a.seedGiven = true; }
     else return usage(("unknown argument " + args[i]).c_str());
@@ -203,7 +211,10 @@ int main(int argc, char** argv) {
 
 #ifdef PC_HAVE_RENDER
   pf::Window win;
-  if (!win.open({})) {
+  pf::WindowDesc desc;
+  desc.width = a.width;
+  desc.height = a.height;
+  if (!win.open(desc)) {
     std::cerr << "parking: no window could be opened; playing the headless demo\n";
     engine.headless = true;
     pc::setupGame(engine, {false});
