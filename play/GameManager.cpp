@@ -51,13 +51,6 @@ void GameManager::setUpLevel() {
   }
 
   vehicle = Vehicles[vIndex].get();
-  // The vehicle is put on the spawn point (step 7) before it becomes active, so its physics body is
-  // created there; moving an already simulated car that far is left to the frame after.
-  if (LevelManager* lm = Levels[lIndex] ? Levels[lIndex]->get<LevelManager>() : nullptr)
-    if (lm->spawnPoint && vehicle) {
-      vehicle->transform().setPosition(lm->spawnPoint->transform().position());
-      vehicle->transform().setRotation(lm->spawnPoint->transform().rotation());
-    }
   if (vehicle) vehicle->setActive(true);
   if (miniMap)
     if (auto* m = miniMap->get<pf::MiniMap>()) m->setTarget(vehicle.get());

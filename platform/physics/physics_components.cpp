@@ -277,6 +277,10 @@ void PhysicsSystem::buildEntry(uint64_t, Entry& e) {
     if (!world_.enabled(e.body)) {
       world_.teleport(e.body, ownerPose);  // it may have been moved while away
       world_.setEnabled(e.body, true);
+    } else if (o->transform().version() != e.ownerVersion) {
+      // Moved since the last sync (a vehicle placed on its spawn point right after it was created):
+      // the versions recorded below would otherwise hide the move from the next sync.
+      world_.teleport(e.body, ownerPose);
     }
   }
   e.kind = kind;

@@ -203,3 +203,18 @@ TEST_F(PhysicsScene, CollidersAreAuthoredByName) {
   EXPECT_NE(Registry::find("BoxCollider")->field("size"), nullptr);
   EXPECT_NE(Registry::find("RigidBody")->field("isKinematic"), nullptr);
 }
+
+// A body built early, then rebuilt when a child collider joins, keeps a move made in between: the
+// play controller activates the car (its body is made at once) and only then puts it on the spawn
+// point, while the car's marker colliders join the body.
+TEST_F(PhysicsScene, MoveBetweenBuildAndRebuildIsKept) {
+  ground();
+  SceneObject* c = object("Crate", "Crate", {0, 0.5f, 0});
+  crate(c);
+  physics()->raycast({0, 5, 0}, {0, -1, 0}, 10);  // a query builds the bodies now
+  c->transform().setPosition({12, 0.5f, -7});
+  box(object("Marker", "Marker", {12, 0.5f, -6}, c), {0.5f, 0.5f, 0.5f}, true);
+  frames(30);
+  EXPECT_NEAR(c->transform().position().x, 12, 0.05f);
+  EXPECT_NEAR(c->transform().position().z, -7, 0.05f);
+}
