@@ -1,5 +1,7 @@
 #include "economy/VehicleSaveFile.h"
 
+#include "platform/store/prefs.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,12 +20,6 @@ enum Member { kName, kAcceleration, kTopSpeed, kBraking, kDownforce, kSuspention
 
 std::string errnoText() { return std::strerror(errno); }
 
-std::string directoryOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 }  // namespace
 
 const nrbf::RecordClass& VehicleSaveFile::recordClass() {
@@ -203,49 +199,9 @@ bool VehicleSaveFile::save(const std::string& path, const VehicleInfoArray& vehi
 }
 
 bool VehicleSaveFile::writeAtomic(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {
-  auto failWith = [&](const std::string& what) {
-    if (error) *error = what + ": " + errnoText();
-    return false;
-  };
-  // Same folder as the target so the rename never crosses file systems.
-  const std::string tmp = path + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return failWith("cannot create " + tmp);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failWith("cannot write " + tmp);
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return false;
-    }
-    done += size_t(n);
-  }
-  if (::fsync(fd) != 0) {
-    failWith("cannot flush " + tmp);
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  if (::close(fd) != 0) {
-    failWith("cannot close " + tmp);
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    failWith("cannot replace " + path);
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  // Make the rename itself durable; a failure here leaves a complete file either way.
-  int dir = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
+  // The save goes into the persistent data folder, which exists; a missing folder is an error.
+  return pf::writeFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                             error, false);
 }
 
 std::string VehicleSaveFile::moveAside(const std::string& path, std::string* error) {

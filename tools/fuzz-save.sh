@@ -15,7 +15,8 @@ if ! command -v "$cxx" >/dev/null; then
 fi
 
 mkdir -p "$out/corpus"
-sources=("$root/platform/store/nrbf.cpp" "$root/economy/VehicleSaveFile.cpp" "$root/tests/economy/fuzz_nrbf.cpp")
+sources=("$root/platform/store/nrbf.cpp" "$root/economy/VehicleSaveFile.cpp" "$root/platform/store/prefs.cpp"
+         "$root/platform/misc/log.cpp" "$root/tests/economy/fuzz_nrbf.cpp")
 flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -I"$root")
 
 # Rebuild only when a source or header is newer than the binaries.

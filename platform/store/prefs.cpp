@@ -58,10 +58,10 @@ bool readWholeFile(const std::string& path, std::string& out) {
   return true;
 }
 
-bool writeFileAtomic(const std::string& path, std::string_view bytes, std::string* error) {
+bool writeFileAtomic(const std::string& path, std::string_view bytes, std::string* error, bool createFolders) {
   fs::path target(path);
   std::error_code ec;
-  if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+  if (createFolders && target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
   std::string tmp = path + ".tmp-" + std::to_string(::getpid());
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
@@ -89,6 +89,13 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes, std::strin
     if (error) *error = "cannot replace " + path + ": " + std::strerror(errno);
     ::unlink(tmp.c_str());
     return false;
+  }
+  // Make the rename itself durable; a failure here leaves a complete file either way.
+  std::string folder = target.has_parent_path() ? target.parent_path().string() : std::string(".");
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
   }
   return true;
 }

@@ -32,7 +32,9 @@ class Prefs {
 
 // Whole-file helpers used by the store and the save file.
 bool readWholeFile(const std::string& path, std::string& out);
-// Writes a temp file in the same folder, flushes it to disk, then renames it over path.
-bool writeFileAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+// Writes a temp file in the same folder, flushes it to disk, renames it over path and flushes the
+// folder, so a crash leaves either the old file or the new one. createFolders makes missing folders.
+bool writeFileAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr,
+                     bool createFolders = true);
 
 }  // namespace pf
