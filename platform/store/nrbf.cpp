@@ -328,6 +328,14 @@ class Reader {
     v = int32_t(u);
     return true;
   }
+  // The length of an ObjectNullMultiple256 (one byte) or ObjectNullMultiple (int32) record.
+  bool nullRunCount(uint8_t type, int32_t& count) {
+    if (type != kObjectNullMultiple256) return i32(count, "a null run");
+    uint8_t c = 0;
+    if (!u8(c, "a null run")) return false;
+    count = c;
+    return true;
+  }
   // Length-prefixed string, as a view into the input.
   bool lps(std::string_view& s, const char* what, int32_t maxBytes) {
     size_t at = offset();
@@ -467,13 +475,7 @@ class Reader {
         case kObjectNullMultiple256:
         case kObjectNullMultiple: {
           int32_t count = 0;
-          if (type == kObjectNullMultiple256) {
-            uint8_t c = 0;
-            if (!u8(c, "a null run")) return false;
-            count = c;
-          } else if (!i32(count, "a null run")) {
-            return false;
-          }
+          if (!nullRunCount(type, count)) return false;
           if (count < 1 || size_t(count) > remaining)
             return failed("null run of " + std::to_string(count) + " with " + std::to_string(remaining) +
                               " elements left",
@@ -645,13 +647,7 @@ class Reader {
       case kObjectNullMultiple256:
       case kObjectNullMultiple: {
         int32_t count = 0;
-        if (type == kObjectNullMultiple256) {
-          uint8_t c = 0;
-          if (!u8(c, "a null run")) return false;
-          count = c;
-        } else if (!i32(count, "a null run")) {
-          return false;
-        }
+        if (!nullRunCount(type, count)) return false;
         if (count != 1) return failed("null run of " + std::to_string(count) + " for one string member", at);
         v = uint32_t(Value::nullString);
         return true;

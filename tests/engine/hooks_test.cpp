@@ -163,7 +163,7 @@ TEST_F(EngineFixture, SceneStartCreationHookSeesTheWholeActiveScene) {
                                auto* kid = later->createChild("Kid");
                                kid->setActive(false);
                                kid->addBehaviour<Recorder>();
-                               first->whenCreated = [](Recorder& self) {
+                               first->whenCreated = [](Recorder&) {
                                  auto* l = pf::Engine::current().find("Later");
                                  journal().push_back(l && l->activeInHierarchy() ? "later is active" : "later inactive");
                                  pf::Engine::current().find("Later/Kid")->setActive(true);
