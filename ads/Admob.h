@@ -7,7 +7,9 @@ class Admob : public pf::Behaviour {
  public:
   static Admob* Instance() { return pf::sceneInstance(instance, "Admob"); }
   void ShowInterstitial() {}
-  void onDestroy() override { if (instance.get() == this) instance.reset(); }
+  void onDestroy() override {
+    if (instance.get() == this) instance.reset();
+  }
 
  private:
   static inline pf::Ref<Admob> instance;

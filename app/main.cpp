@@ -49,7 +49,8 @@ struct Args {
 
 int usage(const char* msg) {
   std::cerr << "parking: " << msg << "\n"
-            << "usage: parking [--headless] [--script FILE] [--screenshot FILE --frames N] [--data-dir DIR]\n"
+            << "usage: parking [--headless] [--script FILE] [--screenshot FILE --frames N] "
+               "[--data-dir DIR]\n"
             << "               [--content DIR] [--seed N] [--size WIDTHxHEIGHT]\n"
             << "       parking save dump FILE | parking save write FILE\n";
   return 2;
@@ -65,20 +66,35 @@ bool displayAvailable() {
 #ifdef PC_HAVE_RENDER
 pf::Key mapKey(SDL_Keycode k) {
   switch (k) {
-    case SDLK_RETURN: case SDLK_KP_ENTER: return pf::Key::Return;
-    case SDLK_ESCAPE: return pf::Key::Escape;
-    case SDLK_SPACE: return pf::Key::Space;
-    case SDLK_BACKSPACE: return pf::Key::Backspace;
-    case SDLK_TAB: return pf::Key::Tab;
-    case SDLK_LEFT: return pf::Key::Left;
-    case SDLK_RIGHT: return pf::Key::Right;
-    case SDLK_UP: return pf::Key::Up;
-    case SDLK_DOWN: return pf::Key::Down;
-    case SDLK_LSHIFT: return pf::Key::LeftShift;
-    case SDLK_RSHIFT: return pf::Key::RightShift;
-    case SDLK_LCTRL: return pf::Key::LeftCtrl;
-    case SDLK_RCTRL: return pf::Key::RightCtrl;
-    default: break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return pf::Key::Return;
+    case SDLK_ESCAPE:
+      return pf::Key::Escape;
+    case SDLK_SPACE:
+      return pf::Key::Space;
+    case SDLK_BACKSPACE:
+      return pf::Key::Backspace;
+    case SDLK_TAB:
+      return pf::Key::Tab;
+    case SDLK_LEFT:
+      return pf::Key::Left;
+    case SDLK_RIGHT:
+      return pf::Key::Right;
+    case SDLK_UP:
+      return pf::Key::Up;
+    case SDLK_DOWN:
+      return pf::Key::Down;
+    case SDLK_LSHIFT:
+      return pf::Key::LeftShift;
+    case SDLK_RSHIFT:
+      return pf::Key::RightShift;
+    case SDLK_LCTRL:
+      return pf::Key::LeftCtrl;
+    case SDLK_RCTRL:
+      return pf::Key::RightCtrl;
+    default:
+      break;
   }
   if (k >= SDLK_a && k <= SDLK_z) return pf::Key(int(pf::Key::A) + (k - SDLK_a));
   if (k >= SDLK_0 && k <= SDLK_9) return pf::Key(int(pf::Key::Num0) + (k - SDLK_0));
@@ -95,11 +111,14 @@ void feed(pf::Engine& engine, pf::Window& win, const SDL_Event& ev) {
     case SDL_KEYUP:
       if (!ev.key.repeat) in.queueKey(mapKey(ev.key.keysym.sym), ev.type == SDL_KEYDOWN);
       break;
-    case SDL_TEXTINPUT: in.queueText(ev.text.text); break;
+    case SDL_TEXTINPUT:
+      in.queueText(ev.text.text);
+      break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (ev.button.which == SDL_TOUCH_MOUSEID) break;
-      in.queuePointer({ev.type == SDL_MOUSEBUTTONDOWN ? pf::PointerKind::Down : pf::PointerKind::Up, 0,
+      in.queuePointer({ev.type == SDL_MOUSEBUTTONDOWN ? pf::PointerKind::Down : pf::PointerKind::Up,
+                       0,
                        {float(ev.button.x), float(h - ev.button.y)}});
       break;
     case SDL_MOUSEMOTION:
@@ -110,20 +129,26 @@ void feed(pf::Engine& engine, pf::Window& win, const SDL_Event& ev) {
     case SDL_FINGERUP:
     case SDL_FINGERMOTION: {
       pf::PointerKind k = ev.type == SDL_FINGERDOWN ? pf::PointerKind::Down
-                          : ev.type == SDL_FINGERUP ? pf::PointerKind::Up : pf::PointerKind::Move;
-      in.queuePointer({k, 1 + int(ev.tfinger.fingerId % 8),
+                          : ev.type == SDL_FINGERUP ? pf::PointerKind::Up
+                                                    : pf::PointerKind::Move;
+      in.queuePointer({k,
+                       1 + int(ev.tfinger.fingerId % 8),
                        {ev.tfinger.x * win.width(), (1 - ev.tfinger.y) * h}});
       break;
     }
     case SDL_CONTROLLERAXISMOTION: {
       float v = ev.caxis.value / 32767.0f;
-      if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) in.setAxis(pf::Axis::Steer, std::abs(v) < 0.1f ? 0 : v);
+      if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+        in.setAxis(pf::Axis::Steer, std::abs(v) < 0.1f ? 0 : v);
       if (ev.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) in.setAxis(pf::Axis::Throttle, v);
       if (ev.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) in.setAxis(pf::Axis::Brake, v);
       break;
     }
-    case SDL_CONTROLLERDEVICEADDED: SDL_GameControllerOpen(ev.cdevice.which); break;
-    default: break;
+    case SDL_CONTROLLERDEVICEADDED:
+      SDL_GameControllerOpen(ev.cdevice.which);
+      break;
+    default:
+      break;
   }
 }
 
@@ -181,20 +206,28 @@ int main(int argc, char** argv) {
       }
       return args[++i];
     };
-    if (args[i] == "--headless") a.headless = true;
-    else if (args[i] == "--script") a.script = value("--script");
-    else if (args[i] == "--screenshot") a.screenshot = value("--screenshot");
-    else if (args[i] == "--frames") a.frames = std::atoi(value("--frames").c_str());
-    else if (args[i] == "--data-dir") a.dataDir = value("--data-dir");
+    if (args[i] == "--headless")
+      a.headless = true;
+    else if (args[i] == "--script")
+      a.script = value("--script");
+    else if (args[i] == "--screenshot")
+      a.screenshot = value("--screenshot");
+    else if (args[i] == "--frames")
+      a.frames = std::atoi(value("--frames").c_str());
+    else if (args[i] == "--data-dir")
+      a.dataDir = value("--data-dir");
     else if (args[i] == "--size") {
       std::string v = value("--size");
-      if (std::sscanf(v.c_str(), "%dx%d", &a.width, &a.height) != 2 || a.width < 160 || a.height < 120 ||
-          a.width > 7680 || a.height > 4320)
+      if (std::sscanf(v.c_str(), "%dx%d", &a.width, &a.height) != 2 || a.width < 160 ||
+          a.height < 120 || a.width > 7680 || a.height > 4320)
         return usage("--size wants WIDTHxHEIGHT, e.g. 1280x720");
-    }
-    else if (args[i] == "--content") a.contentDir = value("--content");
-    else if (args[i] == "--seed") { a.seed = std::strtoull(value("--seed").c_str(), nullptr, 10); a.seedGiven = true; }
-    else return usage(("unknown argument " + args[i]).c_str());
+    } else if (args[i] == "--content")
+      a.contentDir = value("--content");
+    else if (args[i] == "--seed") {
+      a.seed = std::strtoull(value("--seed").c_str(), nullptr, 10);
+      a.seedGiven = true;
+    } else
+      return usage(("unknown argument " + args[i]).c_str());
   }
   pf::Random::seed(a.seed);
 

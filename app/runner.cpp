@@ -14,9 +14,10 @@ namespace pc {
 using nlohmann::json;
 
 namespace {
-const char* const kEventKeys[] = {"at", "key", "down", "click", "pointer", "x", "y", "id", "call", "axis",
-                                  "value", "prefs", "expectLog", "expectScene", "screenshot", "text", "timeScale",
-                                  "autopilot"};
+const char* const kEventKeys[] = {"at",    "key",       "down",      "click",       "pointer",
+                                  "x",     "y",         "id",        "call",        "axis",
+                                  "value", "prefs",     "expectLog", "expectScene", "screenshot",
+                                  "text",  "timeScale", "autopilot"};
 const char* const kScriptKeys[] = {"frames", "dt", "seed", "stopOnLog", "events", "scene"};
 
 bool known(const std::string& k, const char* const* list, size_t n) {
@@ -53,7 +54,8 @@ std::string parseScript(const std::string& text, json& out) {
 namespace {
 std::string applyEvent(pf::Engine& engine, const json& e, const RunHooks& hooks) {
   auto& in = engine.input();
-  if (e.contains("key")) in.queueKey(pf::keyFromName(e["key"].get<std::string>()), e.value("down", true));
+  if (e.contains("key"))
+    in.queueKey(pf::keyFromName(e["key"].get<std::string>()), e.value("down", true));
   if (e.contains("text")) in.queueText(e["text"].get<std::string>());
   if (e.contains("timeScale")) engine.setTimeScale(e["timeScale"].get<float>());
   if (e.contains("click")) {
@@ -63,23 +65,31 @@ std::string applyEvent(pf::Engine& engine, const json& e, const RunHooks& hooks)
   if (e.contains("pointer")) {
     std::string k = e["pointer"].get<std::string>();
     pf::PointerEvent p;
-    p.kind = k == "down" ? pf::PointerKind::Down : k == "up" ? pf::PointerKind::Up : pf::PointerKind::Move;
+    p.kind = k == "down" ? pf::PointerKind::Down
+             : k == "up" ? pf::PointerKind::Up
+                         : pf::PointerKind::Move;
     p.position = {e.value("x", 0.0f), e.value("y", 0.0f)};
     p.id = e.value("id", 0);
     in.queuePointer(p);
   }
   if (e.contains("axis")) {
     std::string a = e["axis"].get<std::string>();
-    pf::Axis ax = a == "Steer" ? pf::Axis::Steer : a == "Throttle" ? pf::Axis::Throttle
-                : a == "Brake" ? pf::Axis::Brake : pf::Axis::Tilt;
+    pf::Axis ax = a == "Steer"      ? pf::Axis::Steer
+                  : a == "Throttle" ? pf::Axis::Throttle
+                  : a == "Brake"    ? pf::Axis::Brake
+                                    : pf::Axis::Tilt;
     in.setAxis(ax, e.value("value", 0.0f));
   }
   if (e.contains("prefs")) {
     for (auto& [k, v] : e["prefs"].items()) {
-      if (v.is_number_integer()) pf::Prefs::setInt(k, v.get<int>());
-      else if (v.is_number()) pf::Prefs::setFloat(k, v.get<float>());
-      else if (v.is_string()) pf::Prefs::setString(k, v.get<std::string>());
-      else return "prefs values must be numbers or strings";
+      if (v.is_number_integer())
+        pf::Prefs::setInt(k, v.get<int>());
+      else if (v.is_number())
+        pf::Prefs::setFloat(k, v.get<float>());
+      else if (v.is_string())
+        pf::Prefs::setString(k, v.get<std::string>());
+      else
+        return "prefs values must be numbers or strings";
     }
   }
   if (e.contains("call")) {
@@ -91,10 +101,14 @@ std::string applyEvent(pf::Engine& engine, const json& e, const RunHooks& hooks)
     call.className = c.value("class", "");
     if (c.contains("arg")) {
       const json& a = c["arg"];
-      if (a.is_boolean()) call.arg = pf::Arg::ofBool(a.get<bool>());
-      else if (a.is_number_integer()) call.arg = pf::Arg::ofInt(a.get<int>());
-      else if (a.is_number()) call.arg = pf::Arg::ofFloat(a.get<float>());
-      else if (a.is_string()) call.arg = pf::Arg::ofString(a.get<std::string>());
+      if (a.is_boolean())
+        call.arg = pf::Arg::ofBool(a.get<bool>());
+      else if (a.is_number_integer())
+        call.arg = pf::Arg::ofInt(a.get<int>());
+      else if (a.is_number())
+        call.arg = pf::Arg::ofFloat(a.get<float>());
+      else if (a.is_string())
+        call.arg = pf::Arg::ofString(a.get<std::string>());
     }
     pf::BoundEvent::invoke(call);
   }
@@ -103,8 +117,10 @@ std::string applyEvent(pf::Engine& engine, const json& e, const RunHooks& hooks)
     GameManager* gm = engine.findObjectOfType<GameManager>();
     Autopilot* pilot = gm && gm->levelManager ? gm->levelManager->get<Autopilot>() : nullptr;
     if (!pilot) return "the level being played has no autopilot";
-    if (e["autopilot"].get<bool>()) pilot->Engage();
-    else pilot->Disengage();
+    if (e["autopilot"].get<bool>())
+      pilot->Engage();
+    else
+      pilot->Disengage();
   }
   if (e.contains("expectLog")) {
     std::string want = e["expectLog"].get<std::string>();
@@ -112,7 +128,8 @@ std::string applyEvent(pf::Engine& engine, const json& e, const RunHooks& hooks)
   }
   if (e.contains("expectScene")) {
     std::string want = e["expectScene"].get<std::string>();
-    if (engine.scene().name() != want) return "expected scene \"" + want + "\", in \"" + engine.scene().name() + "\"";
+    if (engine.scene().name() != want)
+      return "expected scene \"" + want + "\", in \"" + engine.scene().name() + "\"";
   }
   if (e.contains("screenshot")) {
     if (!hooks.screenshot) return "screenshots need a window (run under a display or Xvfb)";
@@ -130,8 +147,9 @@ RunResult runScript(pf::Engine& engine, const json& script, const RunHooks& hook
   if (script.contains("seed")) pf::Random::seed(script["seed"].get<uint64_t>());
   std::vector<json> events;
   if (script.contains("events")) events = script["events"].get<std::vector<json>>();
-  std::stable_sort(events.begin(), events.end(),
-                   [](const json& a, const json& b) { return a["at"].get<double>() < b["at"].get<double>(); });
+  std::stable_sort(events.begin(), events.end(), [](const json& a, const json& b) {
+    return a["at"].get<double>() < b["at"].get<double>();
+  });
   size_t next = 0, logSeen = pf::Log::lines().size();
   bool stopSeen = false;  // the stop line appeared; stop once every event has run
   double t = 0;
@@ -153,7 +171,8 @@ RunResult runScript(pf::Engine& engine, const json& script, const RunHooks& hook
     if (hooks.afterFrame) hooks.afterFrame();
     const auto& lines = pf::Log::lines();
     for (; logSeen < lines.size(); ++logSeen) {
-      if (lines[logSeen].text.rfind("Level ended: ", 0) == 0) r.outcomes.push_back(lines[logSeen].text);
+      if (lines[logSeen].text.rfind("Level ended: ", 0) == 0)
+        r.outcomes.push_back(lines[logSeen].text);
       if (!stopOn.empty() && lines[logSeen].text.find(stopOn) != std::string::npos) stopSeen = true;
     }
     r.frames = f + 1;
@@ -175,8 +194,8 @@ RunResult runScript(pf::Engine& engine, const json& script, const RunHooks& hook
 }
 
 void printSummary(const RunResult& r, std::ostream& out) {
-  out << "== run summary: " << (r.ok ? "ok" : "SCRIPT ERROR") << ", " << r.frames << " frames, " << r.seconds
-      << " s of game time, scene \"" << r.scene << "\"\n";
+  out << "== run summary: " << (r.ok ? "ok" : "SCRIPT ERROR") << ", " << r.frames << " frames, "
+      << r.seconds << " s of game time, scene \"" << r.scene << "\"\n";
   for (auto& o : r.outcomes) out << "   " << o << "\n";
   if (!r.ok) out << "   error: " << r.error << "\n";
 }

@@ -63,14 +63,38 @@ void EconomyManager::onDestroy() {
   if (instance.get() == this) instance.reset();
 }
 
-void EconomyManager::AddEarning(int value) { ensureLoaded(); add(Earning, value, "Cash"); }
-void EconomyManager::SubtractEarning(int value) { ensureLoaded(); subtract(Earning, value, "Cash"); }
-void EconomyManager::AddGold(int value) { ensureLoaded(); add(Gold, value, "Gold"); }
-void EconomyManager::SubtractGold(int value) { ensureLoaded(); subtract(Gold, value, "Gold"); }
-void EconomyManager::AddPoints(int value) { ensureLoaded(); add(Points, value, "Points"); }
-void EconomyManager::SubtractPoints(int value) { ensureLoaded(); subtract(Points, value, "Points"); }
-void EconomyManager::AddStar(int value) { ensureLoaded(); add(Star, value, "Star"); }
-void EconomyManager::SubtractStar(int value) { ensureLoaded(); subtract(Star, value, "Star"); }
+void EconomyManager::AddEarning(int value) {
+  ensureLoaded();
+  add(Earning, value, "Cash");
+}
+void EconomyManager::SubtractEarning(int value) {
+  ensureLoaded();
+  subtract(Earning, value, "Cash");
+}
+void EconomyManager::AddGold(int value) {
+  ensureLoaded();
+  add(Gold, value, "Gold");
+}
+void EconomyManager::SubtractGold(int value) {
+  ensureLoaded();
+  subtract(Gold, value, "Gold");
+}
+void EconomyManager::AddPoints(int value) {
+  ensureLoaded();
+  add(Points, value, "Points");
+}
+void EconomyManager::SubtractPoints(int value) {
+  ensureLoaded();
+  subtract(Points, value, "Points");
+}
+void EconomyManager::AddStar(int value) {
+  ensureLoaded();
+  add(Star, value, "Star");
+}
+void EconomyManager::SubtractStar(int value) {
+  ensureLoaded();
+  subtract(Star, value, "Star");
+}
 void EconomyManager::AddTempEarning(int value) { add(TempEarning, value, nullptr); }
 void EconomyManager::SubtractTempEarning(int value) { subtract(TempEarning, value, nullptr); }
 void EconomyManager::AddTempPoints(int value) { add(TempPoints, value, nullptr); }

@@ -11,28 +11,40 @@
 
 namespace {
 
-constexpr const char* kKeys[] = {"VehicleName", "AccelerationValue", "TopSpeedValue", "BrakingValue",
-                                 "DownforceValue", "SuspentionValue", "HandlingValue", "Price",
-                                 "VehicleLocked", "UpgradeNo", "UpgradePrice"};
+constexpr const char* kKeys[] = {
+    "VehicleName",    "AccelerationValue", "TopSpeedValue", "BrakingValue",
+    "DownforceValue", "SuspentionValue",   "HandlingValue", "Price",
+    "VehicleLocked",  "UpgradeNo",         "UpgradePrice"};
 constexpr int kKeyCount = 11;
 
 float* floatMember(VehicleInfo& v, int key) {
   switch (key) {
-    case 1: return &v.AccelerationValue;
-    case 2: return &v.TopSpeedValue;
-    case 3: return &v.BrakingValue;
-    case 4: return &v.DownforceValue;
-    case 5: return &v.SuspentionValue;
-    case 6: return &v.HandlingValue;
-    default: return nullptr;
+    case 1:
+      return &v.AccelerationValue;
+    case 2:
+      return &v.TopSpeedValue;
+    case 3:
+      return &v.BrakingValue;
+    case 4:
+      return &v.DownforceValue;
+    case 5:
+      return &v.SuspentionValue;
+    case 6:
+      return &v.HandlingValue;
+    default:
+      return nullptr;
   }
 }
 int32_t* intMember(VehicleInfo& v, int key) {
   switch (key) {
-    case 7: return &v.Price;
-    case 9: return &v.UpgradeNo;
-    case 10: return &v.UpgradePrice;
-    default: return nullptr;
+    case 7:
+      return &v.Price;
+    case 9:
+      return &v.UpgradeNo;
+    case 10:
+      return &v.UpgradePrice;
+    default:
+      return nullptr;
   }
 }
 
@@ -41,13 +53,27 @@ void appendJsonString(std::string& out, std::string_view s) {
   for (char ch : s) {
     unsigned char c = uint8_t(ch);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
       default:
         if (c < 0x20) {
           char buf[8];
@@ -117,7 +143,8 @@ class VehicleJsonReader {
         return gotValue();
       }
     }
-    return bad(text + " is not a value for " + where() + (intMember(*current_, key_) ? " (needs an integer)" : ""));
+    return bad(text + " is not a value for " + where() +
+               (intMember(*current_, key_) ? " (needs an integer)" : ""));
   }
   bool string(std::string& s) {
     if (depth_ == 2) {
@@ -127,10 +154,14 @@ class VehicleJsonReader {
         return gotValue();
       }
       if (float* f = floatMember(*current_, key_)) {
-        if (s == "NaN") *f = std::numeric_limits<float>::quiet_NaN();
-        else if (s == "Infinity") *f = std::numeric_limits<float>::infinity();
-        else if (s == "-Infinity") *f = -std::numeric_limits<float>::infinity();
-        else return bad("\"" + s + "\" is not a number (" + where() + ")");
+        if (s == "NaN")
+          *f = std::numeric_limits<float>::quiet_NaN();
+        else if (s == "Infinity")
+          *f = std::numeric_limits<float>::infinity();
+        else if (s == "-Infinity")
+          *f = -std::numeric_limits<float>::infinity();
+        else
+          return bad("\"" + s + "\" is not a number (" + where() + ")");
         return gotValue();
       }
     }
@@ -149,8 +180,10 @@ class VehicleJsonReader {
     int found = -1;
     for (int i = 0; i < kKeyCount; ++i)
       if (k == kKeys[i]) found = i;
-    if (found < 0) return bad("unknown key \"" + k + "\" in element " + std::to_string(out_.size()));
-    if (seen_ & (1u << found)) return bad("key " + k + " twice in element " + std::to_string(out_.size()));
+    if (found < 0)
+      return bad("unknown key \"" + k + "\" in element " + std::to_string(out_.size()));
+    if (seen_ & (1u << found))
+      return bad("key " + k + " twice in element " + std::to_string(out_.size()));
     key_ = found;
     return true;
   }
@@ -231,8 +264,10 @@ std::string vehiclesToJson(const VehicleInfoArray& vehicles) {
       out += "null";
     } else {
       out += "{\"VehicleName\": ";
-      if (v->VehicleNameIsNull) out += "null";
-      else appendJsonString(out, v->VehicleName);
+      if (v->VehicleNameIsNull)
+        out += "null";
+      else
+        appendJsonString(out, v->VehicleName);
       const std::pair<const char*, float> floats[] = {
           {"AccelerationValue", v->AccelerationValue}, {"TopSpeedValue", v->TopSpeedValue},
           {"BrakingValue", v->BrakingValue},           {"DownforceValue", v->DownforceValue},
@@ -266,7 +301,8 @@ bool vehiclesFromJson(std::string_view text, VehicleInfoArray& out, std::string&
   return true;
 }
 
-int runSaveCli(const std::vector<std::string>& argsIn, std::istream& in, std::ostream& out, std::ostream& err) {
+int runSaveCli(const std::vector<std::string>& argsIn, std::istream& in, std::ostream& out,
+               std::ostream& err) {
   std::vector<std::string> args = argsIn;
   if (!args.empty() && args[0] == "save") args.erase(args.begin());
   const char* usage = "usage: save dump FILE | save write FILE < records.json\n";

@@ -16,7 +16,8 @@
 
 // args are the words after the program name: {"save", "dump", FILE} (the leading "save" may be left
 // out). Returns 0 on success, 1 on bad data or a file error, 2 on a usage error.
-int runSaveCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+int runSaveCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+               std::ostream& err);
 
 // The JSON text of `save dump` (ends with a newline).
 std::string vehiclesToJson(const VehicleInfoArray& vehicles);

@@ -25,8 +25,8 @@ void SaveLoadVehiclesData::Load() {
     std::string error;
     std::string aside = VehicleSaveFile::moveAside(path, &error);
     if (aside.empty()) {
-      Log::error("Vehicle save file unreadable (" + file.message + ") and not moved aside (" + error +
-                 "); using the garage's own records, the next save replaces it");
+      Log::error("Vehicle save file unreadable (" + file.message + ") and not moved aside (" +
+                 error + "); using the garage's own records, the next save replaces it");
       badFileInPlace_ = true;
       GetValuesFromScripts();
       return;
@@ -82,7 +82,8 @@ void SaveLoadVehiclesData::SetValuesToScripts() {
   // By position; only the records the catalogue has, and never an empty one.
   for (size_t i = 0; i < VehiclesParent->childCount() && i < vehiclesInfo.size(); ++i) {
     if (!vehiclesInfo[i]) continue;
-    if (VehicleData* data = VehiclesParent->child(i)->get<VehicleData>()) data->info = vehiclesInfo[i];
+    if (VehicleData* data = VehiclesParent->child(i)->get<VehicleData>())
+      data->info = vehiclesInfo[i];
   }
 }
 

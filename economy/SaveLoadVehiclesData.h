@@ -1,6 +1,6 @@
 // The garage catalogue and its save file "/vehiclesInfo.dat" in the persistent data folder. On the
-// parent of the garage's vehicles: loads the file when the garage starts (writing it at once if there
-// is none) and saves it after every purchase and upgrade.
+// parent of the garage's vehicles: loads the file when the garage starts (writing it at once if
+// there is none) and saves it after every purchase and upgrade.
 //
 // Beyond the plain load and save: a file that cannot be read, or holds something else than a
 // catalogue, is renamed to "vehiclesInfo.dat.bad-<n>" and the vehicles keep their own records (then

@@ -1,6 +1,6 @@
-// One vehicle of the garage: its detail picture, its body paint and its VehicleInfo record. The record
-// is shared with the catalogue (SaveLoadVehiclesData::vehiclesInfo) and the save file, so an unlock or
-// an upgrade made here is what the next save writes.
+// One vehicle of the garage: its detail picture, its body paint and its VehicleInfo record. The
+// record is shared with the catalogue (SaveLoadVehiclesData::vehiclesInfo) and the save file, so an
+// unlock or an upgrade made here is what the next save writes.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,6 @@
 // One vehicle of the garage: its name, stats, price, lock state and upgrade count. The catalogue
-// array, each vehicle's VehicleData and the save file all hold the same records (shared, not copied),
-// so an unlock or upgrade made through one is what the next save writes.
+// array, each vehicle's VehicleData and the save file all hold the same records (shared, not
+// copied), so an unlock or upgrade made through one is what the next save writes.
 #pragma once
 
 #include <cstdint>

@@ -8,15 +8,27 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string_view>
 #include <functional>
+#include <string_view>
 
 namespace nrbf = pf::nrbf;
 
 namespace {
 // Member indices in recordClass() order.
-enum Member { kName, kAcceleration, kTopSpeed, kBraking, kDownforce, kSuspention, kHandling, kPrice, kLocked,
-              kUpgradeNo, kUpgradePrice, kMemberCount };
+enum Member {
+  kName,
+  kAcceleration,
+  kTopSpeed,
+  kBraking,
+  kDownforce,
+  kSuspention,
+  kHandling,
+  kPrice,
+  kLocked,
+  kUpgradeNo,
+  kUpgradePrice,
+  kMemberCount
+};
 
 std::string errnoText() { return std::strerror(errno); }
 
@@ -25,27 +37,29 @@ std::string errnoText() { return std::strerror(errno); }
 const nrbf::RecordClass& VehicleSaveFile::recordClass() {
   using T = nrbf::MemberType;
   static const nrbf::RecordClass cls{"VehicleInfo",
-                                    {{"VehicleName", T::String},
-                                     {"AccelerationValue", T::Single},
-                                     {"TopSpeedValue", T::Single},
-                                     {"BrakingValue", T::Single},
-                                     {"DownforceValue", T::Single},
-                                     {"SuspentionValue", T::Single},
-                                     {"HandlingValue", T::Single},
-                                     {"Price", T::Int32},
-                                     {"VehicleLocked", T::Boolean},
-                                     {"UpgradeNo", T::Int32},
-                                     {"UpgradePrice", T::Int32}}};
+                                     {{"VehicleName", T::String},
+                                      {"AccelerationValue", T::Single},
+                                      {"TopSpeedValue", T::Single},
+                                      {"BrakingValue", T::Single},
+                                      {"DownforceValue", T::Single},
+                                      {"SuspentionValue", T::Single},
+                                      {"HandlingValue", T::Single},
+                                      {"Price", T::Int32},
+                                      {"VehicleLocked", T::Boolean},
+                                      {"UpgradeNo", T::Int32},
+                                      {"UpgradePrice", T::Int32}}};
   return cls;
 }
 
-std::vector<uint8_t> VehicleSaveFile::encode(const VehicleInfoArray& vehicles, const Options& options) {
+std::vector<uint8_t> VehicleSaveFile::encode(const VehicleInfoArray& vehicles,
+                                             const Options& options) {
   std::vector<uint8_t> out;
   encode(vehicles, out, options);
   return out;
 }
 
-void VehicleSaveFile::encode(const VehicleInfoArray& vehicles, std::vector<uint8_t>& out, const Options& options) {
+void VehicleSaveFile::encode(const VehicleInfoArray& vehicles, std::vector<uint8_t>& out,
+                             const Options& options) {
   const size_t n = vehicles.size();
   nrbf::RecordArray graph;
   std::vector<int32_t>& elements = graph.elements;
@@ -89,12 +103,13 @@ void VehicleSaveFile::encode(const VehicleInfoArray& vehicles, std::vector<uint8
       }
       name = stringSlots[at];
     }
-    values.insert(values.end(), {nrbf::Value::string(name), nrbf::Value::single(v->AccelerationValue),
-                                 nrbf::Value::single(v->TopSpeedValue), nrbf::Value::single(v->BrakingValue),
-                                 nrbf::Value::single(v->DownforceValue), nrbf::Value::single(v->SuspentionValue),
-                                 nrbf::Value::single(v->HandlingValue), nrbf::Value::int32(v->Price),
-                                 nrbf::Value::boolean(v->VehicleLocked), nrbf::Value::int32(v->UpgradeNo),
-                                 nrbf::Value::int32(v->UpgradePrice)});
+    values.insert(values.end(),
+                  {nrbf::Value::string(name), nrbf::Value::single(v->AccelerationValue),
+                   nrbf::Value::single(v->TopSpeedValue), nrbf::Value::single(v->BrakingValue),
+                   nrbf::Value::single(v->DownforceValue), nrbf::Value::single(v->SuspentionValue),
+                   nrbf::Value::single(v->HandlingValue), nrbf::Value::int32(v->Price),
+                   nrbf::Value::boolean(v->VehicleLocked), nrbf::Value::int32(v->UpgradeNo),
+                   nrbf::Value::int32(v->UpgradePrice)});
   }
   nrbf::WriteOptions wo;
   wo.libraryName = options.libraryName;
@@ -102,7 +117,8 @@ void VehicleSaveFile::encode(const VehicleInfoArray& vehicles, std::vector<uint8
   nrbf::write(recordClass(), graph, out, wo);
 }
 
-VehicleSaveFile::Decoded VehicleSaveFile::decode(std::span<const uint8_t> bytes, const nrbf::ReadLimits& limits) {
+VehicleSaveFile::Decoded VehicleSaveFile::decode(std::span<const uint8_t> bytes,
+                                                 const nrbf::ReadLimits& limits) {
   Decoded result;
   nrbf::RecordArray graph;
   nrbf::Status status = nrbf::read(recordClass(), bytes, graph, limits);
@@ -110,8 +126,8 @@ VehicleSaveFile::Decoded VehicleSaveFile::decode(std::span<const uint8_t> bytes,
     result.error = status.message;
     return result;
   }
-  // Record number -> its VehicleInfo in one block for the whole catalogue (one allocation instead of
-  // one per record); every slot holds a pointer into the block that keeps the block alive.
+  // Record number -> its VehicleInfo in one block for the whole catalogue (one allocation instead
+  // of one per record); every slot holds a pointer into the block that keeps the block alive.
   std::vector<int32_t> slotOf(graph.values.size() / kMemberCount, -1);
   int32_t used = 0;
   for (int32_t e : graph.elements)
@@ -129,8 +145,10 @@ VehicleSaveFile::Decoded VehicleSaveFile::decode(std::span<const uint8_t> bytes,
     ++filled;
     const nrbf::Value* v = &graph.values[size_t(e) * kMemberCount];
     int32_t name = v[kName].asString();
-    if (name == nrbf::Value::nullString) record.VehicleNameIsNull = true;
-    else record.VehicleName = graph.strings[size_t(name)];
+    if (name == nrbf::Value::nullString)
+      record.VehicleNameIsNull = true;
+    else
+      record.VehicleName = graph.strings[size_t(name)];
     record.AccelerationValue = v[kAcceleration].asSingle();
     record.TopSpeedValue = v[kTopSpeed].asSingle();
     record.BrakingValue = v[kBraking].asSingle();
@@ -164,7 +182,8 @@ VehicleSaveFile::LoadResult VehicleSaveFile::load(const std::string& path) {
     return result;
   }
   if (size_t(st.st_size) > maxFileBytes) {
-    result.message = path + ": " + std::to_string(st.st_size) + " bytes is too large for a save file";
+    result.message =
+        path + ": " + std::to_string(st.st_size) + " bytes is too large for a save file";
     ::close(fd);
     return result;
   }
@@ -193,15 +212,17 @@ VehicleSaveFile::LoadResult VehicleSaveFile::load(const std::string& path) {
   return result;
 }
 
-bool VehicleSaveFile::save(const std::string& path, const VehicleInfoArray& vehicles, std::string* error,
-                           const Options& options) {
+bool VehicleSaveFile::save(const std::string& path, const VehicleInfoArray& vehicles,
+                           std::string* error, const Options& options) {
   return writeAtomic(path, encode(vehicles, options), error);
 }
 
-bool VehicleSaveFile::writeAtomic(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {
+bool VehicleSaveFile::writeAtomic(const std::string& path, std::span<const uint8_t> bytes,
+                                  std::string* error) {
   // The save goes into the persistent data folder, which exists; a missing folder is an error.
-  return pf::writeFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                             error, false);
+  return pf::writeFileAtomic(
+      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error,
+      false);
 }
 
 std::string VehicleSaveFile::moveAside(const std::string& path, std::string* error) {

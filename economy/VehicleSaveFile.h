@@ -27,12 +27,13 @@ class VehicleSaveFile {
   // A record held in several slots is written once and referenced after; names equal in value are
   // written once and referenced after, as the .NET side does for one string object.
   static std::vector<uint8_t> encode(const VehicleInfoArray& vehicles, const Options& options = {});
-  static void encode(const VehicleInfoArray& vehicles, std::vector<uint8_t>& out, const Options& options = {});
+  static void encode(const VehicleInfoArray& vehicles, std::vector<uint8_t>& out,
+                     const Options& options = {});
 
   struct Decoded {
     bool ok = false;
     VehicleInfoArray vehicles;  // slots that refer to one record share one VehicleInfo
-    std::string error;  // "offset N: what is wrong" when !ok
+    std::string error;          // "offset N: what is wrong" when !ok
   };
   static Decoded decode(std::span<const uint8_t> bytes, const pf::nrbf::ReadLimits& limits = {});
 
@@ -40,15 +41,16 @@ class VehicleSaveFile {
   struct LoadResult {
     LoadStatus status = LoadStatus::Error;
     VehicleInfoArray vehicles;  // when Ok
-    std::string message;  // when Error: names the file and the problem
+    std::string message;        // when Error: names the file and the problem
   };
   static constexpr size_t maxFileBytes = size_t(64) << 20;
   static LoadResult load(const std::string& path);
 
   // Writes the bytes to a temp file beside path, flushes it to disk and renames it over path.
-  static bool save(const std::string& path, const VehicleInfoArray& vehicles, std::string* error = nullptr,
-                   const Options& options = {});
-  static bool writeAtomic(const std::string& path, std::span<const uint8_t> bytes, std::string* error = nullptr);
+  static bool save(const std::string& path, const VehicleInfoArray& vehicles,
+                   std::string* error = nullptr, const Options& options = {});
+  static bool writeAtomic(const std::string& path, std::span<const uint8_t> bytes,
+                          std::string* error = nullptr);
 
   // Renames an unreadable file to path + ".bad-<n>" with the first free n. Returns the new path, or
   // an empty string (and the reason in error) when the file could not be moved.

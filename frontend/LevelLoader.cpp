@@ -6,7 +6,9 @@
 
 float LevelLoader::shownProgress(float reported) { return std::clamp(reported / 0.9f, 0.0f, 1.0f); }
 
-void LevelLoader::LoadLevel(const std::string& SceneName) { startSequence(LoadAsynchronously(SceneName)); }
+void LevelLoader::LoadLevel(const std::string& SceneName) {
+  startSequence(LoadAsynchronously(SceneName));
+}
 
 pf::Sequence LevelLoader::LoadAsynchronously(std::string SceneName) {
   auto op = pf::Engine::current().loadSceneAsync(SceneName);

@@ -9,7 +9,9 @@
 #include "platform/ui/controls.h"
 
 namespace {
-int unlockedCount(int buttons) { return std::clamp(pf::Prefs::getInt("UnlockedLevels", 1), 1, std::max(1, buttons)); }
+int unlockedCount(int buttons) {
+  return std::clamp(pf::Prefs::getInt("UnlockedLevels", 1), 1, std::max(1, buttons));
+}
 }  // namespace
 
 void LevelSelection::onEnable() {

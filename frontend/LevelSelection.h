@@ -1,4 +1,5 @@
-// The level grid panel. For now: a row of level buttons; unlocked ones store "Level" and start play.
+// The level grid panel. For now: a row of level buttons; unlocked ones store "Level" and start
+// play.
 #pragma once
 
 #include "platform/engine/engine.h"

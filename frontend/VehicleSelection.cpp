@@ -22,7 +22,8 @@ void VehicleSelection::onFrame() {
 
 void VehicleSelection::showCurrent() {
   if (!vehiclesParent) return;
-  for (size_t i = 0; i < vehiclesParent->childCount(); ++i) vehiclesParent->child(i)->setActive(int(i) == current);
+  for (size_t i = 0; i < vehiclesParent->childCount(); ++i)
+    vehiclesParent->child(i)->setActive(int(i) == current);
   if (nameText)
     if (auto* t = nameText->get<pf::Text>())
       if (auto* v = vehiclesParent->child(size_t(current))) t->text = v->name();

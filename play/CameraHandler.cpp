@@ -19,7 +19,8 @@ void CameraHandler::setVehicleCameraTarget(pf::Behaviour* controller) {
 }
 
 void CameraHandler::aimVehicleCamera() {
-  if (gameManager && gameManager->vehicle) setVehicleCameraTarget(findVehicleController(*gameManager->vehicle));
+  if (gameManager && gameManager->vehicle)
+    setVehicleCameraTarget(findVehicleController(*gameManager->vehicle));
 }
 
 pf::Button* CameraHandler::skipButton() const {
@@ -48,9 +49,11 @@ void CameraHandler::ShowGameLevel() {
   if (skipDialogue) skipDialogue->ShowDialogue();
   // One more copy per overview; the next game view removes them all.
   if (pf::Button* b = skipButton())
-    b->onClick.addListener([self = pf::Ref<CameraHandler>(this)] {
-      if (self) self->Skip();
-    }, this, "Skip");
+    b->onClick.addListener(
+        [self = pf::Ref<CameraHandler>(this)] {
+          if (self) self->Skip();
+        },
+        this, "Skip");
   if (orbitCam) orbitCam->object().setActive(true);
   if (vehicleCamera) vehicleCamera->setActive(false);
   callLater("ShowGame", 20);

@@ -16,5 +16,7 @@ void CheckPoint::touchedBy(pf::SceneObject& other) {
   if (other.tag() == "Car") checkPointManager->Collect(this);
 }
 
-void CheckPoint::describe(pf::ClassBuilder<CheckPoint>& c) { c.field("checkPointManager", &CheckPoint::checkPointManager); }
+void CheckPoint::describe(pf::ClassBuilder<CheckPoint>& c) {
+  c.field("checkPointManager", &CheckPoint::checkPointManager);
+}
 PF_REGISTER(CheckPoint)

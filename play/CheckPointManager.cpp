@@ -28,7 +28,8 @@ void CheckPointManager::Collect(CheckPoint* checkPoint) {
 void CheckPointManager::UpdateUI() {
   UiManager* ui = GameManager::Instance()->uiManager.get();
   if (!ui || !ui->checkPointText) return;
-  ui->checkPointText->text = std::to_string(collectedCheckPoint) + "/" + std::to_string(totalCheckPoints);
+  ui->checkPointText->text =
+      std::to_string(collectedCheckPoint) + "/" + std::to_string(totalCheckPoints);
 }
 
 void CheckPointManager::describe(pf::ClassBuilder<CheckPointManager>& c) {

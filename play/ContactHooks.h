@@ -1,5 +1,5 @@
-// The scene object behind the collider a trigger-enter hook receives. Our trigger pieces (checkpoint,
-// finish line, game-over trigger) only look at that object's tag and parent.
+// The scene object behind the collider a trigger-enter hook receives. Our trigger pieces
+// (checkpoint, finish line, game-over trigger) only look at that object's tag and parent.
 #pragma once
 
 #include "platform/engine/object.h"

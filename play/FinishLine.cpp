@@ -15,5 +15,7 @@ void FinishLine::touchedBy(pf::SceneObject& other) {
   if (gameManager) gameManager->levelComplete = true;
 }
 
-void FinishLine::describe(pf::ClassBuilder<FinishLine>& c) { c.field("gameManager", &FinishLine::gameManager); }
+void FinishLine::describe(pf::ClassBuilder<FinishLine>& c) {
+  c.field("gameManager", &FinishLine::gameManager);
+}
 PF_REGISTER(FinishLine)

@@ -22,7 +22,7 @@ class GameManager : public pf::Behaviour {
   pf::Ref<LevelCompleteDialogue> levelCompleteDialogue;
   pf::Ref<CameraHandler> cameraHandler;
   pf::Ref<pf::Behaviour> playerCarController;  // the vehicle controller of the active vehicle
-  pf::Ref<pf::SceneObject> miniMap;             // object carrying the minimap
+  pf::Ref<pf::SceneObject> miniMap;            // object carrying the minimap
   pf::Ref<pf::SceneObject> Loading;
   std::vector<pf::Ref<pf::SceneObject>> Vehicles;
   std::vector<pf::Ref<pf::SceneObject>> Levels;

@@ -1,15 +1,16 @@
 // Level pieces for checkpoints, the finish line, game-over zones and hurdles. A level's "pieces"
 // array names them by kind; each expands to a plain object node here:
 //
-//   {"kind": "checkpoint", "gates": [{"position": [0, 0, 40]}, {"position": [12, 0, 80], "rotation": [0, 30, 0]}]}
+//   {"kind": "checkpoint", "gates": [{"position": [0, 0, 40]}, {"position": [12, 0, 80],
+//   "rotation": [0, 30, 0]}]}
 //   {"kind": "checkpoint", "position": [0, 0, 40]}              one gate below an authored counter
 //   {"kind": "finishLine", "position": [0, 0, 120], "size": [8, 3, 1]}
 //   {"kind": "gameOverZone", "look": "water", "position": [30, -0.5, 60], "size": [20, 1, 40]}
 //   {"kind": "hurdle", "look": "cone", "position": [2, 0, 30]}  cone, barrel or barrier
 //
-// Every piece takes "name", "position", "rotation" and, where it has a volume, "size" (full extents,
-// metres, centred on "position"). The finish line takes "gameManager", the path of the play
-// controller (default "/GameManager").
+// Every piece takes "name", "position", "rotation" and, where it has a volume, "size" (full
+// extents, metres, centred on "position"). The finish line takes "gameManager", the path of the
+// play controller (default "/GameManager").
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -38,7 +39,9 @@ json pose(const json& node, const char* key) {
   return node.contains(key) ? node[key] : level::vec(0, 0, 0);
 }
 
-json sizeOr(const json& node, json fallback) { return node.contains("size") ? node["size"] : fallback; }
+json sizeOr(const json& node, json fallback) {
+  return node.contains("size") ? node["size"] : fallback;
+}
 
 json tagged(json n, const char* tag) {
   n["tag"] = tag;
@@ -54,8 +57,9 @@ json checkpointGate(const json& node) {
   float h = size.is_array() && size.size() == 3 && size[1].is_number() ? size[1].get<float>() : 3;
   json posts = json::array();
   for (float side : {-1.0f, 1.0f})
-    posts.push_back(level::prop(side < 0 ? "Left Post" : "Right Post", level::vec(side * w / 2, 0, 0),
-                                level::vec(0, 0, 0), level::vec(0.25f, h, 0.25f), "#f5c400", "box", false));
+    posts.push_back(level::prop(side < 0 ? "Left Post" : "Right Post",
+                                level::vec(side * w / 2, 0, 0), level::vec(0, 0, 0),
+                                level::vec(0.25f, h, 0.25f), "#f5c400", "box", false));
   posts.push_back(level::prop("Banner", level::vec(0, h / 2 - 0.3f, 0), level::vec(0, 0, 0),
                               level::vec(w, 0.6f, 0.08f), "#f5c400", "box", false));
   out["children"] = posts;
@@ -95,14 +99,16 @@ json expandCheckpoint(const json& node, const std::string&, std::string& error) 
 json expandFinishLine(const json& node, const std::string&, std::string& error) {
   if (!checkKeys(node, {"size", "gameManager"}, error)) return {};
   json size = sizeOr(node, {8, 3, 1});
-  json comps = json::array(
-      {{{"type", "FinishLine"}, {"gameManager", node.value("gameManager", std::string("/GameManager"))}}});
+  json comps =
+      json::array({{{"type", "FinishLine"},
+                    {"gameManager", node.value("gameManager", std::string("/GameManager"))}}});
   json out = level::trigger(node.value("name", std::string("FinishLine")), pose(node, "position"),
                             pose(node, "rotation"), size, comps);
   // A chequered strip on the ground under the line.
   float w = size.is_array() && size.size() == 3 && size[0].is_number() ? size[0].get<float>() : 8;
-  out["children"] = json::array({level::prop("Strip", level::vec(0, 0.01f, 0), level::vec(0, 0, 0),
-                                              level::vec(w, 0.02f, 1.2f), "#ffffff", "box", false, "checker")});
+  out["children"] =
+      json::array({level::prop("Strip", level::vec(0, 0.01f, 0), level::vec(0, 0, 0),
+                               level::vec(w, 0.02f, 1.2f), "#ffffff", "box", false, "checker")});
   return out;
 }
 
@@ -114,16 +120,19 @@ json expandGameOverZone(const json& node, const std::string&, std::string& error
     return {};
   }
   json size = sizeOr(node, {20, 1, 20});
-  json out = tagged(level::trigger(node.value("name", std::string(look == "water" ? "Water" : "OffMap")),
-                                   pose(node, "position"), pose(node, "rotation"), size, json::array()),
-                    "GameOver");
+  json out =
+      tagged(level::trigger(node.value("name", std::string(look == "water" ? "Water" : "OffMap")),
+                            pose(node, "position"), pose(node, "rotation"), size, json::array()),
+             "GameOver");
   // Water shows as a surface at the top of the zone; off-map zones are invisible.
   if (look == "water") {
-    float top = size.is_array() && size.size() == 3 && size[1].is_number() ? size[1].get<float>() / 2 : 0.5f;
+    float top = size.is_array() && size.size() == 3 && size[1].is_number()
+                    ? size[1].get<float>() / 2
+                    : 0.5f;
     json plane = size;
     if (plane.is_array() && plane.size() == 3) plane[1] = 0;
-    out["children"] = json::array({level::prop("Surface", level::vec(0, top, 0), level::vec(0, 0, 0), plane,
-                                                "#1f6fa8", "plane", false)});
+    out["children"] = json::array({level::prop(
+        "Surface", level::vec(0, top, 0), level::vec(0, 0, 0), plane, "#1f6fa8", "plane", false)});
   }
   return out;
 }
@@ -152,9 +161,10 @@ json expandHurdle(const json& node, const std::string&, std::string& error) {
   }
   const char* name = look == "cone" ? "Cone" : look == "barrel" ? "Barrel" : "Barrier";
   const char* mesh = look == "cone" ? "cone" : look == "barrel" ? "cylinder" : "barrier";
-  json out = tagged(level::prop(node.value("name", std::string(name)), pose(node, "position"), pose(node, "rotation"),
-                                it->second.size, it->second.white, mesh, true),
-                    "Hurdle");
+  json out =
+      tagged(level::prop(node.value("name", std::string(name)), pose(node, "position"),
+                         pose(node, "rotation"), it->second.size, it->second.white, mesh, true),
+             "Hurdle");
   out["components"].push_back(
       {{"type", "Hurdle"}, {"whiteMaterial", it->second.white}, {"redMaterial", it->second.red}});
   return out;

@@ -1,5 +1,5 @@
-// An obstacle (cone, barrel, barrier). The first solid contact of anything starts it blinking between
-// its warning and normal looks every 0.7 s, for as long as it exists.
+// An obstacle (cone, barrel, barrier). The first solid contact of anything starts it blinking
+// between its warning and normal looks every 0.7 s, for as long as it exists.
 #pragma once
 
 #include "platform/engine/engine.h"

@@ -13,12 +13,14 @@ namespace level {
 
 nlohmann::json vec(float x, float y, float z);
 // A visible box (or other mesh) at a pose; solid adds a static collider of the same size.
-nlohmann::json prop(const std::string& name, const nlohmann::json& position, const nlohmann::json& rotation,
-                    const nlohmann::json& size, const std::string& color, const std::string& mesh = "box",
-                    bool solid = true, const std::string& texture = "");
+nlohmann::json prop(const std::string& name, const nlohmann::json& position,
+                    const nlohmann::json& rotation, const nlohmann::json& size,
+                    const std::string& color, const std::string& mesh = "box", bool solid = true,
+                    const std::string& texture = "");
 // A trigger volume carrying the given components.
-nlohmann::json trigger(const std::string& name, const nlohmann::json& position, const nlohmann::json& rotation,
-                       const nlohmann::json& size, nlohmann::json components);
+nlohmann::json trigger(const std::string& name, const nlohmann::json& position,
+                       const nlohmann::json& rotation, const nlohmann::json& size,
+                       nlohmann::json components);
 // Reads a required number/array from a piece node, setting err when missing or of the wrong type.
 nlohmann::json need(const nlohmann::json& node, const char* key, std::string& err);
 

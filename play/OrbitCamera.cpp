@@ -26,7 +26,8 @@ void OrbitCamera::onLateFrame() {
   // Distance is measured straight from the target, along the tilted line of sight.
   const float deg = 3.14159265f / 180.0f;
   float flat = std::cos(pitch * deg) * distance;
-  pf::Vec3 offset{-std::sin(yaw * deg) * flat, std::sin(pitch * deg) * distance, -std::cos(yaw * deg) * flat};
+  pf::Vec3 offset{-std::sin(yaw * deg) * flat, std::sin(pitch * deg) * distance,
+                  -std::cos(yaw * deg) * flat};
   transform().setPosition(centre + offset);
   transform().lookAt(centre);
 }

@@ -16,7 +16,6 @@ void Parking::CheckParking() {
   if (frontTriger && rearTriger) VehicleIsParked();
 }
 
-
 void Parking::changeImgeColor(pf::Color c) {
   if (!parkingImage) return;
   parkingImageColor = c;

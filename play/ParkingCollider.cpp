@@ -11,8 +11,10 @@ void ParkingCollider::markerEntered(std::string_view otherTag) {
   Parking* p = parking.get();
   if (!p) return;
   if (mine(otherTag)) {
-    if (colliderType == ColliderType::front) p->frontTriger = true;
-    else p->rearTriger = true;
+    if (colliderType == ColliderType::front)
+      p->frontTriger = true;
+    else
+      p->rearTriger = true;
     if (p->frontTriger && p->rearTriger) p->VehicleIsParked();
   }
   p->changeImgeColor(Parking::green);
@@ -22,8 +24,10 @@ void ParkingCollider::markerLeft(std::string_view otherTag) {
   Parking* p = parking.get();
   if (!p) return;
   if (mine(otherTag)) {
-    if (colliderType == ColliderType::front) p->frontTriger = false;
-    else p->rearTriger = false;
+    if (colliderType == ColliderType::front)
+      p->frontTriger = false;
+    else
+      p->rearTriger = false;
   }
   p->changeImgeColor(Parking::yellow);
 }

@@ -23,15 +23,17 @@ using nlohmann::json;
 
 namespace {
 
-const std::set<std::string> kBayKeys = {"template", "kind", "name", "position", "rotation", "size", "sensorDepth",
-                                         "task", "active", "gameManager", "lineColor"};
-const std::set<std::string> kTaskKeys = {"taskName", "taskDescription", "switchAbleTask", "nextTask", "points",
-                                          "earning"};
+const std::set<std::string> kBayKeys = {"template", "kind",        "name",        "position",
+                                        "rotation", "size",        "sensorDepth", "task",
+                                        "active",   "gameManager", "lineColor"};
+const std::set<std::string> kTaskKeys = {"taskName", "taskDescription", "switchAbleTask",
+                                         "nextTask", "points",          "earning"};
 const std::set<std::string> kListKeys = {"template", "kind", "name", "tasks", "dialogue"};
 
 bool has(const char* cls) { return pf::Registry::find(cls) != nullptr; }
 
-bool onlyKeys(const json& node, const std::set<std::string>& keys, const char* what, std::string& error) {
+bool onlyKeys(const json& node, const std::set<std::string>& keys, const char* what,
+              std::string& error) {
   for (auto& [k, v] : node.items())
     if (!keys.count(k)) {
       error = std::string("unknown key '") + k + "' of " + what;
@@ -46,22 +48,30 @@ json v3(float x, float y, float z) { return json::array({x, y, z}); }
 json stripe(const std::string& name, json position, json size, const std::string& color) {
   json n = {{"name", name}, {"position", std::move(position)}, {"components", json::array()}};
   if (has("MeshRenderer"))
-    n["components"].push_back({{"type", "MeshRenderer"}, {"mesh", "box"}, {"size", std::move(size)}, {"color", color}});
+    n["components"].push_back(
+        {{"type", "MeshRenderer"}, {"mesh", "box"}, {"size", std::move(size)}, {"color", color}});
   return n;
 }
 
 json sensor(const char* name, int type, float z, float width, float depth) {
-  json n = {{"name", name},
-            {"position", v3(0, 1, z)},
-            {"components", json::array({{{"type", "ParkingCollider"}, {"colliderType", type}, {"parking", "../"}}})}};
+  json n = {
+      {"name", name},
+      {"position", v3(0, 1, z)},
+      {"components",
+       json::array({{{"type", "ParkingCollider"}, {"colliderType", type}, {"parking", "../"}}})}};
   if (has("BoxCollider"))
-    n["components"].push_back({{"type", "BoxCollider"}, {"size", v3(width, 2, depth)}, {"isTrigger", true}});
+    n["components"].push_back(
+        {{"type", "BoxCollider"}, {"size", v3(width, 2, depth)}, {"isTrigger", true}});
   return n;
 }
 
 json rect(json anchorMin, json anchorMax, json pivot, json position, json size) {
-  return {{"type", "RectTransform"}, {"anchorMin", std::move(anchorMin)}, {"anchorMax", std::move(anchorMax)},
-          {"pivot", std::move(pivot)}, {"anchoredPosition", std::move(position)}, {"sizeDelta", std::move(size)}};
+  return {{"type", "RectTransform"},
+          {"anchorMin", std::move(anchorMin)},
+          {"anchorMax", std::move(anchorMax)},
+          {"pivot", std::move(pivot)},
+          {"anchoredPosition", std::move(position)},
+          {"sizeDelta", std::move(size)}};
 }
 
 // The bay's bar: its own screen canvas, shown only while the vehicle stands in the bay. The fill
@@ -69,29 +79,38 @@ json rect(json anchorMin, json anchorMax, json pivot, json position, json size) 
 json progressBar(const std::string& gameManager) {
   json fill = {{"name", "Fill"},
                {"scale", v3(0, 1, 1)},
-               {"components",
-                json::array({rect({0, 0}, {1, 1}, {0, 0.5}, {0, 0}, {-8, -8}),
-                             {{"type", "Image"}, {"sprite", "panel"}, {"color", "#2ecc40"}, {"raycastTarget", false}}})}};
+               {"components", json::array({rect({0, 0}, {1, 1}, {0, 0.5}, {0, 0}, {-8, -8}),
+                                           {{"type", "Image"},
+                                            {"sprite", "panel"},
+                                            {"color", "#2ecc40"},
+                                            {"raycastTarget", false}}})}};
   json label = {{"name", "Label"},
                 {"components", json::array({rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}, {0, 0}),
-                                            {{"type", "Text"}, {"text", "0 %"}, {"fontSize", 26}, {"bold", true},
+                                            {{"type", "Text"},
+                                             {"text", "0 %"},
+                                             {"fontSize", 26},
+                                             {"bold", true},
                                              {"raycastTarget", false}}})}};
   json frame = {{"name", "Frame"},
                 {"components", json::array({rect({0.5, 0}, {0.5, 0}, {0.5, 0}, {0, 120}, {420, 44}),
-                                            {{"type", "Image"}, {"sprite", "panel"}, {"color", "#1b1f27d9"},
+                                            {{"type", "Image"},
+                                             {"sprite", "panel"},
+                                             {"color", "#1b1f27d9"},
                                              {"raycastTarget", false}}})},
                 {"children", json::array({fill, label})}};
-  return {{"name", "Progress Bar"},
-          {"active", false},
-          {"components",
-           json::array({{{"type", "Canvas"}, {"sortOrder", 5}},
-                        {{"type", "iBar"},
-                         {"Bars", 2},
-                         {"currentBar", "./Frame/Fill"},
-                         {"barPercentageText", "./Frame/Label"},
-                         {"BarSpeed", 0.05}},
-                        {{"type", "ParkingProgressBar"}, {"gameManager", gameManager}, {"progressBar", "."}}})},
-          {"children", json::array({frame})}};
+  return {
+      {"name", "Progress Bar"},
+      {"active", false},
+      {"components",
+       json::array(
+           {{{"type", "Canvas"}, {"sortOrder", 5}},
+            {{"type", "iBar"},
+             {"Bars", 2},
+             {"currentBar", "./Frame/Fill"},
+             {"barPercentageText", "./Frame/Label"},
+             {"BarSpeed", 0.05}},
+            {{"type", "ParkingProgressBar"}, {"gameManager", gameManager}, {"progressBar", "."}}})},
+      {"children", json::array({frame})}};
 }
 
 json expandBay(const json& node, const std::string&, std::string& error) {
@@ -127,13 +146,16 @@ json expandBay(const json& node, const std::string&, std::string& error) {
     bay["components"].push_back(task);
   }
   // Two sides and the head line; the entrance (-Z) stays open.
-  json lines = {{"name", "Lines"},
-                {"children", json::array({stripe("Left", v3(-w / 2, y, 0), v3(line, thin, l), lineColor),
-                                          stripe("Right", v3(w / 2, y, 0), v3(line, thin, l), lineColor),
-                                          stripe("Head", v3(0, y, l / 2), v3(w + line, thin, line), lineColor)})}};
-  bay["children"] = json::array({lines, sensor("Front Sensor", 0, l / 2 - depth / 2, w, depth),
-                                 sensor("Rear Sensor", 1, -l / 2 + depth / 2, w, depth),
-                                 progressBar(node.value("gameManager", std::string("/GameManager")))});
+  json lines = {
+      {"name", "Lines"},
+      {"children",
+       json::array({stripe("Left", v3(-w / 2, y, 0), v3(line, thin, l), lineColor),
+                    stripe("Right", v3(w / 2, y, 0), v3(line, thin, l), lineColor),
+                    stripe("Head", v3(0, y, l / 2), v3(w + line, thin, line), lineColor)})}};
+  bay["children"] =
+      json::array({lines, sensor("Front Sensor", 0, l / 2 - depth / 2, w, depth),
+                   sensor("Rear Sensor", 1, -l / 2 + depth / 2, w, depth),
+                   progressBar(node.value("gameManager", std::string("/GameManager")))});
   return bay;
 }
 
@@ -143,10 +165,12 @@ json expandTaskList(const json& node, const std::string&, std::string& error) {
     error = "a task list needs \"tasks\": an array of object paths";
     return {};
   }
-  return {{"name", node.value("name", std::string("Task List"))},
-          {"components", json::array({{{"type", "TaskManager"},
-                                       {"taskDialogue", node.value("dialogue", std::string("/Canvas/Task Dialogue"))},
-                                       {"taskList", node["tasks"]}}})}};
+  return {
+      {"name", node.value("name", std::string("Task List"))},
+      {"components",
+       json::array({{{"type", "TaskManager"},
+                     {"taskDialogue", node.value("dialogue", std::string("/Canvas/Task Dialogue"))},
+                     {"taskList", node["tasks"]}}})}};
 }
 
 [[maybe_unused]] const bool registered = [] {

@@ -25,7 +25,8 @@ void TaskManager::CompleteTask(Task* mTask) {
     }
   }
   mTask->isComplete = true;
-  auto it = std::find_if(taskList.begin(), taskList.end(), [mTask](const pf::Ref<Task>& t) { return t.get() == mTask; });
+  auto it = std::find_if(taskList.begin(), taskList.end(),
+                         [mTask](const pf::Ref<Task>& t) { return t.get() == mTask; });
   if (it != taskList.end()) taskList.erase(it);
 }
 

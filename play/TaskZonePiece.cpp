@@ -6,9 +6,10 @@
 //             "switchAbleTask": true, "nextTask": "../Bay"}}
 //
 // "size" is [width, height, depth] in metres; the volume stands on "position". By default reaching
-// the zone calls CompleteTask on "taskList" (default "../Task List", the level's list beside it) with
-// the zone's own task; "onEnter" replaces that with authored calls. Optional: "rotation", "active"
-// (false for a later zone of a task chain), "tagName" (default "Car"), "color" of the painted patch.
+// the zone calls CompleteTask on "taskList" (default "../Task List", the level's list beside it)
+// with the zone's own task; "onEnter" replaces that with authored calls. Optional: "rotation",
+// "active" (false for a later zone of a task chain), "tagName" (default "Car"), "color" of the
+// painted patch.
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -21,10 +22,11 @@ using nlohmann::json;
 
 namespace {
 
-const std::set<std::string> kZoneKeys = {"template", "kind",    "name",    "position", "rotation", "size", "task",
-                                         "taskList", "onEnter", "active",  "tagName",  "color"};
-const std::set<std::string> kTaskKeys = {"taskName", "taskDescription", "switchAbleTask", "nextTask", "points",
-                                         "earning"};
+const std::set<std::string> kZoneKeys = {"template", "kind",   "name",    "position",
+                                         "rotation", "size",   "task",    "taskList",
+                                         "onEnter",  "active", "tagName", "color"};
+const std::set<std::string> kTaskKeys = {"taskName", "taskDescription", "switchAbleTask",
+                                         "nextTask", "points",          "earning"};
 
 bool has(const char* cls) { return pf::Registry::find(cls) != nullptr; }
 
@@ -37,7 +39,8 @@ std::string unknownKey(const json& node, const std::set<std::string>& keys) {
 json paint(const std::string& name, json position, json size, const std::string& color) {
   json n = {{"name", name}, {"position", std::move(position)}, {"components", json::array()}};
   if (has("MeshRenderer"))
-    n["components"].push_back({{"type", "MeshRenderer"}, {"mesh", "box"}, {"size", std::move(size)}, {"color", color}});
+    n["components"].push_back(
+        {{"type", "MeshRenderer"}, {"mesh", "box"}, {"size", std::move(size)}, {"color", color}});
   return n;
 }
 
@@ -47,8 +50,9 @@ json expandZone(const json& node, const std::string&, std::string& error) {
     return {};
   }
   json size = node.value("size", json::array({6, 3, 3}));
-  if (!size.is_array() || size.size() != 3 || !size[0].is_number() || !size[1].is_number() || !size[2].is_number() ||
-      size[0].get<float>() <= 0 || size[1].get<float>() <= 0 || size[2].get<float>() <= 0) {
+  if (!size.is_array() || size.size() != 3 || !size[0].is_number() || !size[1].is_number() ||
+      !size[2].is_number() || size[0].get<float>() <= 0 || size[1].get<float>() <= 0 ||
+      size[2].get<float>() <= 0) {
     error = "a task zone's \"size\" must be [width, height, depth], all positive";
     return {};
   }
@@ -83,18 +87,24 @@ json expandZone(const json& node, const std::string&, std::string& error) {
                    : json::array({{{"target", node.value("taskList", std::string("../Task List"))},
                                    {"op", "CompleteTask"},
                                    {"arg", {{"object", "."}}}}});
-  comps.push_back({{"type", "TaskZone"}, {"tagName", node.value("tagName", std::string("Car"))}, {"onEnter", calls}});
+  comps.push_back({{"type", "TaskZone"},
+                   {"tagName", node.value("tagName", std::string("Car"))},
+                   {"onEnter", calls}});
   if (has("BoxCollider"))
-    comps.push_back({{"type", "BoxCollider"}, {"size", size}, {"center", level::vec(0, h / 2, 0)}, {"isTrigger", true}});
+    comps.push_back({{"type", "BoxCollider"},
+                     {"size", size},
+                     {"center", level::vec(0, h / 2, 0)},
+                     {"isTrigger", true}});
 
   // A painted patch with a light border, flat on the road; it goes with the zone when it is hidden.
   std::string color = node.value("color", std::string("#2f8fd8"));
   const float edge = 0.15f, thin = 0.01f;
-  zone["children"] = json::array({paint("Patch", level::vec(0, 0.004f, 0), level::vec(w, thin, d), color),
-                                  paint("Near Edge", level::vec(0, 0.008f, -d / 2), level::vec(w, thin, edge), "#f2f2f2"),
-                                  paint("Far Edge", level::vec(0, 0.008f, d / 2), level::vec(w, thin, edge), "#f2f2f2"),
-                                  paint("Left Edge", level::vec(-w / 2, 0.008f, 0), level::vec(edge, thin, d), "#f2f2f2"),
-                                  paint("Right Edge", level::vec(w / 2, 0.008f, 0), level::vec(edge, thin, d), "#f2f2f2")});
+  zone["children"] = json::array(
+      {paint("Patch", level::vec(0, 0.004f, 0), level::vec(w, thin, d), color),
+       paint("Near Edge", level::vec(0, 0.008f, -d / 2), level::vec(w, thin, edge), "#f2f2f2"),
+       paint("Far Edge", level::vec(0, 0.008f, d / 2), level::vec(w, thin, edge), "#f2f2f2"),
+       paint("Left Edge", level::vec(-w / 2, 0.008f, 0), level::vec(edge, thin, d), "#f2f2f2"),
+       paint("Right Edge", level::vec(w / 2, 0.008f, 0), level::vec(edge, thin, d), "#f2f2f2")});
   return zone;
 }
 

@@ -14,9 +14,12 @@ std::string UiManager::formatTime(float seconds) {
 }
 
 void UiManager::onStart() {
-  if (resetButton) resetButton->onClick.addListener([self = pf::Ref<UiManager>(this)] {
-    if (self) self->ResetCar();
-  }, this, "ResetCar");
+  if (resetButton)
+    resetButton->onClick.addListener(
+        [self = pf::Ref<UiManager>(this)] {
+          if (self) self->ResetCar();
+        },
+        this, "ResetCar");
 }
 
 void UiManager::UpdateUI() {

@@ -1,5 +1,6 @@
-// The player vehicle's own behaviour, on each vehicle's root object: a hurdle contact costs one health
-// and starts the hurdle replay, then the vehicle ignores hurdles until it is re-armed 3 s later.
+// The player vehicle's own behaviour, on each vehicle's root object: a hurdle contact costs one
+// health and starts the hurdle replay, then the vehicle ignores hurdles until it is re-armed 3 s
+// later.
 #pragma once
 
 #include "platform/engine/engine.h"

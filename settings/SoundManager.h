@@ -8,7 +8,9 @@ class SoundManager : public pf::Behaviour {
   static SoundManager* Instance() { return pf::sceneInstance(instance, "soundManager"); }
   void SoundOff() {}
   void SoundOn() {}
-  void onDestroy() override { if (instance.get() == this) instance.reset(); }
+  void onDestroy() override {
+    if (instance.get() == this) instance.reset();
+  }
 
  private:
   static inline pf::Ref<SoundManager> instance;

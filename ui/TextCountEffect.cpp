@@ -9,7 +9,8 @@
 #include "platform/misc/log.h"
 #include "platform/ui/controls.h"
 
-bool TextCountEffect::countStep(float& current, float initial, float desired, float rate, float dt) {
+bool TextCountEffect::countStep(float& current, float initial, float desired, float rate,
+                                float dt) {
   if (current == desired) return false;
   float distance = std::fabs(desired - initial);
   if (desired > initial) {
@@ -39,7 +40,8 @@ std::optional<float> TextCountEffect::parseNumber(std::string_view text) {
   if (text.empty() || text.front() == '+') return std::nullopt;
   float v = 0;
   auto res = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed);
-  if (res.ec != std::errc() || res.ptr != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
+  if (res.ec != std::errc() || res.ptr != text.data() + text.size() || !std::isfinite(v))
+    return std::nullopt;
   return v;
 }
 
@@ -65,7 +67,8 @@ void TextCountEffect::ShowAddNumberCount(float value) {
 }
 
 void TextCountEffect::numberCountEffect() {
-  if (!countStep(currentNumber, initialNumber, desiredNumber, animationTime, pf::Engine::current().frameTime())) {
+  if (!countStep(currentNumber, initialNumber, desiredNumber, animationTime,
+                 pf::Engine::current().frameTime())) {
     object().removeBehaviour(this);
     return;
   }

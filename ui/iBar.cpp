@@ -79,7 +79,9 @@ void iBar::setValue(float mValue) {
   currentBar->transform().setLocalScale({mValue / 100, s.y, s.z});
 }
 
-void iBar::setPointBar(float mValue) { pf::Log::info("Points = " + std::to_string(roundHalfEven(mValue) / 10)); }
+void iBar::setPointBar(float mValue) {
+  pf::Log::info("Points = " + std::to_string(roundHalfEven(mValue) / 10));
+}
 
 void iBar::describe(pf::ClassBuilder<iBar>& c) {
   c.field("Bars", &iBar::Bars);

@@ -12,9 +12,9 @@
 namespace {
 
 constexpr float kPi = 3.14159265f;
-constexpr float kBrakeDecel = 1.5f;  // m/s^2 the approach to the last waypoint is planned with
+constexpr float kBrakeDecel = 1.5f;     // m/s^2 the approach to the last waypoint is planned with
 constexpr float kStopDistance = 0.15f;  // metres short of the last waypoint at which it brakes hard
-constexpr float kCreep = 1.0f;  // m/s: never slower than this before the stop
+constexpr float kCreep = 1.0f;          // m/s: never slower than this before the stop
 
 pf::Vec3 flat(pf::Vec3 v) { return {v.x, 0, v.z}; }
 pf::Vec3 unit(pf::Vec3 v) {
@@ -35,7 +35,8 @@ void Autopilot::Engage() {
 
 void Autopilot::Disengage() {
   if (engaged_) release();
-  if (gearKey_ == 2) pf::Engine::current().input().queueKey(pf::Key::R, false);  // never leave R held
+  if (gearKey_ == 2)
+    pf::Engine::current().input().queueKey(pf::Key::R, false);  // never leave R held
   gearKey_ = 0;
   engaged_ = false;
 }
@@ -108,7 +109,8 @@ Autopilot::Controls Autopilot::drive(pf::VehicleController& car) {
     float l2 = std::max(1e-6f, ab.lengthSq());
     return pf::dot(pos - path[s], ab) / l2;
   };
-  while (segment_ < last && (along(segment_) >= 1 || flatLength(path[segment_ + 1] - pos) < arrivalRadius))
+  while (segment_ < last &&
+         (along(segment_) >= 1 || flatLength(path[segment_ + 1] - pos) < arrivalRadius))
     ++segment_;
 
   float t = along(segment_);

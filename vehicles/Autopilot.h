@@ -3,8 +3,8 @@
 // path as a real player's is used. Off until engaged. It follows the route waypoint by waypoint,
 // slows down towards the last one and stops in it (brake, then hold).
 //
-// With "reverse" on it drives the route backwards in reverse gear (tail first), for reverse parking:
-// the route is still listed in the order the vehicle travels.
+// With "reverse" on it drives the route backwards in reverse gear (tail first), for reverse
+// parking: the route is still listed in the order the vehicle travels.
 #pragma once
 
 #include <vector>
@@ -21,8 +21,9 @@ class Autopilot : public pf::Behaviour {
   // Authored.
   std::vector<pf::Vec3> route;  // world waypoints; the last one is where the vehicle's centre stops
   bool reverse = false;
-  float cruiseSpeed = 20;     // km/h on straight stretches
-  float arrivalRadius = 2.5;  // metres: a waypoint (other than the last) counts as reached this close
+  float cruiseSpeed = 20;  // km/h on straight stretches
+  float arrivalRadius =
+      2.5;  // metres: a waypoint (other than the last) counts as reached this close
 
   void Engage();
   void Disengage();

@@ -2,7 +2,9 @@
 
 #include "platform/vehicle/vehicle_controller.h"
 
-pf::Behaviour* findVehicleController(pf::SceneObject& vehicle) { return vehicle.get<pf::VehicleController>(); }
+pf::Behaviour* findVehicleController(pf::SceneObject& vehicle) {
+  return vehicle.get<pf::VehicleController>();
+}
 
 void setControlEnabled(pf::Behaviour* controller, bool on) {
   if (auto* c = dynamic_cast<pf::VehicleController*>(controller)) c->setControlEnabled(on);

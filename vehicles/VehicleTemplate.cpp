@@ -14,7 +14,7 @@ namespace {
 
 struct Model {
   const char* name;
-  const char* kind;   // small car, sedan, sports car, pickup, van, bus
+  const char* kind;  // small car, sedan, sports car, pickup, van, bus
   const char* color;
   float length, width, height;
   // The garage record: stats in percent, Cash price, Gold price of one upgrade.
@@ -44,40 +44,55 @@ const Model* modelFor(const json& n, std::string& err) {
 bool has(const char* cls) { return pf::Registry::find(cls) != nullptr; }
 
 json marker(const char* name, const char* tag, float z, const Model& m) {
-  json node = {{"name", name}, {"tag", tag}, {"position", level::vec(0, 0.6f, z)}, {"components", json::array()}};
+  json node = {{"name", name},
+               {"tag", tag},
+               {"position", level::vec(0, 0.6f, z)},
+               {"components", json::array()}};
   if (has("BoxCollider"))
-    node["components"].push_back(
-        {{"type", "BoxCollider"}, {"size", level::vec(m.width * 0.8f, 0.5f, 0.3f)}, {"isTrigger", true}});
+    node["components"].push_back({{"type", "BoxCollider"},
+                                  {"size", level::vec(m.width * 0.8f, 0.5f, 0.3f)},
+                                  {"isTrigger", true}});
   return node;
 }
 
 json playVehicle(const json& n, const std::string&, std::string& err) {
   const Model* m = modelFor(n, err);
   if (!m) return json();
-  json v = {{"name", n.value("name", m->name)}, {"tag", "Car"}, {"active", false},
+  json v = {{"name", n.value("name", m->name)},
+            {"tag", "Car"},
+            {"active", false},
             {"components", json::array({{{"type", "Vehicle"}, {"gameManager", "/GameManager"}}})},
             {"children", json::array()}};
-  if (has("VehicleController")) v["components"].push_back({{"type", "VehicleController"}, {"kind", m->kind}});
-  if (has("VehicleModel")) v["components"].push_back({{"type", "VehicleModel"}, {"kind", m->kind}, {"color", m->color}});
+  if (has("VehicleController"))
+    v["components"].push_back({{"type", "VehicleController"}, {"kind", m->kind}});
+  if (has("VehicleModel"))
+    v["components"].push_back({{"type", "VehicleModel"}, {"kind", m->kind}, {"color", m->color}});
   auto& kids = v["children"];
   kids.push_back(marker("Nose", "Car Front Collider", m->length / 2 - 0.2f, *m));
   kids.push_back(marker("Tail", "Car Rear Collider", -m->length / 2 + 0.2f, *m));
-  json body = {{"name", "Body"}, {"tag", "Player"}, {"position", level::vec(0, m->height / 2, 0)},
+  json body = {{"name", "Body"},
+               {"tag", "Player"},
+               {"position", level::vec(0, m->height / 2, 0)},
                {"components", json::array()}};
   if (has("BoxCollider"))
-    body["components"].push_back(
-        {{"type", "BoxCollider"}, {"size", level::vec(m->width, m->height * 0.8f, m->length)}, {"isTrigger", true}});
+    body["components"].push_back({{"type", "BoxCollider"},
+                                  {"size", level::vec(m->width, m->height * 0.8f, m->length)},
+                                  {"isTrigger", true}});
   kids.push_back(body);
   // Senses the "GameOver" zones (water, off the map).
-  json sensor = {{"name", "Game Over Sensor"}, {"position", level::vec(0, 0.4f, 0)},
-                 {"components", json::array({{{"type", "GameOverTriger"}, {"gameManager", "/GameManager"}}})}};
+  json sensor = {
+      {"name", "Game Over Sensor"},
+      {"position", level::vec(0, 0.4f, 0)},
+      {"components", json::array({{{"type", "GameOverTriger"}, {"gameManager", "/GameManager"}}})}};
   if (has("BoxCollider"))
-    sensor["components"].push_back(
-        {{"type", "BoxCollider"}, {"size", level::vec(m->width * 0.6f, 0.4f, m->length * 0.6f)}, {"isTrigger", true}});
+    sensor["components"].push_back({{"type", "BoxCollider"},
+                                    {"size", level::vec(m->width * 0.6f, 0.4f, m->length * 0.6f)},
+                                    {"isTrigger", true}});
   kids.push_back(sensor);
-  kids.push_back({{"name", "Engine Sound"},
-                  {"components", json::array({{{"type", "SoundSource"}, {"clip", "engine"}, {"loop", true}},
-                                              {{"type", "EngineHum"}}})}});
+  kids.push_back(
+      {{"name", "Engine Sound"},
+       {"components", json::array({{{"type", "SoundSource"}, {"clip", "engine"}, {"loop", true}},
+                                   {{"type", "EngineHum"}}})}});
   return v;
 }
 
@@ -86,14 +101,15 @@ json garageVehicle(const json& n, const std::string&, std::string& err) {
   if (!m) return json();
   int no = n.value("number", 1);
   json info = {{"VehicleName", m->name},         {"AccelerationValue", m->acceleration},
-               {"TopSpeedValue", m->topSpeed},    {"BrakingValue", m->braking},
-               {"DownforceValue", m->downforce},  {"SuspentionValue", m->suspension},
-               {"HandlingValue", m->handling},    {"Price", m->price},
-               {"VehicleLocked", no != 1},        {"UpgradeNo", 0},
+               {"TopSpeedValue", m->topSpeed},   {"BrakingValue", m->braking},
+               {"DownforceValue", m->downforce}, {"SuspentionValue", m->suspension},
+               {"HandlingValue", m->handling},   {"Price", m->price},
+               {"VehicleLocked", no != 1},       {"UpgradeNo", 0},
                {"UpgradePrice", m->upgradePrice}};
   json v = {{"name", n.value("name", m->name)},
             {"components", json::array({{{"type", "VehicleData"}, {"info", info}}})}};
-  if (has("VehicleModel")) v["components"].push_back({{"type", "VehicleModel"}, {"kind", m->kind}, {"color", m->color}});
+  if (has("VehicleModel"))
+    v["components"].push_back({{"type", "VehicleModel"}, {"kind", m->kind}, {"color", m->color}});
   return v;
 }
 

@@ -29,7 +29,8 @@ static void BM_Load100ObjectScene(benchmark::State& state) {
   pf::Log::setEcho(false);
   pf::Engine engine(pf::EngineOptions{"", "", true});
   engine.registerScene("Hundred", {"", [](pf::Scene& s) {
-                                     for (int i = 0; i < 100; ++i) s.createRoot("o")->addBehaviour<Idle>();
+                                     for (int i = 0; i < 100; ++i)
+                                       s.createRoot("o")->addBehaviour<Idle>();
                                    }});
   for (auto _ : state) {
     engine.loadScene("Hundred");

@@ -69,7 +69,8 @@ class Recorder : public benchmark::ConsoleReporter {
       const double perIteration = r.real_accumulated_time * 1e9 / double(r.iterations);
       const std::string name = r.run_name.str();
       if (r.run_type == Run::RT_Aggregate) {
-        if (r.aggregate_name == "median") median[name] = r.GetAdjustedRealTime() * unitNs(r.time_unit);
+        if (r.aggregate_name == "median")
+          median[name] = r.GetAdjustedRealTime() * unitNs(r.time_unit);
       } else if (!ns.count(name) || perIteration < ns[name]) {
         ns[name] = perIteration;
       }
@@ -85,10 +86,14 @@ class Recorder : public benchmark::ConsoleReporter {
  private:
   static double unitNs(benchmark::TimeUnit u) {
     switch (u) {
-      case benchmark::kNanosecond: return 1;
-      case benchmark::kMicrosecond: return 1e3;
-      case benchmark::kMillisecond: return 1e6;
-      case benchmark::kSecond: return 1e9;
+      case benchmark::kNanosecond:
+        return 1;
+      case benchmark::kMicrosecond:
+        return 1e3;
+      case benchmark::kMillisecond:
+        return 1e6;
+      case benchmark::kSecond:
+        return 1e9;
     }
     return 1;
   }
@@ -131,7 +136,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::printf("\nSame records through the .NET binary formatter (Mono, after a JIT warm-up):\n");
-  std::printf("%-8s %-7s %14s %14s %10s\n", "records", "way", "ours (us)", "formatter (us)", "ratio");
+  std::printf("%-8s %-7s %14s %14s %10s\n", "records", "way", "ours (us)", "formatter (us)",
+              "ratio");
   for (int n : {100, 10000}) {
     PeerTimes t;
     if (!runPeer(n, n == 100 ? 2000 : 30, t)) {
@@ -143,7 +149,8 @@ int main(int argc, char** argv) {
       std::string name = std::string(enc ? "BM_Encode/" : "BM_Decode/") + std::to_string(n);
       double ours = recorder.get(name), theirs = enc ? t.encodeNs : t.decodeNs;
       if (ours <= 0) continue;  // filtered out
-      std::printf("%-8d %-7s %14.1f %14.1f %9.0fx\n", n, way, ours / 1000, theirs / 1000, theirs / ours);
+      std::printf("%-8d %-7s %14.1f %14.1f %9.0fx\n", n, way, ours / 1000, theirs / 1000,
+                  theirs / ours);
     }
   }
   return 0;

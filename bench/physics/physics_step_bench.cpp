@@ -1,5 +1,6 @@
 // One physics step of a level-sized world (about 300 static boxes, 8 trigger volumes, one vehicle),
-// through our layer and through Bullet used directly on the same world. Prints the ratio at the end.
+// through our layer and through Bullet used directly on the same world. Prints the ratio at the
+// end.
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -144,7 +145,8 @@ struct RawWorld {
     m->setCollisionShape(markerShape);
     m->setCollisionFlags(m->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     m->setIgnoreCollisionCheck(chassis, true);
-    world.addCollisionObject(m.get(), btBroadphaseProxy::SensorTrigger, btBroadphaseProxy::AllFilter);
+    world.addCollisionObject(m.get(), btBroadphaseProxy::SensorTrigger,
+                             btBroadphaseProxy::AllFilter);
     markers = m.get();
     ghosts.push_back(markers);
     objects.push_back(std::move(m));
@@ -159,10 +161,11 @@ struct RawWorld {
     wt.m_maxSuspensionForce = t.mass * 30;
     vehicle = std::make_unique<btRaycastVehicle>(wt, chassis, raycaster.get());
     vehicle->setCoordinateSystem(0, 1, 2);
-    float x = t.track / 2, z = t.wheelbase / 2, y = t.wheelRadius + t.suspensionRestLength - com.y();
+    float x = t.track / 2, z = t.wheelbase / 2,
+          y = t.wheelRadius + t.suspensionRestLength - com.y();
     for (int i = 0; i < 4; ++i)
-      vehicle->addWheel({i % 2 ? x : -x, y, i < 2 ? z : -z}, {0, -1, 0}, {-1, 0, 0}, t.suspensionRestLength,
-                        t.wheelRadius, wt, i < 2);
+      vehicle->addWheel({i % 2 ? x : -x, y, i < 2 ? z : -z}, {0, -1, 0}, {-1, 0, 0},
+                        t.suspensionRestLength, t.wheelRadius, wt, i < 2);
     world.addAction(vehicle.get());
     vehicle->setBrake(100, 2);
     vehicle->setBrake(100, 3);
@@ -231,10 +234,12 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto& ns = reporter.ns;
-  const char* raws[] = {"BM_RawBullet", "BM_RawBulletWithTriggers", "BM_RawBulletTunedWithTriggers"};
+  const char* raws[] = {"BM_RawBullet", "BM_RawBulletWithTriggers",
+                        "BM_RawBulletTunedWithTriggers"};
   if (ns.count("BM_OurLayer"))
     for (const char* raw : raws)
-      if (ns.count(raw)) std::printf("ratio BM_OurLayer / %s: %.3f\n", raw, ns["BM_OurLayer"] / ns[raw]);
+      if (ns.count(raw))
+        std::printf("ratio BM_OurLayer / %s: %.3f\n", raw, ns["BM_OurLayer"] / ns[raw]);
   benchmark::Shutdown();
   return 0;
 }

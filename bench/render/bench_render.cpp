@@ -72,15 +72,31 @@ void frames(benchmark::State& state, int quality, bool hud) {
   state.counters["drawCalls"] = f.renderer.stats().drawCalls;
   state.counters["cores"] = usableCores();
   state.SetLabel(f.window.videoDriver() + " " + std::to_string(f.window.drawableWidth()) + "x" +
-                 std::to_string(f.window.drawableHeight()) + " " + defaultQualityLevels()[quality].name);
+                 std::to_string(f.window.drawableHeight()) + " " +
+                 defaultQualityLevels()[quality].name);
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(frames, very_low_hud, 0, true)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-BENCHMARK_CAPTURE(frames, low_hud, 1, true)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-BENCHMARK_CAPTURE(frames, medium_hud, 2, true)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-BENCHMARK_CAPTURE(frames, high_hud, 3, true)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-BENCHMARK_CAPTURE(frames, ultra_hud, 4, true)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK_CAPTURE(frames, very_low_hud, 0, true)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(frames, low_hud, 1, true)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(frames, medium_hud, 2, true)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(frames, high_hud, 3, true)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(frames, ultra_hud, 4, true)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -9,7 +9,9 @@ namespace demo {
 
 namespace {
 
-Mat4 at(Vec3 p, float yaw = 0, Vec3 s = {1, 1, 1}) { return Mat4::trs(p, Quat::euler(0, yaw, 0), s); }
+Mat4 at(Vec3 p, float yaw = 0, Vec3 s = {1, 1, 1}) {
+  return Mat4::trs(p, Quat::euler(0, yaw, 0), s);
+}
 
 struct Rng {
   uint32_t s = 12345;
@@ -65,8 +67,9 @@ Level buildLevel(Renderer& r) {
   add({MeshKind::Plane, {10, 0, 200}}, road, at({0, 0.005f, -30}, 90), false);
 
   // Two rows of bays with parked cars, cones and a glowing target bay.
-  const MeshKind kinds[] = {MeshKind::Car, MeshKind::Hatchback, MeshKind::SportsCar, MeshKind::Pickup,
-                            MeshKind::Van, MeshKind::Car,       MeshKind::Hatchback};
+  const MeshKind kinds[] = {MeshKind::Car,      MeshKind::Hatchback, MeshKind::SportsCar,
+                            MeshKind::Pickup,   MeshKind::Van,       MeshKind::Car,
+                            MeshKind::Hatchback};
   const Color paints[] = {{0.75f, 0.08f, 0.08f}, {0.1f, 0.25f, 0.6f}, {0.95f, 0.95f, 0.95f},
                           {0.1f, 0.1f, 0.1f},    {0.95f, 0.7f, 0.1f}, {0.3f, 0.55f, 0.3f},
                           {0.6f, 0.6f, 0.65f}};
@@ -75,7 +78,8 @@ Level buildLevel(Renderer& r) {
     for (int i = 0; i < 16; ++i, ++bay) {
       float x = -36 + i * 3.0f, z = row == 0 ? 30.0f : -6.0f;
       bool target = row == 1 && i == 7;
-      add({MeshKind::Frame, {2.8f, 0.02f, 5.4f}}, target ? bayGreen : paint, at({x, 0.011f, z}), false);
+      add({MeshKind::Frame, {2.8f, 0.02f, 5.4f}}, target ? bayGreen : paint, at({x, 0.011f, z}),
+          false);
       if (!target && (bay * 7) % 5 != 0) {
         int k = (bay * 3) % 7;
         Material m = colour(paints[(bay * 5) % 7]);
@@ -83,14 +87,16 @@ Level buildLevel(Renderer& r) {
       }
     }
   // Painted arrows and a line of cones along the lane.
-  for (int i = 0; i < 8; ++i) add({MeshKind::Arrow}, paint, at({-30 + i * 8.0f, 0.011f, 12}, 90), false);
+  for (int i = 0; i < 8; ++i)
+    add({MeshKind::Arrow}, paint, at({-30 + i * 8.0f, 0.011f, 12}, 90), false);
   for (int i = 0; i < 30; ++i) add({MeshKind::Cone}, Material{}, at({-38 + i * 2.6f, 0.375f, 18}));
   // Pillars and walls around the car park.
   for (int i = 0; i < 20; ++i)
     add({MeshKind::Cylinder, {0.8f, 4, 0.8f}}, concrete, at({-40 + i * 4.2f, 2, -13}));
   for (int side : {-1, 1}) {
     for (int i = 0; i < 10; ++i) {
-      add({MeshKind::Box, {9, 1.2f, 0.4f}}, concrete, at({-40 + i * 9.0f, 0.6f, 10 + side * 35.0f}));
+      add({MeshKind::Box, {9, 1.2f, 0.4f}}, concrete,
+          at({-40 + i * 9.0f, 0.6f, 10 + side * 35.0f}));
       add({MeshKind::Box, {0.4f, 1.2f, 7}}, concrete, at({side * 45.0f, 0.6f, -20 + i * 7.0f}));
     }
   }
@@ -110,13 +116,15 @@ Level buildLevel(Renderer& r) {
     Vec3 p{std::cos(a) * d, 0, std::sin(a) * d + 10};
     float h = rng.range(3, 6);
     add({MeshKind::Cylinder, {0.5f, h, 0.5f}}, bark, at(p + Vec3{0, h / 2, 0}));
-    add({MeshKind::Sphere, {}, 10}, leaves, at(p + Vec3{0, h + 1.2f, 0}, 0, Vec3{1, 1, 1} * rng.range(3, 5)));
+    add({MeshKind::Sphere, {}, 10}, leaves,
+        at(p + Vec3{0, h + 1.2f, 0}, 0, Vec3{1, 1, 1} * rng.range(3, 5)));
   }
   // Buildings and a bus, a truck and a forklift parked by the depot.
   for (int i = 0; i < 8; ++i)
     add({MeshKind::Box, {14, rng.range(8, 22), 12}}, brick, at({-70 + i * 20.0f, 0, -70}));
   for (DrawItem& it : L.items)
-    if (it.material.texture == brick.texture) it.model.m[13] = it.model.m[5] * 0.5f;  // stand on the ground
+    if (it.material.texture == brick.texture)
+      it.model.m[13] = it.model.m[5] * 0.5f;  // stand on the ground
   add({MeshKind::Bus, {}, 0, 0, true}, colour({0.95f, 0.75f, 0.1f}), at({30, 0, -20}, 90));
   add({MeshKind::Truck, {}, 0, 0, true}, colour({0.2f, 0.35f, 0.7f}), at({30, 0, -45}, 90));
   add({MeshKind::Forklift, {}, 0, 0, true}, colour({0.98f, 0.7f, 0.05f}), at({15, 0, -40}, 30));

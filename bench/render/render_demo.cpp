@@ -42,16 +42,18 @@ int main(int argc, char** argv) {
     r.endFrame();
     std::string path = out + "/demo-" + s.name + ".png";
     r.saveScreenshot(path);
-    std::printf("%s: %d objects, %d draw calls, %d instances, %d triangles, %d culled\n", path.c_str(),
-                level.objectCount(), r.stats().drawCalls, r.stats().instances, r.stats().triangles,
-                r.stats().culled);
+    std::printf("%s: %d objects, %d draw calls, %d instances, %d triangles, %d culled\n",
+                path.c_str(), level.objectCount(), r.stats().drawCalls, r.stats().instances,
+                r.stats().triangles, r.stats().culled);
     window.swap();
   }
-  // Vehicle gallery: every body kind with baked wheels, from the front quarter and the rear quarter.
+  // Vehicle gallery: every body kind with baked wheels, from the front quarter and the rear
+  // quarter.
   r.setEnvironment(Environment::day());
   r.setQuality(defaultQualityLevels()[3]);
-  const MeshKind kinds[] = {MeshKind::Hatchback, MeshKind::Car,      MeshKind::SportsCar, MeshKind::Pickup,
-                            MeshKind::Van,       MeshKind::Forklift, MeshKind::Bus,       MeshKind::Truck};
+  const MeshKind kinds[] = {MeshKind::Hatchback, MeshKind::Car,  MeshKind::SportsCar,
+                            MeshKind::Pickup,    MeshKind::Van,  MeshKind::Forklift,
+                            MeshKind::Bus,       MeshKind::Truck};
   const Color paints[] = {{0.1f, 0.45f, 0.8f}, {0.8f, 0.1f, 0.1f},    {0.95f, 0.8f, 0.1f},
                           {0.25f, 0.3f, 0.3f}, {0.95f, 0.95f, 0.95f}, {0.98f, 0.7f, 0.05f},
                           {0.95f, 0.6f, 0.1f}, {0.2f, 0.35f, 0.7f}};

@@ -27,9 +27,12 @@ struct Synth {
       double t = double(i) / kRate;
       double ph = std::fmod(freq * t, 1.0);
       double w;
-      if (shape == 0) w = std::sin(kTau * ph);
-      else if (shape == 1) w = std::tanh(4.0 * std::sin(kTau * ph)) * 0.8;  // soft square
-      else w = (2.0 * ph - 1.0) * 0.7;
+      if (shape == 0)
+        w = std::sin(kTau * ph);
+      else if (shape == 1)
+        w = std::tanh(4.0 * std::sin(kTau * ph)) * 0.8;  // soft square
+      else
+        w = (2.0 * ph - 1.0) * 0.7;
       double env = std::min(1.0, t / attack);
       double rel = std::min(1.0, (len - t) / 0.01);  // 10 ms release: no click at the end
       if (decay > 0) env *= std::exp(-t / decay);
@@ -112,14 +115,16 @@ ClipPtr makeHorn() {
 ClipPtr makeSuccess() {
   Synth s(1.2);
   const int notes[] = {72, 76, 79, 84};
-  for (int i = 0; i < 4; ++i) s.tone(i * 0.12, i == 3 ? 0.8 : 0.2, midi(notes[i]), 0.45f, 1, 0.004, 0.3);
+  for (int i = 0; i < 4; ++i)
+    s.tone(i * 0.12, i == 3 ? 0.8 : 0.2, midi(notes[i]), 0.45f, 1, 0.004, 0.3);
   return s.done("success");
 }
 
 ClipPtr makeFail() {
   Synth s(1.1);
   const int notes[] = {67, 66, 65, 62};
-  for (int i = 0; i < 4; ++i) s.tone(i * 0.2, i == 3 ? 0.5 : 0.22, midi(notes[i]), 0.45f, 2, 0.01, 0.4);
+  for (int i = 0; i < 4; ++i)
+    s.tone(i * 0.2, i == 3 ? 0.5 : 0.22, midi(notes[i]), 0.45f, 2, 0.01, 0.4);
   return s.done("fail");
 }
 
@@ -165,7 +170,7 @@ ClipPtr makeMusic() {
 
 const std::vector<std::pair<std::string_view, std::function<ClipPtr()>>>& makers() {
   static const std::vector<std::pair<std::string_view, std::function<ClipPtr()>>> m = {
-      {"engine", makeEngine}, {"click", makeClick}, {"tick", makeTick},   {"coin", makeCoin},
+      {"engine", makeEngine}, {"click", makeClick},     {"tick", makeTick}, {"coin", makeCoin},
       {"horn", makeHorn},     {"success", makeSuccess}, {"fail", makeFail}, {"slide", makeSlide},
       {"crash", makeCrash},   {"music", makeMusic}};
   return m;

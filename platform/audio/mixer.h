@@ -29,8 +29,8 @@ using ClipPtr = std::shared_ptr<const Clip>;
 
 // -------------------------------------------------------------------------------- SourceSettings
 struct SourceSettings {
-  float volume = 1.0f;        // clamped to [0, 1]
-  float pitch = 1.0f;         // playback rate; clamped to [kMinPitch, kMaxPitch]
+  float volume = 1.0f;  // clamped to [0, 1]
+  float pitch = 1.0f;   // playback rate; clamped to [kMinPitch, kMaxPitch]
   bool loop = false;
   bool ignoreListenerPause = false;   // keeps playing while the listener is paused (menu sounds)
   bool ignoreListenerVolume = false;  // not scaled by the listener volume
@@ -62,9 +62,9 @@ class Mixer {
   // Play starts the clip from its beginning, also when it was already playing.
   void play(SourceId id);
   void stop(SourceId id);
-  void pause(SourceId id);    // keeps the position; play() restarts, resume() goes on
+  void pause(SourceId id);  // keeps the position; play() restarts, resume() goes on
   void resume(SourceId id);
-  bool isPlaying(SourceId id) const;  // true while started and not yet at the end (paused: false)
+  bool isPlaying(SourceId id) const;   // true while started and not yet at the end (paused: false)
   double position(SourceId id) const;  // seconds into the clip
 
   // A fire-and-forget voice that frees itself at its end (a coin pickup that vanishes at once).
@@ -89,12 +89,12 @@ class Mixer {
 
  private:
   struct Voice {
-    SourceId id = 0;        // 0 for a detached voice
+    SourceId id = 0;  // 0 for a detached voice
     ClipPtr clip;
     SourceSettings s;
     bool playing = false;
     bool paused = false;
-    double cursor = 0;      // in clip samples
+    double cursor = 0;  // in clip samples
   };
   void mixLocked(float* out, int frames);
   Voice* findLocked(SourceId id);

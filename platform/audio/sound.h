@@ -54,7 +54,7 @@ class SoundSource : public Behaviour {
 
 class SoundListener : public Behaviour {
  public:
-  static inline float volume = 1;    // the listener volume, 0..1
+  static inline float volume = 1;     // the listener volume, 0..1
   static inline bool paused = false;  // holds every source that does not ignore the pause
   static void describe(ClassBuilder<SoundListener>& c);
 };

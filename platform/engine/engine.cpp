@@ -19,13 +19,15 @@ std::string defaultContentDir() {
   if (const char* env = std::getenv("PC_CONTENT_DIR")) return env;
   if (const char* src = std::getenv("PC_SOURCE_DIR")) return std::string(src) + "/content";
 #ifdef PC_SOURCE_DIR
-  if (std::filesystem::exists(std::string(PC_SOURCE_DIR) + "/content")) return std::string(PC_SOURCE_DIR) + "/content";
+  if (std::filesystem::exists(std::string(PC_SOURCE_DIR) + "/content"))
+    return std::string(PC_SOURCE_DIR) + "/content";
 #endif
   return "content";
 }
 }  // namespace
 
-// --------------------------------------------------------------------------------------------- Scene
+// ---------------------------------------------------------------------------------------------
+// Scene
 Scene::~Scene() {
   // Objects of a scene that never went live (or already unloaded) need no hooks.
   roots_.clear();
@@ -78,7 +80,8 @@ size_t Scene::objectCount() const {
   return n;
 }
 
-// -------------------------------------------------------------------------------------------- Engine
+// --------------------------------------------------------------------------------------------
+// Engine
 Engine::Engine(EngineOptions opts) : opts_(std::move(opts)) {
   if (g_current) Log::warning("A second engine was created; the newest one is current");
   g_current = this;
@@ -192,10 +195,11 @@ void Engine::runStartPass() {
   for (int guard = 0; guard < 1000 && !startQueue_.empty(); ++guard) {
     std::vector<Ref<Behaviour>> batch;
     batch.swap(startQueue_);
-    std::stable_sort(batch.begin(), batch.end(), [](const Ref<Behaviour>& a, const Ref<Behaviour>& b) {
-      int pa = a ? a->classInfo().startPriority : 0, pb = b ? b->classInfo().startPriority : 0;
-      return pa < pb;
-    });
+    std::stable_sort(
+        batch.begin(), batch.end(), [](const Ref<Behaviour>& a, const Ref<Behaviour>& b) {
+          int pa = a ? a->classInfo().startPriority : 0, pb = b ? b->classInfo().startPriority : 0;
+          return pa < pb;
+        });
     for (auto& r : batch) {
       Behaviour* b = r.get();
       if (!b) continue;
@@ -230,7 +234,8 @@ void Engine::rebuildHookList() {
       if (!o->activeInHierarchy()) continue;
       for (auto& b : o->behaviours_)
         if (!b->removed_) hookList_.push_back(b.get());
-      for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+      for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
+        stack.push_back(it->get());
     }
   }
   structureDirty_ = false;
@@ -251,13 +256,15 @@ void Engine::runFrameHooks(bool late) {
   }
 }
 
-void Engine::scheduleCall(Behaviour* b, std::string_view op, double delay, double interval, bool repeating) {
+void Engine::scheduleCall(Behaviour* b, std::string_view op, double delay, double interval,
+                          bool repeating) {
   if (!b->classInfo().op(op)) {
-    Log::error("Timed call to unknown operation '" + std::string(op) + "' on " + b->classInfo().name);
+    Log::error("Timed call to unknown operation '" + std::string(op) + "' on " +
+               b->classInfo().name);
     return;
   }
-  calls_.push_back({b, std::string(op), time_ + std::max(0.0, delay), std::max(0.0, interval), repeating,
-                    callOrder_++});
+  calls_.push_back({b, std::string(op), time_ + std::max(0.0, delay), std::max(0.0, interval),
+                    repeating, callOrder_++});
 }
 
 void Engine::cancelCalls(Behaviour* b) {
@@ -275,13 +282,18 @@ void Engine::runTimedCalls() {
   uint64_t orderLimit = callOrder_;  // calls scheduled during this pass wait for the next frame
   std::vector<size_t> due;
   for (size_t i = 0; i < calls_.size(); ++i)
-    if (!calls_[i].dead && calls_[i].order < orderLimit && calls_[i].due <= time_ + 1e-9) due.push_back(i);
+    if (!calls_[i].dead && calls_[i].order < orderLimit && calls_[i].due <= time_ + 1e-9)
+      due.push_back(i);
   std::sort(due.begin(), due.end(), [&](size_t a, size_t b) {
     if (calls_[a].due != calls_[b].due) return calls_[a].due < calls_[b].due;
     return calls_[a].order < calls_[b].order;
   });
   // Copy what we need: a call may schedule more calls (calls_ grows) while we run.
-  struct Due { size_t index; Ref<Behaviour> target; std::string op; };
+  struct Due {
+    size_t index;
+    Ref<Behaviour> target;
+    std::string op;
+  };
   std::vector<Due> run;
   for (size_t i : due) run.push_back({i, calls_[i].target, calls_[i].op});
   for (auto& d : run) {
@@ -307,13 +319,14 @@ void WaitAwaiter::await_suspend(Sequence::Handle h) const noexcept {
   auto& w = h.promise().wait;
   w.kind = kind;
   w.frame = e ? e->frameCount() : 0;
-  w.until = kind == WaitKind::Real ? (e ? e->realTime() : 0) + seconds : (e ? e->time() : 0) + seconds;
+  w.until =
+      kind == WaitKind::Real ? (e ? e->realTime() : 0) + seconds : (e ? e->time() : 0) + seconds;
 }
 
 void Engine::startSequence(Behaviour* b, Sequence seq) {
   if (!b->objectPtr() || !b->object().activeInHierarchy()) {
-    Log::warning("Sequence not started: " + (b->objectPtr() ? b->object().path() : std::string("?")) +
-                 " is inactive");
+    Log::warning("Sequence not started: " +
+                 (b->objectPtr() ? b->object().path() : std::string("?")) + " is inactive");
     return;
   }
   auto st = std::make_unique<SeqState>();
@@ -428,7 +441,8 @@ void Engine::openLink(std::string_view url) {
   Log::info("Open link: " + std::string(url));
 }
 
-// -------------------------------------------------------------------------------------------- scenes
+// --------------------------------------------------------------------------------------------
+// scenes
 void Engine::registerScene(std::string name, SceneSource src) {
   for (auto& s : sources_)
     if (s.first == name) {
@@ -446,7 +460,8 @@ bool Engine::hasScene(std::string_view name) const {
 
 std::unique_ptr<SceneBuilder> Engine::makeBuilder(std::string_view name) {
   for (auto& s : sources_)
-    if (s.first == name) return std::make_unique<SceneBuilder>(std::string(name), s.second, opts_.contentDir);
+    if (s.first == name)
+      return std::make_unique<SceneBuilder>(std::string(name), s.second, opts_.contentDir);
   Log::error("Scene '" + std::string(name) + "' is not registered");
   return nullptr;
 }

@@ -23,7 +23,8 @@ namespace pf {
 
 class SceneBuilder;
 
-// -------------------------------------------------------------------------------------------- Scene
+// --------------------------------------------------------------------------------------------
+// Scene
 class Scene {
  public:
   explicit Scene(std::string name) : name_(std::move(name)) {}
@@ -46,28 +47,30 @@ class Scene {
   bool live_ = false;  // the loaded scene (or the persistent set): its objects can be active
 };
 
-// ------------------------------------------------------------------------------------- EngineSystem
-// Engine parts outside the object model (physics, UI, rendering, audio) plug into the frame here.
+// -------------------------------------------------------------------------------------
+// EngineSystem Engine parts outside the object model (physics, UI, rendering, audio) plug into the
+// frame here.
 class Engine;
 class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
-  virtual void beginFrame(Engine&) {}                // after input is sampled
-  virtual void fixedStep(Engine&, float /*dt*/) {}   // physics; deliver contact hooks inside
-  virtual void dispatchUi(Engine&) {}                // pointer and click dispatch
-  virtual void afterTimedWork(Engine&) {}            // clip animations, tweens
-  virtual void afterLateFrame(Engine&) {}            // sync cameras, sound listener
+  virtual void beginFrame(Engine&) {}               // after input is sampled
+  virtual void fixedStep(Engine&, float /*dt*/) {}  // physics; deliver contact hooks inside
+  virtual void dispatchUi(Engine&) {}               // pointer and click dispatch
+  virtual void afterTimedWork(Engine&) {}           // clip animations, tweens
+  virtual void afterLateFrame(Engine&) {}           // sync cameras, sound listener
   virtual void render(Engine&) {}
-  virtual void endFrame(Engine&) {}                  // after destroys are freed
-  virtual void sceneUnloading(Engine&, Scene&) {}    // before the old scene's objects are destroyed
-  virtual void sceneLoaded(Engine&, Scene&) {}       // after the new scene's creation hooks
+  virtual void endFrame(Engine&) {}                // after destroys are freed
+  virtual void sceneUnloading(Engine&, Scene&) {}  // before the old scene's objects are destroyed
+  virtual void sceneLoaded(Engine&, Scene&) {}     // after the new scene's creation hooks
   // Headless scripts click UI controls by object path; the UI system answers.
   virtual bool scriptClick(Engine&, std::string_view /*path*/) { return false; }
 };
 
-// ---------------------------------------------------------------------------------------- SceneLoad
-// A background load: progress runs 0..0.9 while the scene is built over several frames, stays at
-// 0.9 for at least one frame, and isDone() turns true once the new scene has replaced the old one.
+// ----------------------------------------------------------------------------------------
+// SceneLoad A background load: progress runs 0..0.9 while the scene is built over several frames,
+// stays at 0.9 for at least one frame, and isDone() turns true once the new scene has replaced the
+// old one.
 class SceneLoad {
  public:
   float progress() const { return progress_; }
@@ -88,17 +91,18 @@ class SceneLoad {
 
 // A scene's source: a JSON file under the content folder, or code that fills the scene (tests).
 struct SceneSource {
-  std::string file;                               // relative to the content folder
-  std::function<void(Scene&)> build;              // alternative to file
+  std::string file;                   // relative to the content folder
+  std::function<void(Scene&)> build;  // alternative to file
 };
 
 struct EngineOptions {
-  std::string contentDir;       // "" = PC_SOURCE_DIR/content or ./content
-  std::string dataDir;          // persistent data folder; "" = the XDG default
-  bool inMemoryPrefs = false;   // tests: keep preferences in memory only
+  std::string contentDir;      // "" = PC_SOURCE_DIR/content or ./content
+  std::string dataDir;         // persistent data folder; "" = the XDG default
+  bool inMemoryPrefs = false;  // tests: keep preferences in memory only
 };
 
-// ------------------------------------------------------------------------------------------- Engine
+// -------------------------------------------------------------------------------------------
+// Engine
 class Engine {
  public:
   explicit Engine(EngineOptions opts = {});
@@ -141,7 +145,7 @@ class Engine {
   // --- objects
   SceneObject* createObject(std::string name);  // a new root of the loaded scene
   void destroy(SceneObject* obj);
-  void markPersistent(SceneObject* obj);        // its root survives scene loads
+  void markPersistent(SceneObject* obj);           // its root survives scene loads
   SceneObject* find(std::string_view path) const;  // loaded scene, then persistent set
   template <class T>
   T* findObjectOfType(bool includeInactive = false) const;
@@ -177,7 +181,8 @@ class Engine {
   // --- used by SceneObject / Behaviour
   void structureChanged() { structureDirty_ = true; }
   void queueStart(Behaviour* b);
-  void scheduleCall(Behaviour* b, std::string_view op, double delay, double interval, bool repeating);
+  void scheduleCall(Behaviour* b, std::string_view op, double delay, double interval,
+                    bool repeating);
   void cancelCalls(Behaviour* b);
   bool hasPendingCalls(const Behaviour* b, std::string_view op) const;
   void startSequence(Behaviour* b, Sequence seq);

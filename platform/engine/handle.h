@@ -1,5 +1,5 @@
-// Generation-checked handles: a Ref to an object or behaviour that has been destroyed reads as empty
-// instead of dangling. Every SceneObject and Behaviour owns one slot in the live table.
+// Generation-checked handles: a Ref to an object or behaviour that has been destroyed reads as
+// empty instead of dangling. Every SceneObject and Behaviour owns one slot in the live table.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +34,11 @@ class Ref {
   template <class U>
   Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
 
-  T* get() const { return id_.index ? static_cast<T*>(reinterpret_cast<typename T::LiveBase*>(LiveTable::lookup(id_))) : nullptr; }
+  T* get() const {
+    return id_.index
+               ? static_cast<T*>(reinterpret_cast<typename T::LiveBase*>(LiveTable::lookup(id_)))
+               : nullptr;
+  }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }

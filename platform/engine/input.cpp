@@ -6,11 +6,13 @@ namespace pf {
 
 namespace {
 const char* const kNames[] = {
-    "Unknown", "Return", "Escape", "Space", "Backspace", "Tab", "Left", "Right", "Up", "Down",
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T",
-    "U", "V", "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
-    "LeftShift", "RightShift", "LeftCtrl", "RightCtrl"};
+    "Unknown", "Return", "Escape", "Space", "Backspace", "Tab",        "Left",     "Right",    "Up",
+    "Down",    "A",      "B",      "C",     "D",         "E",          "F",        "G",        "H",
+    "I",       "J",      "K",      "L",     "M",         "N",          "O",        "P",        "Q",
+    "R",       "S",      "T",      "U",     "V",         "W",          "X",        "Y",        "Z",
+    "0",       "1",      "2",      "3",     "4",         "5",          "6",        "7",        "8",
+    "9",       "F1",     "F2",     "F3",    "F4",        "F5",         "F6",       "F7",       "F8",
+    "F9",      "F10",    "F11",    "F12",   "LeftShift", "RightShift", "LeftCtrl", "RightCtrl"};
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == size_t(Key::Count));
 }  // namespace
 

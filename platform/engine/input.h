@@ -12,20 +12,79 @@
 namespace pf {
 
 enum class Key {
-  Unknown, Return, Escape, Space, Backspace, Tab, Left, Right, Up, Down,
-  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-  Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, LeftShift, RightShift, LeftCtrl, RightCtrl,
+  Unknown,
+  Return,
+  Escape,
+  Space,
+  Backspace,
+  Tab,
+  Left,
+  Right,
+  Up,
+  Down,
+  A,
+  B,
+  C,
+  D,
+  E,
+  F,
+  G,
+  H,
+  I,
+  J,
+  K,
+  L,
+  M,
+  N,
+  O,
+  P,
+  Q,
+  R,
+  S,
+  T,
+  U,
+  V,
+  W,
+  X,
+  Y,
+  Z,
+  Num0,
+  Num1,
+  Num2,
+  Num3,
+  Num4,
+  Num5,
+  Num6,
+  Num7,
+  Num8,
+  Num9,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
+  LeftShift,
+  RightShift,
+  LeftCtrl,
+  RightCtrl,
   Count
 };
 const char* keyName(Key k);
-Key keyFromName(std::string_view name);  // "Return", "Escape", "Left", "A", "F11"...; Unknown if none
+Key keyFromName(
+    std::string_view name);  // "Return", "Escape", "Left", "A", "F11"...; Unknown if none
 
 enum class PointerKind { Down, Up, Move };
 struct PointerEvent {
   PointerKind kind = PointerKind::Move;
-  int id = 0;           // 0 = mouse / first finger
-  Vec2 position;        // window pixels, x right, y up
+  int id = 0;     // 0 = mouse / first finger
+  Vec2 position;  // window pixels, x right, y up
 };
 
 // Named analogue inputs (gamepad sticks, tilt). Values in [-1, 1].
@@ -47,7 +106,10 @@ class Input {
   void queueText(const std::string& utf8) { queuedText_ += utf8; }
   void queuePointer(PointerEvent e) { queuedPointers_.push_back(e); }
   void setAxis(Axis a, float v) { axes_[size_t(a)] = v; }
-  void setWindowSize(int w, int h) { windowW_ = w; windowH_ = h; }
+  void setWindowSize(int w, int h) {
+    windowW_ = w;
+    windowH_ = h;
+  }
   int windowWidth() const { return windowW_; }
   int windowHeight() const { return windowH_; }
 
@@ -55,7 +117,10 @@ class Input {
   void beginFrame();
 
  private:
-  struct KeyEvent { Key k; bool down; };
+  struct KeyEvent {
+    Key k;
+    bool down;
+  };
   std::array<bool, size_t(Key::Count)> held_{}, down_{}, up_{};
   std::array<float, size_t(Axis::Count)> axes_{};
   std::vector<KeyEvent> queuedKeys_;

@@ -13,7 +13,7 @@ class SceneObject;
 class LoadContext {
  public:
   std::string file;
-  std::string where;           // JSON path of the value being read, e.g. /objects/2/components/0/Levels
+  std::string where;  // JSON path of the value being read, e.g. /objects/2/components/0/Levels
   SceneObject* owner = nullptr;  // the object whose component is being read (for relative paths)
 
   // apply(target) returns "" or an error; target is never null when called.

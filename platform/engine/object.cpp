@@ -8,7 +8,8 @@
 
 namespace pf {
 
-// ------------------------------------------------------------------------------------------ LiveTable
+// ------------------------------------------------------------------------------------------
+// LiveTable
 namespace {
 struct Slot {
   void* ptr = nullptr;
@@ -57,24 +58,33 @@ void* LiveTable::lookup(Id id) {
 
 size_t LiveTable::liveCount() { return g_live; }
 
-// ------------------------------------------------------------------------------------------ Transform
+// ------------------------------------------------------------------------------------------
+// Transform
 namespace {
 uint64_t g_transformEpoch = 1;  // any transform write anywhere bumps this
 }
 
-void Transform::changed() {
-  version_ = ++g_transformEpoch;
-}
+void Transform::changed() { version_ = ++g_transformEpoch; }
 
 uint64_t Transform::version() const {
   uint64_t v = version_;
-  for (SceneObject* p = owner_.parent(); p; p = p->parent()) v = std::max(v, p->transform().version_);
+  for (SceneObject* p = owner_.parent(); p; p = p->parent())
+    v = std::max(v, p->transform().version_);
   return v;
 }
 
-void Transform::setLocalPosition(Vec3 p) { localPos_ = p; changed(); }
-void Transform::setLocalRotation(Quat q) { localRot_ = q.normalized(); changed(); }
-void Transform::setLocalScale(Vec3 s) { localScale_ = s; changed(); }
+void Transform::setLocalPosition(Vec3 p) {
+  localPos_ = p;
+  changed();
+}
+void Transform::setLocalRotation(Quat q) {
+  localRot_ = q.normalized();
+  changed();
+}
+void Transform::setLocalScale(Vec3 s) {
+  localScale_ = s;
+  changed();
+}
 
 Mat4 Transform::worldMatrix() const {
   Mat4 m = localMatrix();
@@ -117,7 +127,8 @@ void Transform::translate(Vec3 d, bool local) {
 }
 
 void Transform::rotate(Vec3 e, bool local) {
-  Quat q = Quat::axisAngle({0, 0, 1}, e.z) * Quat::axisAngle({0, 1, 0}, e.y) * Quat::axisAngle({1, 0, 0}, e.x);
+  Quat q = Quat::axisAngle({0, 0, 1}, e.z) * Quat::axisAngle({0, 1, 0}, e.y) *
+           Quat::axisAngle({1, 0, 0}, e.x);
   if (local)
     setLocalRotation(localRot_ * q);
   else
@@ -130,8 +141,11 @@ void Transform::lookAt(Vec3 target, Vec3 up) {
   setRotation(Quat::lookRotation(d, up));
 }
 
-// ---------------------------------------------------------------------------------------- SceneObject
-SceneObject::SceneObject(std::string name) : name_(std::move(name)) { liveId_ = LiveTable::acquire(this); }
+// ----------------------------------------------------------------------------------------
+// SceneObject
+SceneObject::SceneObject(std::string name) : name_(std::move(name)) {
+  liveId_ = LiveTable::acquire(this);
+}
 
 SceneObject::~SceneObject() {
   LiveTable::release(liveId_);
@@ -370,7 +384,8 @@ void SceneObject::markDestroyed() {
   LiveTable::release(liveId_);
 }
 
-// ------------------------------------------------------------------------------------------ Behaviour
+// ------------------------------------------------------------------------------------------
+// Behaviour
 Behaviour::Behaviour() { liveId_ = LiveTable::acquire(this); }
 Behaviour::~Behaviour() { LiveTable::release(liveId_); }
 

@@ -2,9 +2,10 @@
 //
 // Sections: Transform | SceneObject | Behaviour
 //
-// A SceneObject has a name, a tag, an own active flag, a transform with a parent and ordered children,
-// and a list of behaviours. A Behaviour is anything attached to an object: game classes and engine
-// parts (colliders, renderers, UI controls) alike. Hooks are virtual functions with empty defaults.
+// A SceneObject has a name, a tag, an own active flag, a transform with a parent and ordered
+// children, and a list of behaviours. A Behaviour is anything attached to an object: game classes
+// and engine parts (colliders, renderers, UI controls) alike. Hooks are virtual functions with
+// empty defaults.
 #pragma once
 
 #include <coroutine>
@@ -27,8 +28,9 @@ class Sequence;
 template <class T>
 class ClassBuilder;
 
-// ---------------------------------------------------------------------------------------- Transform
-// Local position, rotation and scale relative to the parent; world values are computed on demand.
+// ----------------------------------------------------------------------------------------
+// Transform Local position, rotation and scale relative to the parent; world values are computed on
+// demand.
 class Transform {
  public:
   explicit Transform(SceneObject& owner) : owner_(owner) {}
@@ -61,7 +63,9 @@ class Transform {
   Mat4 localMatrix() const { return Mat4::trs(localPos_, localRot_, localScale_); }
   Mat4 worldMatrix() const;
   Vec3 transformPoint(Vec3 local) const { return worldMatrix().transformPoint(local); }
-  Vec3 inverseTransformPoint(Vec3 world) const { return worldMatrix().inverse().transformPoint(world); }
+  Vec3 inverseTransformPoint(Vec3 world) const {
+    return worldMatrix().inverse().transformPoint(world);
+  }
 
   // Bumped on every write to this transform or an ancestor's, so engine parts can sync lazily.
   uint64_t version() const;
@@ -76,7 +80,8 @@ class Transform {
   uint64_t version_ = 1;
 };
 
-// -------------------------------------------------------------------------------------- SceneObject
+// --------------------------------------------------------------------------------------
+// SceneObject
 class SceneObject {
  public:
   using LiveBase = SceneObject;
@@ -177,7 +182,8 @@ class SceneObject {
   LiveTable::Id liveId_;
 };
 
-// ---------------------------------------------------------------------------------------- Behaviour
+// ----------------------------------------------------------------------------------------
+// Behaviour
 class Behaviour {
  public:
   using LiveBase = Behaviour;
@@ -194,7 +200,9 @@ class Behaviour {
 
   bool enabled() const { return enabled_; }
   void setEnabled(bool on);
-  bool isActiveAndEnabled() const { return enabled_ && !removed_ && object_ && object_->activeInHierarchy(); }
+  bool isActiveAndEnabled() const {
+    return enabled_ && !removed_ && object_ && object_->activeInHierarchy();
+  }
   bool created() const { return created_; }
   bool started() const { return started_; }
   bool removed() const { return removed_; }
@@ -218,7 +226,9 @@ class Behaviour {
   int runningSequences() const;
 
   template <class T>
-  T* get() const { return object_->get<T>(); }
+  T* get() const {
+    return object_->get<T>();
+  }
 
   LiveTable::Id liveId() const { return liveId_; }
 
@@ -268,7 +278,8 @@ T* SceneObject::getInParent() const {
 }
 
 template <class T>
-void SceneObject::collectInChildren(bool includeInactive, std::vector<T*>& out, bool firstOnly) const {
+void SceneObject::collectInChildren(bool includeInactive, std::vector<T*>& out,
+                                    bool firstOnly) const {
   if (destroyed_ || (!includeInactive && !activeInHierarchy_)) return;
   for (auto& b : behaviours_) {
     if (b->removed_) continue;

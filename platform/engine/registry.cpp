@@ -49,7 +49,9 @@ const ClassInfo* Registry::byType(const std::type_info& t) {
   return it == types().end() ? nullptr : it->second;
 }
 
-void Registry::bindType(const std::type_info& t, const ClassInfo* info) { types()[std::type_index(t)] = info; }
+void Registry::bindType(const std::type_info& t, const ClassInfo* info) {
+  types()[std::type_index(t)] = info;
+}
 
 std::unique_ptr<Behaviour> Registry::create(std::string_view name) {
   const ClassInfo* info = find(name);

@@ -39,13 +39,48 @@ struct Arg {
   Ref<pf::Behaviour> behaviour;
 
   static Arg none() { return {}; }
-  static Arg ofInt(int v) { Arg a; a.kind = Kind::Int; a.i = v; return a; }
-  static Arg ofFloat(float v) { Arg a; a.kind = Kind::Float; a.f = v; return a; }
-  static Arg ofBool(bool v) { Arg a; a.kind = Kind::Bool; a.b = v; return a; }
-  static Arg ofString(std::string v) { Arg a; a.kind = Kind::String; a.s = std::move(v); return a; }
-  static Arg ofColor(pf::Color c) { Arg a; a.kind = Kind::Color; a.color = c; return a; }
-  static Arg ofObject(SceneObject* o) { Arg a; a.kind = Kind::Object; a.object = o; return a; }
-  static Arg ofBehaviour(pf::Behaviour* b) { Arg a; a.kind = Kind::Behaviour; a.behaviour = b; return a; }
+  static Arg ofInt(int v) {
+    Arg a;
+    a.kind = Kind::Int;
+    a.i = v;
+    return a;
+  }
+  static Arg ofFloat(float v) {
+    Arg a;
+    a.kind = Kind::Float;
+    a.f = v;
+    return a;
+  }
+  static Arg ofBool(bool v) {
+    Arg a;
+    a.kind = Kind::Bool;
+    a.b = v;
+    return a;
+  }
+  static Arg ofString(std::string v) {
+    Arg a;
+    a.kind = Kind::String;
+    a.s = std::move(v);
+    return a;
+  }
+  static Arg ofColor(pf::Color c) {
+    Arg a;
+    a.kind = Kind::Color;
+    a.color = c;
+    return a;
+  }
+  static Arg ofObject(SceneObject* o) {
+    Arg a;
+    a.kind = Kind::Object;
+    a.object = o;
+    return a;
+  }
+  static Arg ofBehaviour(pf::Behaviour* b) {
+    Arg a;
+    a.kind = Kind::Behaviour;
+    a.behaviour = b;
+    return a;
+  }
 };
 
 // Collects references while a scene is built; they are resolved once every object exists.
@@ -99,11 +134,11 @@ class ClassBuilder {
 
   // A field of T or of one of its bases. Defined in registry_fields.h.
   template <class F, class B>
-    requires std::is_base_of_v<B, T>
-  ClassBuilder& field(const char* name, F B::*member);
+  requires std::is_base_of_v<B, T> ClassBuilder& field(const char* name, F B::*member);
 
   ClassBuilder& op(const char* name, void (T::*fn)()) {
-    info_.ops.push_back({name, Arg::Kind::None, [fn](Behaviour& b, const Arg&) { (static_cast<T&>(b).*fn)(); }});
+    info_.ops.push_back(
+        {name, Arg::Kind::None, [fn](Behaviour& b, const Arg&) { (static_cast<T&>(b).*fn)(); }});
     return *this;
   }
   ClassBuilder& op(const char* name, void (T::*fn)(int)) {
@@ -119,15 +154,18 @@ class ClassBuilder {
     return *this;
   }
   ClassBuilder& op(const char* name, void (T::*fn)(bool)) {
-    info_.ops.push_back({name, Arg::Kind::Bool, [fn](Behaviour& b, const Arg& a) { (static_cast<T&>(b).*fn)(a.b); }});
+    info_.ops.push_back({name, Arg::Kind::Bool,
+                         [fn](Behaviour& b, const Arg& a) { (static_cast<T&>(b).*fn)(a.b); }});
     return *this;
   }
   ClassBuilder& op(const char* name, void (T::*fn)(const std::string&)) {
-    info_.ops.push_back({name, Arg::Kind::String, [fn](Behaviour& b, const Arg& a) { (static_cast<T&>(b).*fn)(a.s); }});
+    info_.ops.push_back({name, Arg::Kind::String,
+                         [fn](Behaviour& b, const Arg& a) { (static_cast<T&>(b).*fn)(a.s); }});
     return *this;
   }
   ClassBuilder& op(const char* name, void (T::*fn)(pf::Color)) {
-    info_.ops.push_back({name, Arg::Kind::Color, [fn](Behaviour& b, const Arg& a) { (static_cast<T&>(b).*fn)(a.color); }});
+    info_.ops.push_back({name, Arg::Kind::Color,
+                         [fn](Behaviour& b, const Arg& a) { (static_cast<T&>(b).*fn)(a.color); }});
     return *this;
   }
   ClassBuilder& op(const char* name, void (T::*fn)(SceneObject*)) {
@@ -138,8 +176,7 @@ class ClassBuilder {
   }
   // An operation taking a behaviour of type U (authored as a reference to an object carrying one).
   template <class U>
-    requires std::is_base_of_v<Behaviour, U>
-  ClassBuilder& op(const char* name, void (T::*fn)(U*)) {
+  requires std::is_base_of_v<Behaviour, U> ClassBuilder& op(const char* name, void (T::*fn)(U*)) {
     info_.ops.push_back({name, Arg::Kind::Behaviour, [fn](Behaviour& b, const Arg& a) {
                            U* u = a.behaviour ? dynamic_cast<U*>(a.behaviour.get()) : nullptr;
                            if (!u && a.object) u = a.object->template get<U>();
@@ -179,9 +216,9 @@ const ClassInfo* Registry::of() {
 // Registers class T under its own name (PF_REGISTER_NAMED for another one). Put it in T's .cpp.
 #define PF_REGISTER_CAT2(a, b) a##b
 #define PF_REGISTER_CAT(a, b) PF_REGISTER_CAT2(a, b)
-#define PF_REGISTER_NAMED(T, NAME)                                                     \
-  namespace {                                                                          \
-  [[maybe_unused]] const bool PF_REGISTER_CAT(pf_registered_, __LINE__) =              \
-      ::pf::Registry::registerClass<T>(NAME);                                          \
+#define PF_REGISTER_NAMED(T, NAME)                                                                \
+  namespace {                                                                                     \
+  [[maybe_unused]] const bool PF_REGISTER_CAT(pf_registered_,                                     \
+                                              __LINE__) = ::pf::Registry::registerClass<T>(NAME); \
   }
 #define PF_REGISTER(T) PF_REGISTER_NAMED(T, #T)

@@ -21,8 +21,8 @@ namespace detail {
 inline std::string typeName(const nlohmann::json& j) { return j.type_name(); }
 inline std::string readFloats(const nlohmann::json& j, float* out, size_t minN, size_t maxN) {
   if (!j.is_array() || j.size() < minN || j.size() > maxN)
-    return "expected an array of " + std::to_string(minN) + (minN == maxN ? "" : "-" + std::to_string(maxN)) +
-           " numbers, got " + typeName(j);
+    return "expected an array of " + std::to_string(minN) +
+           (minN == maxN ? "" : "-" + std::to_string(maxN)) + " numbers, got " + typeName(j);
   for (size_t i = 0; i < j.size(); ++i) {
     if (!j[i].is_number()) return "expected numbers in the array";
     out[i] = j[i].get<float>();
@@ -106,10 +106,12 @@ struct FieldCodec<Color> {
   static std::string read(Color& v, const nlohmann::json& j, LoadContext&) {
     if (j.is_string()) {
       std::string s = j.get<std::string>();
-      if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return "expected \"#rrggbb\" or \"#rrggbbaa\"";
+      if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
+        return "expected \"#rrggbb\" or \"#rrggbbaa\"";
       unsigned long x = std::strtoul(s.c_str() + 1, nullptr, 16);
       if (s.size() == 7) x = (x << 8) | 0xff;
-      v = Color::rgb255(int((x >> 24) & 255), int((x >> 16) & 255), int((x >> 8) & 255), int(x & 255));
+      v = Color::rgb255(int((x >> 24) & 255), int((x >> 16) & 255), int((x >> 8) & 255),
+                        int(x & 255));
       return "";
     }
     float f[4] = {1, 1, 1, 1};
@@ -155,7 +157,8 @@ struct FieldCodec<Ref<U>, std::enable_if_t<std::is_base_of_v<Behaviour, U>>> {
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static std::string read(E& v, const nlohmann::json& j, LoadContext&) {
-    if (!j.is_number_integer()) return "expected a whole number for an enumeration, got " + detail::typeName(j);
+    if (!j.is_number_integer())
+      return "expected a whole number for an enumeration, got " + detail::typeName(j);
     v = E(j.get<int>());
     return "";
   }
@@ -181,7 +184,8 @@ struct FieldCodec<std::vector<T>> {
 };
 
 // Bound events: [{"target": "/path", "op": "Name", "class": "Optional", "arg": value}]. An argument
-// is a number, a bool, a string, {"object": "/path"}, {"behaviour": "/path"} or {"color": [r,g,b,a]}.
+// is a number, a bool, a string, {"object": "/path"}, {"behaviour": "/path"} or {"color":
+// [r,g,b,a]}.
 std::string readBoundEvent(BoundEvent& ev, const nlohmann::json& j, LoadContext& ctx);
 template <>
 struct FieldCodec<BoundEvent> {
@@ -209,7 +213,9 @@ class RecordBuilder {
 };
 
 template <class R>
-concept AuthoredRecord = requires(RecordBuilder<R>& b) { R::describeRecord(b); };
+concept AuthoredRecord = requires(RecordBuilder<R>& b) {
+  R::describeRecord(b);
+};
 
 template <AuthoredRecord R>
 struct FieldCodec<R> {
@@ -251,10 +257,11 @@ struct FieldCodec<std::shared_ptr<R>> {
 
 template <class T>
 template <class F, class B>
-  requires std::is_base_of_v<B, T>
-ClassBuilder<T>& ClassBuilder<T>::field(const char* name, F B::*member) {
+requires std::is_base_of_v<B, T> ClassBuilder<T>
+&ClassBuilder<T>::field(const char* name, F B::*member) {
   info_.fields.push_back({name, [member](Behaviour& b, const nlohmann::json& j, LoadContext& ctx) {
-                            return FieldCodec<F>::read(static_cast<B&>(static_cast<T&>(b)).*member, j, ctx);
+                            return FieldCodec<F>::read(static_cast<B&>(static_cast<T&>(b)).*member,
+                                                       j, ctx);
                           }});
   return *this;
 }

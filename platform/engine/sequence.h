@@ -19,15 +19,17 @@ enum class WaitKind { None, NextFrame, Scaled, Real };
 
 struct WaitState {
   WaitKind kind = WaitKind::None;
-  double until = 0;        // clock value that ends the wait
-  uint64_t frame = 0;      // frame in which the wait began
+  double until = 0;    // clock value that ends the wait
+  uint64_t frame = 0;  // frame in which the wait began
 };
 
 class Sequence {
  public:
   struct promise_type {
     WaitState wait;
-    Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    Sequence get_return_object() {
+      return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}

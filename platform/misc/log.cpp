@@ -13,7 +13,9 @@ void add(LogLevel level, std::string_view text) {
   std::lock_guard lock(g_mutex);
   g_lines.push_back({level, std::string(text)});
   if (g_echo) {
-    const char* prefix = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
+    const char* prefix = level == LogLevel::Error     ? "error: "
+                         : level == LogLevel::Warning ? "warning: "
+                                                      : "";
     std::fprintf(stderr, "%s%.*s\n", prefix, int(text.size()), text.data());
   }
 }

@@ -6,7 +6,8 @@ Quat Quat::lookRotation(Vec3 dir, Vec3 up) {
   Vec3 f = dir.normalized();
   if (f.lengthSq() < 1e-12f) return {};
   Vec3 r = cross(up, f);
-  if (r.lengthSq() < 1e-10f) r = cross(Vec3{0, 0, 1}, f).lengthSq() > 1e-10f ? cross(Vec3{0, 0, 1}, f) : Vec3{1, 0, 0};
+  if (r.lengthSq() < 1e-10f)
+    r = cross(Vec3{0, 0, 1}, f).lengthSq() > 1e-10f ? cross(Vec3{0, 0, 1}, f) : Vec3{1, 0, 0};
   r = r.normalized();
   Vec3 u = cross(f, r);
   // Rotation matrix columns: r, u, f.
@@ -33,9 +34,13 @@ Quat Quat::lookRotation(Vec3 dir, Vec3 up) {
 
 Quat slerp(Quat a, Quat b, float t) {
   float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-  if (d < 0) { b = {-b.x, -b.y, -b.z, -b.w}; d = -d; }
+  if (d < 0) {
+    b = {-b.x, -b.y, -b.z, -b.w};
+    d = -d;
+  }
   if (d > 0.9995f) {
-    return Quat{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t}
+    return Quat{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
+                a.w + (b.w - a.w) * t}
         .normalized();
   }
   float th = std::acos(d), s = std::sin(th);
@@ -45,12 +50,16 @@ Quat slerp(Quat a, Quat b, float t) {
 
 Mat4 Mat4::translation(Vec3 t) {
   Mat4 r;
-  r.m[12] = t.x; r.m[13] = t.y; r.m[14] = t.z;
+  r.m[12] = t.x;
+  r.m[13] = t.y;
+  r.m[14] = t.z;
   return r;
 }
 Mat4 Mat4::scale(Vec3 s) {
   Mat4 r;
-  r.m[0] = s.x; r.m[5] = s.y; r.m[10] = s.z;
+  r.m[0] = s.x;
+  r.m[5] = s.y;
+  r.m[10] = s.z;
   return r;
 }
 Mat4 Mat4::rotation(Quat q) {
@@ -58,22 +67,36 @@ Mat4 Mat4::rotation(Quat q) {
   float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
   float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
   float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
-  r.m[0] = 1 - 2 * (yy + zz); r.m[1] = 2 * (xy + wz);     r.m[2] = 2 * (xz - wy);
-  r.m[4] = 2 * (xy - wz);     r.m[5] = 1 - 2 * (xx + zz); r.m[6] = 2 * (yz + wx);
-  r.m[8] = 2 * (xz + wy);     r.m[9] = 2 * (yz - wx);     r.m[10] = 1 - 2 * (xx + yy);
+  r.m[0] = 1 - 2 * (yy + zz);
+  r.m[1] = 2 * (xy + wz);
+  r.m[2] = 2 * (xz - wy);
+  r.m[4] = 2 * (xy - wz);
+  r.m[5] = 1 - 2 * (xx + zz);
+  r.m[6] = 2 * (yz + wx);
+  r.m[8] = 2 * (xz + wy);
+  r.m[9] = 2 * (yz - wx);
+  r.m[10] = 1 - 2 * (xx + yy);
   return r;
 }
 Mat4 Mat4::trs(Vec3 t, Quat q, Vec3 s) {
   Mat4 r = rotation(q);
-  for (int i = 0; i < 3; ++i) { r.m[0 + i] *= s.x; r.m[4 + i] *= s.y; r.m[8 + i] *= s.z; }
-  r.m[12] = t.x; r.m[13] = t.y; r.m[14] = t.z;
+  for (int i = 0; i < 3; ++i) {
+    r.m[0 + i] *= s.x;
+    r.m[4 + i] *= s.y;
+    r.m[8 + i] *= s.z;
+  }
+  r.m[12] = t.x;
+  r.m[13] = t.y;
+  r.m[14] = t.z;
   return r;
 }
 Mat4 Mat4::view(Vec3 eye, Quat rot) {
   // Inverse of the camera's rigid pose; view space keeps +Z forward.
   Mat4 r = rotation(rot.conjugate());
   Vec3 t = rot.conjugate().rotate(-eye);
-  r.m[12] = t.x; r.m[13] = t.y; r.m[14] = t.z;
+  r.m[12] = t.x;
+  r.m[13] = t.y;
+  r.m[14] = t.z;
   return r;
 }
 Mat4 Mat4::perspective(float fovYDeg, float aspect, float n, float f) {
@@ -82,15 +105,19 @@ Mat4 Mat4::perspective(float fovYDeg, float aspect, float n, float f) {
   for (float& v : r.m) v = 0;
   r.m[0] = t / aspect;
   r.m[5] = t;
-  r.m[10] = (f + n) / (f - n);   // +Z forward maps to w = +z
+  r.m[10] = (f + n) / (f - n);  // +Z forward maps to w = +z
   r.m[11] = 1.0f;
   r.m[14] = -2.0f * f * n / (f - n);
   return r;
 }
 Mat4 Mat4::ortho(float l, float r_, float b, float t, float n, float f) {
   Mat4 r;
-  r.m[0] = 2 / (r_ - l); r.m[5] = 2 / (t - b); r.m[10] = 2 / (f - n);
-  r.m[12] = -(r_ + l) / (r_ - l); r.m[13] = -(t + b) / (t - b); r.m[14] = -(f + n) / (f - n);
+  r.m[0] = 2 / (r_ - l);
+  r.m[5] = 2 / (t - b);
+  r.m[10] = 2 / (f - n);
+  r.m[12] = -(r_ + l) / (r_ - l);
+  r.m[13] = -(t + b) / (t - b);
+  r.m[14] = -(f + n) / (f - n);
   return r;
 }
 Mat4 Mat4::operator*(const Mat4& o) const {
@@ -104,7 +131,8 @@ Mat4 Mat4::operator*(const Mat4& o) const {
   return r;
 }
 Vec3 Mat4::transformPoint(Vec3 p) const {
-  return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+  return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
+          m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
           m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
 }
 Vec3 Mat4::transformDir(Vec3 d) const {
@@ -114,22 +142,38 @@ Vec3 Mat4::transformDir(Vec3 d) const {
 Mat4 Mat4::inverse() const {
   const float* a = m;
   float inv[16];
-  inv[0] = a[5] * a[10] * a[15] - a[5] * a[11] * a[14] - a[9] * a[6] * a[15] + a[9] * a[7] * a[14] + a[13] * a[6] * a[11] - a[13] * a[7] * a[10];
-  inv[4] = -a[4] * a[10] * a[15] + a[4] * a[11] * a[14] + a[8] * a[6] * a[15] - a[8] * a[7] * a[14] - a[12] * a[6] * a[11] + a[12] * a[7] * a[10];
-  inv[8] = a[4] * a[9] * a[15] - a[4] * a[11] * a[13] - a[8] * a[5] * a[15] + a[8] * a[7] * a[13] + a[12] * a[5] * a[11] - a[12] * a[7] * a[9];
-  inv[12] = -a[4] * a[9] * a[14] + a[4] * a[10] * a[13] + a[8] * a[5] * a[14] - a[8] * a[6] * a[13] - a[12] * a[5] * a[10] + a[12] * a[6] * a[9];
-  inv[1] = -a[1] * a[10] * a[15] + a[1] * a[11] * a[14] + a[9] * a[2] * a[15] - a[9] * a[3] * a[14] - a[13] * a[2] * a[11] + a[13] * a[3] * a[10];
-  inv[5] = a[0] * a[10] * a[15] - a[0] * a[11] * a[14] - a[8] * a[2] * a[15] + a[8] * a[3] * a[14] + a[12] * a[2] * a[11] - a[12] * a[3] * a[10];
-  inv[9] = -a[0] * a[9] * a[15] + a[0] * a[11] * a[13] + a[8] * a[1] * a[15] - a[8] * a[3] * a[13] - a[12] * a[1] * a[11] + a[12] * a[3] * a[9];
-  inv[13] = a[0] * a[9] * a[14] - a[0] * a[10] * a[13] - a[8] * a[1] * a[14] + a[8] * a[2] * a[13] + a[12] * a[1] * a[10] - a[12] * a[2] * a[9];
-  inv[2] = a[1] * a[6] * a[15] - a[1] * a[7] * a[14] - a[5] * a[2] * a[15] + a[5] * a[3] * a[14] + a[13] * a[2] * a[7] - a[13] * a[3] * a[6];
-  inv[6] = -a[0] * a[6] * a[15] + a[0] * a[7] * a[14] + a[4] * a[2] * a[15] - a[4] * a[3] * a[14] - a[12] * a[2] * a[7] + a[12] * a[3] * a[6];
-  inv[10] = a[0] * a[5] * a[15] - a[0] * a[7] * a[13] - a[4] * a[1] * a[15] + a[4] * a[3] * a[13] + a[12] * a[1] * a[7] - a[12] * a[3] * a[5];
-  inv[14] = -a[0] * a[5] * a[14] + a[0] * a[6] * a[13] + a[4] * a[1] * a[14] - a[4] * a[2] * a[13] - a[12] * a[1] * a[6] + a[12] * a[2] * a[5];
-  inv[3] = -a[1] * a[6] * a[11] + a[1] * a[7] * a[10] + a[5] * a[2] * a[11] - a[5] * a[3] * a[10] - a[9] * a[2] * a[7] + a[9] * a[3] * a[6];
-  inv[7] = a[0] * a[6] * a[11] - a[0] * a[7] * a[10] - a[4] * a[2] * a[11] + a[4] * a[3] * a[10] + a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
-  inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] - a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
-  inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] + a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
+  inv[0] = a[5] * a[10] * a[15] - a[5] * a[11] * a[14] - a[9] * a[6] * a[15] + a[9] * a[7] * a[14] +
+           a[13] * a[6] * a[11] - a[13] * a[7] * a[10];
+  inv[4] = -a[4] * a[10] * a[15] + a[4] * a[11] * a[14] + a[8] * a[6] * a[15] -
+           a[8] * a[7] * a[14] - a[12] * a[6] * a[11] + a[12] * a[7] * a[10];
+  inv[8] = a[4] * a[9] * a[15] - a[4] * a[11] * a[13] - a[8] * a[5] * a[15] + a[8] * a[7] * a[13] +
+           a[12] * a[5] * a[11] - a[12] * a[7] * a[9];
+  inv[12] = -a[4] * a[9] * a[14] + a[4] * a[10] * a[13] + a[8] * a[5] * a[14] -
+            a[8] * a[6] * a[13] - a[12] * a[5] * a[10] + a[12] * a[6] * a[9];
+  inv[1] = -a[1] * a[10] * a[15] + a[1] * a[11] * a[14] + a[9] * a[2] * a[15] -
+           a[9] * a[3] * a[14] - a[13] * a[2] * a[11] + a[13] * a[3] * a[10];
+  inv[5] = a[0] * a[10] * a[15] - a[0] * a[11] * a[14] - a[8] * a[2] * a[15] + a[8] * a[3] * a[14] +
+           a[12] * a[2] * a[11] - a[12] * a[3] * a[10];
+  inv[9] = -a[0] * a[9] * a[15] + a[0] * a[11] * a[13] + a[8] * a[1] * a[15] - a[8] * a[3] * a[13] -
+           a[12] * a[1] * a[11] + a[12] * a[3] * a[9];
+  inv[13] = a[0] * a[9] * a[14] - a[0] * a[10] * a[13] - a[8] * a[1] * a[14] + a[8] * a[2] * a[13] +
+            a[12] * a[1] * a[10] - a[12] * a[2] * a[9];
+  inv[2] = a[1] * a[6] * a[15] - a[1] * a[7] * a[14] - a[5] * a[2] * a[15] + a[5] * a[3] * a[14] +
+           a[13] * a[2] * a[7] - a[13] * a[3] * a[6];
+  inv[6] = -a[0] * a[6] * a[15] + a[0] * a[7] * a[14] + a[4] * a[2] * a[15] - a[4] * a[3] * a[14] -
+           a[12] * a[2] * a[7] + a[12] * a[3] * a[6];
+  inv[10] = a[0] * a[5] * a[15] - a[0] * a[7] * a[13] - a[4] * a[1] * a[15] + a[4] * a[3] * a[13] +
+            a[12] * a[1] * a[7] - a[12] * a[3] * a[5];
+  inv[14] = -a[0] * a[5] * a[14] + a[0] * a[6] * a[13] + a[4] * a[1] * a[14] - a[4] * a[2] * a[13] -
+            a[12] * a[1] * a[6] + a[12] * a[2] * a[5];
+  inv[3] = -a[1] * a[6] * a[11] + a[1] * a[7] * a[10] + a[5] * a[2] * a[11] - a[5] * a[3] * a[10] -
+           a[9] * a[2] * a[7] + a[9] * a[3] * a[6];
+  inv[7] = a[0] * a[6] * a[11] - a[0] * a[7] * a[10] - a[4] * a[2] * a[11] + a[4] * a[3] * a[10] +
+           a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
+  inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] -
+            a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
+  inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
+            a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
   float det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
   Mat4 r;
   if (std::fabs(det) < 1e-20f) return r;

@@ -7,7 +7,8 @@ namespace pf {
 
 class Random {
  public:
-  // A whole number in the half-open range [minInclusive, maxExclusive); returns min if the range is empty.
+  // A whole number in the half-open range [minInclusive, maxExclusive); returns min if the range is
+  // empty.
   static int range(int minInclusive, int maxExclusive);
   static void seed(uint64_t s);
 };

@@ -1,10 +1,10 @@
 // Closest-hit ray query over a Bullet world that is exact against boxes.
 //
-// Bullet's general ray test against convex shapes iterates towards the surface with a tolerance that
-// grows with the shape: against a 1 km ground box a wheel ray lands several centimetres off, which
-// makes a raycast vehicle bounce. Boxes (alone or as compound children) are tested analytically here;
-// every other shape goes through Bullet's own single-object test. Include after the Bullet headers;
-// used by the physics world and the vehicle's wheels.
+// Bullet's general ray test against convex shapes iterates towards the surface with a tolerance
+// that grows with the shape: against a 1 km ground box a wheel ray lands several centimetres off,
+// which makes a raycast vehicle bounce. Boxes (alone or as compound children) are tested
+// analytically here; every other shape goes through Bullet's own single-object test. Include after
+// the Bullet headers; used by the physics world and the vehicle's wheels.
 #pragma once
 
 #include <btBulletDynamicsCommon.h>
@@ -15,7 +15,8 @@ namespace pf {
 
 class ExactRayCallback : public btCollisionWorld::ClosestRayResultCallback {
  public:
-  ExactRayCallback(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
+  ExactRayCallback(const btVector3& from, const btVector3& to)
+      : ClosestRayResultCallback(from, to) {}
 
   // Which collision objects the ray may hit.
   virtual bool accept(const btCollisionObject* co) const = 0;
@@ -68,7 +69,8 @@ class ExactRayCallback : public btCollisionWorld::ClosestRayResultCallback {
   }
 
   // Slab test in the box's frame. A ray that starts inside the box does not hit it.
-  bool rayBox(const btTransform& t, const btVector3& half, btScalar& frac, btVector3& normal) const {
+  bool rayBox(const btTransform& t, const btVector3& half, btScalar& frac,
+              btVector3& normal) const {
     btTransform inv = t.inverse();
     btVector3 a = inv * m_rayFromWorld, b = inv * m_rayToWorld, d = b - a;
     btScalar tNear = -1e30f, tFar = 1e30f;

@@ -10,14 +10,17 @@
 
 namespace pf {
 
-// ---- Ids and helpers ------------------------------------------------------------------------------
+// ---- Ids and helpers
+// ------------------------------------------------------------------------------
 
 namespace {
 
 uint64_t idOf(LiveTable::Id id) { return (uint64_t(id.index) << 32) | id.generation; }
 LiveTable::Id idFrom(uint64_t v) { return {uint32_t(v >> 32), uint32_t(v & 0xffffffffu)}; }
 
-Pose worldPose(const SceneObject& o) { return {o.transform().position(), o.transform().rotation()}; }
+Pose worldPose(const SceneObject& o) {
+  return {o.transform().position(), o.transform().rotation()};
+}
 
 Vec3 absScale(Vec3 s) { return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}; }
 
@@ -31,8 +34,8 @@ bool near(const Pose& a, const Pose& b) {
 
 bool sameShape(const ColliderDef& a, const ColliderDef& b) {
   return a.shape == b.shape && a.halfExtents == b.halfExtents && a.radius == b.radius &&
-         a.height == b.height && a.mesh == b.mesh && a.trigger == b.trigger && a.userId == b.userId &&
-         near(a.local, b.local);
+         a.height == b.height && a.mesh == b.mesh && a.trigger == b.trigger &&
+         a.userId == b.userId && near(a.local, b.local);
 }
 
 float angleBetween(Quat a, Quat b) {
@@ -47,7 +50,8 @@ PhysicsSystem* physics() {
   return e ? e->system<PhysicsSystem>() : nullptr;
 }
 
-// ---- Colliders ------------------------------------------------------------------------------------
+// ---- Colliders
+// ------------------------------------------------------------------------------------
 
 SceneObject* Collider::owner() const {
   RigidBody* rb = object().getInParent<RigidBody>();
@@ -145,7 +149,8 @@ PF_REGISTER(CapsuleCollider)
 PF_REGISTER(CylinderCollider)
 PF_REGISTER(MeshCollider)
 
-// ---- Rigid body -----------------------------------------------------------------------------------
+// ---- Rigid body
+// -----------------------------------------------------------------------------------
 
 namespace {
 // A rigid body arriving or leaving changes who owns the colliders below it.
@@ -188,7 +193,8 @@ void RigidBody::describe(ClassBuilder<RigidBody>& c) {
 }
 PF_REGISTER(RigidBody)
 
-// ---- System: building bodies ----------------------------------------------------------------------
+// ---- System: building bodies
+// ----------------------------------------------------------------------
 
 PhysicsSystem::PhysicsSystem(const PhysicsSettings& settings) : world_(settings) {}
 PhysicsSystem::~PhysicsSystem() = default;
@@ -231,7 +237,8 @@ void PhysicsSystem::buildEntry(uint64_t, Entry& e) {
   RigidBody* rb = o->get<RigidBody>();
   BodyKind kind = rb ? (rb->isKinematic ? BodyKind::Kinematic : BodyKind::Dynamic)
                      : (e.movedStatic ? BodyKind::Kinematic : BodyKind::Static);
-  bool anySolid = std::any_of(found.begin(), found.end(), [](Collider* c) { return !c->isTrigger; });
+  bool anySolid =
+      std::any_of(found.begin(), found.end(), [](Collider* c) { return !c->isTrigger; });
   if (found.empty() || (kind == BodyKind::Dynamic && !anySolid)) {
     if (!e.body.isNull()) world_.setEnabled(e.body, false);
     e.colliders.clear();
@@ -306,7 +313,8 @@ Collider* PhysicsSystem::colliderOf(const ColliderRef& ref) const {
   return b ? dynamic_cast<Collider*>(b) : nullptr;
 }
 
-// ---- System: the step -----------------------------------------------------------------------------
+// ---- System: the step
+// -----------------------------------------------------------------------------
 
 // Scene -> physics for one owner: moves written to transforms since the last step.
 void PhysicsSystem::syncFromScene(Entry& e) {
@@ -315,8 +323,8 @@ void PhysicsSystem::syncFromScene(Entry& e) {
   if (o->transform().version() != e.ownerVersion) {
     Pose p = worldPose(*o);
     Pose now = world_.pose(e.body);
-    bool jump =
-        distance(p.position, now.position) > teleportDistance || angleBetween(p.rotation, now.rotation) > 45;
+    bool jump = distance(p.position, now.position) > teleportDistance ||
+                angleBetween(p.rotation, now.rotation) > 45;
     if (e.kind == BodyKind::Dynamic || jump) {
       world_.teleport(e.body, p);  // a dynamic body keeps its velocity
     } else {
@@ -338,7 +346,8 @@ void PhysicsSystem::syncFromScene(Entry& e) {
       toLocal = worldPose(*o).inverse();
       haveLocal = true;
     }
-    Pose local = toLocal * worldPose(c->object()) * Pose{c->center.mul(c->transform().lossyScale()), {}};
+    Pose local =
+        toLocal * worldPose(c->object()) * Pose{c->center.mul(c->transform().lossyScale()), {}};
     if (!near(local, e.defs[i].local)) {
       e.defs[i].local = local;
       world_.setColliderPose(e.body, uint32_t(i), local);
@@ -365,7 +374,8 @@ void PhysicsSystem::fixedStep(Engine&, float dt) {
   deliver();
 }
 
-// ---- System: hooks --------------------------------------------------------------------------------
+// ---- System: hooks
+// --------------------------------------------------------------------------------
 
 void PhysicsSystem::deliver() {
   if (world_.events().empty()) return;
@@ -419,7 +429,8 @@ std::optional<RaycastHit> PhysicsSystem::raycast(Vec3 from, Vec3 direction, floa
   return RaycastHit{c, hit->point, hit->normal, hit->distance};
 }
 
-// ---- Install --------------------------------------------------------------------------------------
+// ---- Install
+// --------------------------------------------------------------------------------------
 
 void installPhysics(Engine& engine, const PhysicsSettings& settings) {
   if (!engine.system<PhysicsSystem>()) engine.addSystem(std::make_unique<PhysicsSystem>(settings));

@@ -24,7 +24,8 @@
 
 namespace pf {
 
-// ---- Collider and its shapes ---------------------------------------------------------------------
+// ---- Collider and its shapes
+// ---------------------------------------------------------------------
 
 class Collider : public Behaviour {
  public:
@@ -89,7 +90,8 @@ class MeshCollider : public Collider {
   std::shared_ptr<const TriangleMesh> mesh_;
 };
 
-// ---- RigidBody -----------------------------------------------------------------------------------
+// ---- RigidBody
+// -----------------------------------------------------------------------------------
 
 class RigidBody : public Behaviour {
  public:
@@ -111,7 +113,8 @@ class RigidBody : public Behaviour {
   static void describe(ClassBuilder<RigidBody>& c);
 };
 
-// ---- PhysicsSystem -------------------------------------------------------------------------------
+// ---- PhysicsSystem
+// -------------------------------------------------------------------------------
 
 struct RaycastHit {
   Collider* collider = nullptr;
@@ -129,8 +132,8 @@ class PhysicsSystem : public EngineSystem {
   // The body of an owner object, built now if changes are pending; null handle if it has none.
   BodyHandle bodyOf(SceneObject& owner);
   Collider* colliderOf(const ColliderRef& ref) const;
-  std::optional<RaycastHit> raycast(Vec3 from, Vec3 direction, float maxDistance, bool hitTriggers = false,
-                                    SceneObject* ignoreOwner = nullptr);
+  std::optional<RaycastHit> raycast(Vec3 from, Vec3 direction, float maxDistance,
+                                    bool hitTriggers = false, SceneObject* ignoreOwner = nullptr);
 
   // Colliders and rigid bodies report here when they come and go.
   void markDirty(SceneObject* owner);

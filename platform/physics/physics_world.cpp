@@ -56,7 +56,8 @@ bool isIdentity(const Pose& p) { return p.position == Vec3{} && p.rotation == Qu
 
 }  // namespace
 
-// ---- Body record ---------------------------------------------------------------------------------
+// ---- Body record
+// ---------------------------------------------------------------------------------
 
 struct PhysicsWorld::Body {
   BodyHandle handle;
@@ -68,7 +69,7 @@ struct PhysicsWorld::Body {
   bool inWorld = false;
   float sweepRadius = 0;  // furthest collider extent from the centre of mass, for sub-step sizing
 
-  BodyDef def;                                            // as last built; its pose is only the starting one
+  BodyDef def;  // as last built; its pose is only the starting one
   std::vector<std::unique_ptr<btCollisionShape>> shapes;  // children first, compounds last
   std::vector<std::unique_ptr<btTriangleMesh>> meshData;
   std::unique_ptr<btRigidBody> rigid;                    // solid colliders
@@ -101,7 +102,8 @@ struct PhysicsWorld::Body {
   }
 };
 
-// ---- Bullet objects and the pair filter ----------------------------------------------------------
+// ---- Bullet objects and the pair filter
+// ----------------------------------------------------------
 
 struct PhysicsWorld::Impl {
   // Pairs of one body with itself (its triggers and its solids) and of a follower with the body it
@@ -111,8 +113,10 @@ struct PhysicsWorld::Impl {
       if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
           !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
         return false;
-      auto* a = static_cast<Body*>(static_cast<btCollisionObject*>(p0->m_clientObject)->getUserPointer());
-      auto* b = static_cast<Body*>(static_cast<btCollisionObject*>(p1->m_clientObject)->getUserPointer());
+      auto* a =
+          static_cast<Body*>(static_cast<btCollisionObject*>(p0->m_clientObject)->getUserPointer());
+      auto* b =
+          static_cast<Body*>(static_cast<btCollisionObject*>(p1->m_clientObject)->getUserPointer());
       if (!a || !b) return true;
       if (a == b) return false;
       if (a->followParent == b->handle || b->followParent == a->handle) return false;
@@ -156,7 +160,8 @@ const PhysicsWorld::Body* PhysicsWorld::get(BodyHandle h) const {
   return const_cast<PhysicsWorld*>(this)->get(h);
 }
 
-// ---- Bodies ---------------------------------------------------------------------------------------
+// ---- Bodies
+// ---------------------------------------------------------------------------------------
 
 namespace {
 
@@ -185,7 +190,8 @@ std::unique_ptr<btCollisionShape> makeShape(const ColliderDef& c,
   return nullptr;
 }
 
-// Places both parts of a body; the ghost follows the body's frame, the rigid body its centre of mass.
+// Places both parts of a body; the ghost follows the body's frame, the rigid body its centre of
+// mass.
 void place(btRigidBody* rigid, btCollisionObject* ghost, Vec3 com, const Pose& p) {
   if (rigid) rigid->setWorldTransform(toBt(com == Vec3{} ? p : p * Pose{com, {}}));
   if (ghost) ghost->setWorldTransform(toBt(p));
@@ -227,13 +233,15 @@ void PhysicsWorld::build(Body& b) {
            "a mesh collider must be a solid collider of a static body");
     (c.trigger ? triggers : solids).push_back(i);
     if (c.shape != ShapeKind::Mesh)
-      b.sweepRadius = std::max(b.sweepRadius, (c.local.position - b.com).length() + boundingRadius(c));
+      b.sweepRadius =
+          std::max(b.sweepRadius, (c.local.position - b.com).length() + boundingRadius(c));
   }
 
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btTriangleMesh>> meshes;
   // One part (solids or triggers): a single shape, or a compound placed relative to `origin`.
-  auto buildPart = [&](const std::vector<uint32_t>& list, Vec3 origin, bool& compound) -> btCollisionShape* {
+  auto buildPart = [&](const std::vector<uint32_t>& list, Vec3 origin,
+                       bool& compound) -> btCollisionShape* {
     if (list.empty()) return nullptr;
     const ColliderDef& first = def.colliders[list[0]];
     if (list.size() == 1 && isIdentity(first.local) && origin == Vec3{}) {
@@ -245,7 +253,8 @@ void PhysicsWorld::build(Body& b) {
     for (uint32_t idx : list) {
       const ColliderDef& c = def.colliders[idx];
       shapes.push_back(makeShape(c, meshes));
-      comp->addChildShape(toBt(Pose{c.local.position - origin, c.local.rotation}), shapes.back().get());
+      comp->addChildShape(toBt(Pose{c.local.position - origin, c.local.rotation}),
+                          shapes.back().get());
     }
     compound = true;
     shapes.push_back(std::move(comp));
@@ -283,7 +292,8 @@ void PhysicsWorld::build(Body& b) {
       r.forceActivationState(DISABLE_DEACTIVATION);
     else if (r.getActivationState() == DISABLE_DEACTIVATION && !def.keepAwake)
       r.forceActivationState(ACTIVE_TAG);
-    if (def.keepAwake && def.kind == BodyKind::Dynamic) r.forceActivationState(DISABLE_DEACTIVATION);
+    if (def.keepAwake && def.kind == BodyKind::Dynamic)
+      r.forceActivationState(DISABLE_DEACTIVATION);
     r.setUserPointer(&b);
     r.setUserIndex(kSolidPart);
   } else {
@@ -301,7 +311,8 @@ void PhysicsWorld::build(Body& b) {
                                           : btCollisionObject::CF_KINEMATIC_OBJECT;
     b.ghost->setCollisionFlags(flags);
     // A trigger that stays put sleeps: it is only tested against things that are awake.
-    b.ghost->forceActivationState(def.kind == BodyKind::Static ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+    b.ghost->forceActivationState(def.kind == BodyKind::Static ? ISLAND_SLEEPING
+                                                               : DISABLE_DEACTIVATION);
     b.ghost->setUserPointer(&b);
     b.ghost->setUserIndex(kTriggerPart);
   }
@@ -362,14 +373,16 @@ void PhysicsWorld::rebuild(Body& b) {
       for (ColliderRef* r : {&p.first, &p.second}) {
         if (r->body != b.handle) continue;
         uint64_t id = r->collider < oldIds.size() ? oldIds[r->collider] : 0;
-        auto it = id ? std::find(b.colliderIds.begin(), b.colliderIds.end(), id) : b.colliderIds.end();
+        auto it =
+            id ? std::find(b.colliderIds.begin(), b.colliderIds.end(), id) : b.colliderIds.end();
         if (it == b.colliderIds.end()) {
           r->body = {};  // marks the pair for removal
         } else {
           r->collider = uint32_t(it - b.colliderIds.begin());
         }
       }
-    std::erase_if(pairs, [](const Impl::Pair& p) { return p.first.body.isNull() || p.second.body.isNull(); });
+    std::erase_if(
+        pairs, [](const Impl::Pair& p) { return p.first.body.isNull() || p.second.body.isNull(); });
     std::sort(pairs.begin(), pairs.end());
   };
   remap(impl_->triggerPairs);
@@ -402,7 +415,8 @@ void PhysicsWorld::setColliderPose(BodyHandle h, uint32_t collider, const Pose& 
   bool trigger = c.trigger;
   auto& children = trigger ? b->triggerChildren : b->solidChildren;
   bool compound = trigger ? b->triggerCompound : b->solidCompound;
-  btCollisionObject* co = trigger ? static_cast<btCollisionObject*>(b->ghost.get()) : b->rigid.get();
+  btCollisionObject* co =
+      trigger ? static_cast<btCollisionObject*>(b->ghost.get()) : b->rigid.get();
   auto it = std::find(children.begin(), children.end(), collider);
   if (!compound || !co || it == children.end()) {
     rebuild(*b);
@@ -411,8 +425,8 @@ void PhysicsWorld::setColliderPose(BodyHandle h, uint32_t collider, const Pose& 
   // Moving a part inside its compound keeps contacts warm (forks rising under a load).
   Vec3 origin = trigger ? Vec3{} : b->com;
   auto* comp = static_cast<btCompoundShape*>(co->getCollisionShape());
-  comp->updateChildTransform(int(it - children.begin()), toBt(Pose{local.position - origin, local.rotation}),
-                             true);
+  comp->updateChildTransform(int(it - children.begin()),
+                             toBt(Pose{local.position - origin, local.rotation}), true);
   if (b->inWorld) impl_->world.updateSingleAabb(co);
 }
 
@@ -580,7 +594,8 @@ void PhysicsWorld::attachAction(BodyHandle h, btActionInterface* action) {
   if (b->inWorld && action) impl_->world.addAction(action);
 }
 
-// ---- Stepping -------------------------------------------------------------------------------------
+// ---- Stepping
+// -------------------------------------------------------------------------------------
 
 namespace {
 
@@ -598,13 +613,14 @@ int PhysicsWorld::substepsFor(float dt) const {
     const Body& b = *p;
     if (b.kind == BodyKind::Dynamic) {
       if (!b.rigid->isActive()) continue;
-      float v =
-          b.rigid->getLinearVelocity().length() + b.rigid->getAngularVelocity().length() * b.sweepRadius;
+      float v = b.rigid->getLinearVelocity().length() +
+                b.rigid->getAngularVelocity().length() * b.sweepRadius;
       travel = std::max(travel, v * dt);
     } else if (b.kinematicTarget) {
       Pose now = b.rootPose();
-      travel = std::max(travel, (b.kinematicTarget->position - now.position).length() +
-                                    rotationAngle(now.rotation, b.kinematicTarget->rotation) * b.sweepRadius);
+      travel = std::max(
+          travel, (b.kinematicTarget->position - now.position).length() +
+                      rotationAngle(now.rotation, b.kinematicTarget->rotation) * b.sweepRadius);
     }
   }
   int n = (int)std::ceil(travel / std::max(settings_.maxTravelPerSubstep, 1e-4f));
@@ -638,7 +654,8 @@ void PhysicsWorld::step(float dt) {
         place(b.rigid.get(), b.ghost.get(), b.com, parent->rootPose() * b.followLocal);
       }
     }
-    // The kinematic velocity Bullet uses for contacts comes from the move just made (saveKinematicState).
+    // The kinematic velocity Bullet uses for contacts comes from the move just made
+    // (saveKinematicState).
     impl_->world.stepSimulation(h, 0, h);
     for (auto& p : bodies_) {
       if (p && p->inWorld && p->kind == BodyKind::Dynamic && p->ghost)
@@ -651,12 +668,13 @@ void PhysicsWorld::step(float dt) {
   stepping_ = false;
 }
 
-// ---- Event collection -----------------------------------------------------------------------------
+// ---- Event collection
+// -----------------------------------------------------------------------------
 
-// Reads every contact manifold the step left behind. Trigger overlaps count only while some point is
-// at or inside the surface (Bullet keeps points a little past separation); solid contacts count while
-// the manifold has any point. Differences against the previous sub-step become events, in sorted
-// order: exits, then enters, then contact starts.
+// Reads every contact manifold the step left behind. Trigger overlaps count only while some point
+// is at or inside the surface (Bullet keeps points a little past separation); solid contacts count
+// while the manifold has any point. Differences against the previous sub-step become events, in
+// sorted order: exits, then enters, then contact starts.
 void PhysicsWorld::collect() {
   auto& cur = impl_->curTrigger;
   auto& curC = impl_->curContact;
@@ -675,7 +693,8 @@ void PhysicsWorld::collect() {
     if (part0 == kSolidPart && part1 == kSolidPart) {
       if (b0->kind != BodyKind::Dynamic && b1->kind != BodyKind::Dynamic) continue;
       // The dynamic side comes first; between two dynamic bodies, the lower handle.
-      bool swap = b0->kind != BodyKind::Dynamic || (b1->kind == BodyKind::Dynamic && b1->handle < b0->handle);
+      bool swap = b0->kind != BodyKind::Dynamic ||
+                  (b1->kind == BodyKind::Dynamic && b1->handle < b0->handle);
       for (int k = 0; k < points; ++k) {
         const btManifoldPoint& pt = m->getContactPoint(k);
         ColliderRef r0 = b0->ref(b0->colliderOf(part0, pt.m_index0));
@@ -710,13 +729,15 @@ void PhysicsWorld::collect() {
   std::set_difference(cur.begin(), cur.end(), prev.begin(), prev.end(), std::back_inserter(diff));
   for (auto& p : diff) events_.push_back({PhysicsEventType::TriggerEnter, p.first, p.second});
   diff.clear();
-  std::set_difference(curC.begin(), curC.end(), prevC.begin(), prevC.end(), std::back_inserter(diff));
+  std::set_difference(curC.begin(), curC.end(), prevC.begin(), prevC.end(),
+                      std::back_inserter(diff));
   for (auto& p : diff) events_.push_back({PhysicsEventType::ContactBegin, p.first, p.second});
   prev.swap(cur);
   prevC.swap(curC);
 }
 
-// ---- Queries --------------------------------------------------------------------------------------
+// ---- Queries
+// --------------------------------------------------------------------------------------
 
 std::optional<RayHit> PhysicsWorld::raycast(Vec3 from, Vec3 to, const RayQuery& query) const {
   struct Callback : ExactRayCallback {

@@ -3,9 +3,9 @@
 // Sections: shapes and body definitions; handles and events; PhysicsWorld.
 //
 // A body is one thing that moves as a whole (a crate, a wall, a vehicle chassis, a lift platform).
-// It holds one or more colliders, each with a local pose and its own user id, so the engine can tell
-// which part of a vehicle (body, nose marker, tail marker) touched something. Colliders flagged as
-// triggers never push anything; they only report enter/exit against other colliders.
+// It holds one or more colliders, each with a local pose and its own user id, so the engine can
+// tell which part of a vehicle (body, nose marker, tail marker) touched something. Colliders
+// flagged as triggers never push anything; they only report enter/exit against other colliders.
 //
 // Events are collected after every internal sub-step into one list in a fixed order, and handed out
 // after step() returns: nothing calls back into game code while Bullet iterates.
@@ -52,9 +52,10 @@ struct ColliderDef {
   ShapeKind shape = ShapeKind::Box;
   Vec3 halfExtents{0.5f, 0.5f, 0.5f};  // box
   float radius = 0.5f;                 // sphere, capsule, cylinder
-  float height = 2.0f;                 // capsule (end to end, caps included) and cylinder, along local Y
-  std::shared_ptr<const TriangleMesh> mesh;  // Mesh: static bodies only, and the body's only collider
-  Pose local;                                // pose in the body's frame
+  float height = 2.0f;  // capsule (end to end, caps included) and cylinder, along local Y
+  std::shared_ptr<const TriangleMesh>
+      mesh;    // Mesh: static bodies only, and the body's only collider
+  Pose local;  // pose in the body's frame
   bool trigger = false;
   uint64_t userId = 0;  // 0: events report the body's user id for this collider
 
@@ -88,7 +89,8 @@ struct BodyDef {
   bool keepAwake = false;  // dynamic bodies that must be simulated every step (vehicles)
 };
 
-// ---- Handles and events --------------------------------------------------------------------------
+// ---- Handles and events
+// --------------------------------------------------------------------------
 
 // Small, copyable and safe to keep: a handle whose body was removed stops being valid().
 struct BodyHandle {
@@ -132,13 +134,14 @@ struct PhysicsSettings {
   Vec3 gravity{0, -9.81f, 0};
   // Fast bodies are stepped in smaller sub-steps so nothing moves further than this in one of them:
   // a thin wall or a shallow trigger cannot be jumped over.
-  // Below half the thickness of the thinnest wall plus the smallest fast body, so a contact is always
-  // seen before the centres pass each other.
+  // Below half the thickness of the thinnest wall plus the smallest fast body, so a contact is
+  // always seen before the centres pass each other.
   float maxTravelPerSubstep = 0.15f;
   int maxSubsteps = 12;
 };
 
-// ---- The world -----------------------------------------------------------------------------------
+// ---- The world
+// -----------------------------------------------------------------------------------
 
 class PhysicsWorld {
  public:

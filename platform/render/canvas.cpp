@@ -109,7 +109,8 @@ std::optional<SpriteId> UiAtlas::findSprite(std::string_view name) const {
 
 const UiAtlas::Glyph& UiAtlas::glyph(bool bold, uint32_t cp, int pixelSize) {
   pixelSize = std::clamp(pixelSize, 1, 256);
-  uint64_t key = (static_cast<uint64_t>(bold) << 63) | (static_cast<uint64_t>(pixelSize) << 32) | cp;
+  uint64_t key =
+      (static_cast<uint64_t>(bold) << 63) | (static_cast<uint64_t>(pixelSize) << 32) | cp;
   auto it = glyphs_.find(key);
   if (it != glyphs_.end()) return it->second;
   Glyph g;
@@ -203,8 +204,8 @@ void Canvas2D::useShape(bool shaped) {
   batches_.push_back(b);
 }
 
-void Canvas2D::emit(const Corner c[4], Color color, float halfW, float halfH, float radius, float outline,
-                    const Quad2D* f) {
+void Canvas2D::emit(const Corner c[4], Color color, float halfW, float halfH, float radius,
+                    float outline, const Quad2D* f) {
   useShape(radius > 0 || outline > 0 || (f && f->fill != FillMethod::None));
   auto u8 = [](float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 255.0f)); };
   uint32_t base = static_cast<uint32_t>(vertices_.size());
@@ -246,10 +247,12 @@ void Canvas2D::drawQuad(const Quad2D& q) {
     emit(c, q.color, W / 2, H / 2, radius, outline, &q);
     return;
   }
-  // 9-slice: the border keeps its size in canvas units (one sprite pixel per unit), the middle stretches.
+  // 9-slice: the border keeps its size in canvas units (one sprite pixel per unit), the middle
+  // stretches.
   float b = reg.border * sy_;
   float bx = std::min(b, W / 2), by = std::min(b, H / 2);
-  float bu = (reg.u1 - reg.u0) * reg.border / reg.width, bv = (reg.v1 - reg.v0) * reg.border / reg.height;
+  float bu = (reg.u1 - reg.u0) * reg.border / reg.width,
+        bv = (reg.v1 - reg.v0) * reg.border / reg.height;
   float xs[4] = {X, X + bx, X + W - bx, X + W}, us[4] = {reg.u0, reg.u0 + bu, reg.u1 - bu, reg.u1};
   float ys[4] = {Y, Y + by, Y + H - by, Y + H}, vs[4] = {reg.v1, reg.v1 - bv, reg.v0 + bv, reg.v0};
   for (int j = 0; j < 3; ++j)

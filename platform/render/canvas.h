@@ -3,8 +3,8 @@
 // renderer after the cameras.
 //
 // Coordinates are canvas units with the origin at the bottom-left and y up; the canvas covers the
-// whole window (canvasSize = window pixels / canvas scale). Recording needs no GL context, so headless
-// runs can record too (and tests can inspect what would be drawn).
+// whole window (canvasSize = window pixels / canvas scale). Recording needs no GL context, so
+// headless runs can record too (and tests can inspect what would be drawn).
 #pragma once
 
 #include <cstdint>

@@ -50,7 +50,8 @@ std::optional<MeshKind> meshKindByName(std::string_view name) {
 std::optional<TextureKind> textureKindByName(std::string_view name) {
   std::string key = squash(name);
   for (int i = 0; i <= static_cast<int>(TextureKind::Sand); ++i)
-    if (squash(textureKindName(static_cast<TextureKind>(i))) == key) return static_cast<TextureKind>(i);
+    if (squash(textureKindName(static_cast<TextureKind>(i))) == key)
+      return static_cast<TextureKind>(i);
   return std::nullopt;
 }
 
@@ -228,7 +229,8 @@ std::vector<VehicleModel::Wheel> VehicleModel::wheelLayout() const {
   MeshKind k = bodyKind();
   VehicleLayout l = vehicleLayout(k);
   Vec3 n = naturalSize(k);
-  Vec3 s{size.x > 0 ? size.x / n.x : 1, size.y > 0 ? size.y / n.y : 1, size.z > 0 ? size.z / n.z : 1};
+  Vec3 s{size.x > 0 ? size.x / n.x : 1, size.y > 0 ? size.y / n.y : 1,
+         size.z > 0 ? size.z / n.z : 1};
   std::vector<Wheel> out;
   auto axle = [&](float z, bool front) {
     for (bool left : {true, false})
@@ -336,12 +338,14 @@ void Camera::describe(ClassBuilder<Camera>& c) {
 }
 PF_REGISTER(Camera)
 
-// ------------------------------------------------------------------------- SkyMaterial, RenderSettings
+// ------------------------------------------------------------------------- SkyMaterial,
+// RenderSettings
 
 Environment SkyMaterial::presetEnvironment(const std::string& preset) {
   std::string p = squash(preset);
   if (p == "night") return Environment::night();
-  if (p == "overcast" || p == "rain" || p == "raining" || p == "cloudy") return Environment::overcast();
+  if (p == "overcast" || p == "rain" || p == "raining" || p == "cloudy")
+    return Environment::overcast();
   if (p == "snow") return Environment::snow();
   if (p == "dusk" || p == "evening") return Environment::dusk();
   return Environment::day();

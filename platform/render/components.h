@@ -1,6 +1,7 @@
 // Rendering parts of scene objects: what the scene data authors and the game's code changes.
 //
-// Sections: Look | SharedMaterial | MeshRenderer | VehicleModel | Camera | SkyMaterial, RenderSettings
+// Sections: Look | SharedMaterial | MeshRenderer | VehicleModel | Camera | SkyMaterial,
+// RenderSettings
 //
 // None of these needs a GL context: they hold names and values, and the render system (installed
 // only where a window exists) turns them into GPU meshes and draws them. Headless runs and tests
@@ -18,8 +19,8 @@
 
 namespace pf {
 
-// ---------------------------------------------------------------------------------------------- Look
-// What a surface looks like before it meets the GPU. Texture names are the generated textures
+// ----------------------------------------------------------------------------------------------
+// Look What a surface looks like before it meets the GPU. Texture names are the generated textures
 // ("Asphalt", "asphalt", "Grass"...); tiling is repeats per metre, 0 = the texture's own size.
 struct Look {
   Color color = Color::white();
@@ -32,10 +33,11 @@ struct Look {
   float emission = 0;
 };
 
-// ------------------------------------------------------------------------------------ SharedMaterial
-// Authored as "Material": a look that many renderers point at, so one change shows on all of them.
-// A material with a materialName lives for the whole run: the first scene that authors the name
-// creates it, later scenes (and reloads) get the same one with every change made to it so far.
+// ------------------------------------------------------------------------------------
+// SharedMaterial Authored as "Material": a look that many renderers point at, so one change shows
+// on all of them. A material with a materialName lives for the whole run: the first scene that
+// authors the name creates it, later scenes (and reloads) get the same one with every change made
+// to it so far.
 class SharedMaterial : public Behaviour {
  public:
   std::string materialName;  // "" = this object's own material, gone with its scene
@@ -63,10 +65,10 @@ class SharedMaterial : public Behaviour {
   std::shared_ptr<Look> live_;
 };
 
-// -------------------------------------------------------------------------------------- MeshRenderer
-// Draws one generated mesh with the object's transform. The look is its own, unless `material`
-// points at an object carrying a Material, whose shared look then wins. Disabling the component
-// hides the mesh without deactivating the object.
+// --------------------------------------------------------------------------------------
+// MeshRenderer Draws one generated mesh with the object's transform. The look is its own, unless
+// `material` points at an object carrying a Material, whose shared look then wins. Disabling the
+// component hides the mesh without deactivating the object.
 class MeshRenderer : public Behaviour {
  public:
   std::string mesh = "Box";  // mesh kind by name, any letter case ("box", "Car", "wheel"...)
@@ -105,9 +107,10 @@ class MeshRenderer : public Behaviour {
   void detach();
 };
 
-// -------------------------------------------------------------------------------------- VehicleModel
-// The look of a vehicle: a body of the given kind and four (or six) wheels. The wheels roll with the
-// object's motion and the front ones steer with its turning, so controllers need not know about it.
+// --------------------------------------------------------------------------------------
+// VehicleModel The look of a vehicle: a body of the given kind and four (or six) wheels. The wheels
+// roll with the object's motion and the front ones steer with its turning, so controllers need not
+// know about it.
 class VehicleModel : public Behaviour {
  public:
   std::string kind = "sedan";  // smallCar, sedan, sportsCar, pickup, van, bus, truck, forklift
@@ -143,9 +146,10 @@ class VehicleModel : public Behaviour {
   float spin_ = 0, steer_ = 0;
 };
 
-// -------------------------------------------------------------------------------------------- Camera
-// A view of the scene from the object's pose. Every enabled camera draws, lowest depth first, so the
-// highest depth ends on top. The main camera is the one flagged (or tagged "MainCamera").
+// --------------------------------------------------------------------------------------------
+// Camera A view of the scene from the object's pose. Every enabled camera draws, lowest depth
+// first, so the highest depth ends on top. The main camera is the one flagged (or tagged
+// "MainCamera").
 class Camera : public Behaviour {
  public:
   float fieldOfView = 60;  // vertical, degrees
@@ -165,9 +169,9 @@ class Camera : public Behaviour {
   static const std::vector<Camera*>& active();
 };
 
-// ------------------------------------------------------------------------ SkyMaterial, RenderSettings
-// A sky: one of the presets (Day, Night, Overcast, Rain, Snow, Dusk) with optional changes. Colours
-// with a negative alpha and negative numbers mean "as the preset has it".
+// ------------------------------------------------------------------------ SkyMaterial,
+// RenderSettings A sky: one of the presets (Day, Night, Overcast, Rain, Snow, Dusk) with optional
+// changes. Colours with a negative alpha and negative numbers mean "as the preset has it".
 class SkyMaterial : public Behaviour {
  public:
   std::string preset = "Day";
@@ -183,8 +187,8 @@ class SkyMaterial : public Behaviour {
   static void describe(ClassBuilder<SkyMaterial>& c);
 };
 
-// One per scene: the sky the scene opens with. The sky is the scene's; a scene load resets it to the
-// new scene's authored sky (or the day sky when it authors none).
+// One per scene: the sky the scene opens with. The sky is the scene's; a scene load resets it to
+// the new scene's authored sky (or the day sky when it authors none).
 class RenderSettings : public Behaviour {
  public:
   Ref<SkyMaterial> skybox;

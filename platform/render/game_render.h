@@ -1,6 +1,6 @@
-// How the game executable hooks the renderer into its engine. Kept inline on purpose: it is compiled
-// where the game sets itself up, which sees the UI system too, so the renderer's library never has
-// to depend on the UI's (the UI already depends on the renderer's 2D layer).
+// How the game executable hooks the renderer into its engine. Kept inline on purpose: it is
+// compiled where the game sets itself up, which sees the UI system too, so the renderer's library
+// never has to depend on the UI's (the UI already depends on the renderer's 2D layer).
 #pragma once
 
 #include <string>

@@ -16,7 +16,8 @@ uint8_t u8(float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 255.0
 
 }  // namespace
 
-Pixmap::Pixmap(int w, int h, Color fill) : width(w), height(h), pixels(static_cast<size_t>(w) * h * 4) {
+Pixmap::Pixmap(int w, int h, Color fill)
+    : width(w), height(h), pixels(static_cast<size_t>(w) * h * 4) {
   for (int i = 0; i < w * h; ++i) {
     pixels[i * 4 + 0] = u8(fill.r);
     pixels[i * 4 + 1] = u8(fill.g);
@@ -49,7 +50,8 @@ bool savePng(const std::string& path, const Pixmap& image) {
     Log::error("Screenshot: nothing to save to " + path);
     return false;
   }
-  if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.pixels.data(), image.width * 4)) {
+  if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.pixels.data(),
+                      image.width * 4)) {
     Log::error("Screenshot: cannot write " + path);
     return false;
   }
@@ -65,7 +67,9 @@ uint32_t hash(uint32_t x, uint32_t y, uint32_t seed) {
   h = (h ^ (h >> 13)) * 1274126177u;
   return h ^ (h >> 16);
 }
-float hash01(int x, int y, uint32_t seed) { return (hash(x, y, seed) & 0xffffff) / float(0xffffff); }
+float hash01(int x, int y, uint32_t seed) {
+  return (hash(x, y, seed) & 0xffffff) / float(0xffffff);
+}
 float smooth(float t) { return t * t * (3 - 2 * t); }
 
 }  // namespace
@@ -111,7 +115,8 @@ constexpr std::array<std::pair<TextureKind, std::string_view>, 12> kTextureNames
 }};
 
 Color mixc(Color a, Color b, float t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+          a.a + (b.a - a.a) * t};
 }
 Color scale(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
@@ -171,7 +176,8 @@ Pixmap generateTexture(TextureKind kind, int size) {
         }
         case TextureKind::ParkingBays: {
           c = asphalt(u, v, 3);
-          float line = std::max(band(u, 0.0f, 0.025f) + band(u, 0.975f, 1.0f), band(v, 0.975f, 1.0f));
+          float line =
+              std::max(band(u, 0.0f, 0.025f) + band(u, 0.975f, 1.0f), band(v, 0.975f, 1.0f));
           c = paintOver(c, white, std::min(line, 1.0f), u, v);
           break;
         }

@@ -21,7 +21,9 @@ struct Pixmap {
   Pixmap(int w, int h, Color fill = {0, 0, 0, 0});
   bool empty() const { return width <= 0 || height <= 0; }
   uint8_t* at(int x, int y) { return &pixels[(static_cast<size_t>(y) * width + x) * 4]; }
-  const uint8_t* at(int x, int y) const { return &pixels[(static_cast<size_t>(y) * width + x) * 4]; }
+  const uint8_t* at(int x, int y) const {
+    return &pixels[(static_cast<size_t>(y) * width + x) * 4];
+  }
   Color color(int x, int y) const;
   void set(int x, int y, Color c);
   // Alpha-blends c over the pixel (straight alpha).

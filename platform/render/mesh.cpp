@@ -58,12 +58,15 @@ void MeshData::computeBounds() {
   boundsMin = {inf, inf, inf};
   boundsMax = {-inf, -inf, -inf};
   for (const Vertex& v : vertices) {
-    boundsMin = {std::min(boundsMin.x, v.px), std::min(boundsMin.y, v.py), std::min(boundsMin.z, v.pz)};
-    boundsMax = {std::max(boundsMax.x, v.px), std::max(boundsMax.y, v.py), std::max(boundsMax.z, v.pz)};
+    boundsMin = {std::min(boundsMin.x, v.px), std::min(boundsMin.y, v.py),
+                 std::min(boundsMin.z, v.pz)};
+    boundsMax = {std::max(boundsMax.x, v.px), std::max(boundsMax.y, v.py),
+                 std::max(boundsMax.z, v.pz)};
   }
 }
 
-// ------------------------------------------------------------------------------------------ builder
+// ------------------------------------------------------------------------------------------
+// builder
 
 uint32_t MeshBuilder::vertex(Vec3 p, Vec3 n, Vec3 uvSource, const Paint& paint) {
   // Planar UVs in metres along the face's dominant axis.
@@ -95,7 +98,8 @@ void MeshBuilder::quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n, const Paint& p) {
   n = n.normalized();
   // Keep cross(b - a, c - a) along n: the renderer treats that winding as the front.
   if (dot(cross(b - a, c - a), n) < 0) std::swap(b, d);
-  uint32_t i0 = vertex(a, n, a, p), i1 = vertex(b, n, b, p), i2 = vertex(c, n, c, p), i3 = vertex(d, n, d, p);
+  uint32_t i0 = vertex(a, n, a, p), i1 = vertex(b, n, b, p), i2 = vertex(c, n, c, p),
+           i3 = vertex(d, n, d, p);
   out_.indices.insert(out_.indices.end(), {i0, i1, i2, i0, i2, i3});
 }
 
@@ -114,7 +118,9 @@ void MeshBuilder::triangle(Vec3 a, Vec3 b, Vec3 c, Vec3 n, const Paint& p) {
 void MeshBuilder::box(Vec3 c, Vec3 s, const Paint& p) {
   Vec3 h = s * 0.5f;
   Vec3 lo = c - h, hi = c + h;
-  auto P = [&](int x, int y, int z) { return Vec3{x ? hi.x : lo.x, y ? hi.y : lo.y, z ? hi.z : lo.z}; };
+  auto P = [&](int x, int y, int z) {
+    return Vec3{x ? hi.x : lo.x, y ? hi.y : lo.y, z ? hi.z : lo.z};
+  };
   quad(P(1, 0, 0), P(1, 1, 0), P(1, 1, 1), P(1, 0, 1), {1, 0, 0}, p);
   quad(P(0, 0, 0), P(0, 0, 1), P(0, 1, 1), P(0, 1, 0), {-1, 0, 0}, p);
   quad(P(0, 1, 0), P(0, 1, 1), P(1, 1, 1), P(1, 1, 0), {0, 1, 0}, p);
@@ -123,8 +129,9 @@ void MeshBuilder::box(Vec3 c, Vec3 s, const Paint& p) {
   quad(P(0, 0, 0), P(0, 1, 0), P(1, 1, 0), P(1, 0, 0), {0, 0, -1}, p);
 }
 
-MeshBuilder::Prism MeshBuilder::taperedBox(float y0, float y1, float z0, float z1, float t0, float t1,
-                                           float hw0, float hw1, float cx, const Paint& p) {
+MeshBuilder::Prism MeshBuilder::taperedBox(float y0, float y1, float z0, float z1, float t0,
+                                           float t1, float hw0, float hw1, float cx,
+                                           const Paint& p) {
   Prism r;
   r.b[0] = {cx - hw0, y0, z0};
   r.b[1] = {cx + hw0, y0, z0};
@@ -151,7 +158,8 @@ MeshBuilder::Prism MeshBuilder::taperedBox(float y0, float y1, float z0, float z
   return r;
 }
 
-void MeshBuilder::inset(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n, float margin, float lift, const Paint& p) {
+void MeshBuilder::inset(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n, float margin, float lift,
+                        const Paint& p) {
   if (detail_ < 1) return;  // panes are surface detail: shadow casters skip them
   Vec3 centre = (a + b + c + d) * 0.25f;
   n = n.normalized();
@@ -164,8 +172,8 @@ void MeshBuilder::inset(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n, float margin, fl
   quad(shrink(a), shrink(b), shrink(c), shrink(d), n, p);
 }
 
-void MeshBuilder::cylinder(Vec3 c, float radius, float height, int segs, int axis, const Paint& side,
-                           const Paint& caps) {
+void MeshBuilder::cylinder(Vec3 c, float radius, float height, int segs, int axis,
+                           const Paint& side, const Paint& caps) {
   segs = std::max(segs, 3);
   auto place = [&](float a, float r, float h) {
     float s = std::sin(a) * r, co = std::cos(a) * r;
@@ -226,8 +234,8 @@ void MeshBuilder::wheel(Vec3 c, float radius, float width, int segs, bool painte
       float a = 2 * kPi * k / 5;
       Vec3 hc = face + Vec3{side * 0.003f, std::sin(a) * rimR * 0.58f, std::cos(a) * rimR * 0.58f};
       float s = rimR * 0.2f;
-      quad(hc + Vec3{0, -s, -s}, hc + Vec3{0, -s, s}, hc + Vec3{0, s, s}, hc + Vec3{0, s, -s}, {side, 0, 0},
-           hole);
+      quad(hc + Vec3{0, -s, -s}, hc + Vec3{0, -s, s}, hc + Vec3{0, s, s}, hc + Vec3{0, s, -s},
+           {side, 0, 0}, hole);
     }
     if (segs >= 14) cylinder(face + Vec3{side * 0.02f, 0, 0}, rimR * 0.22f, 0.04f, 8, 0, rim, rim);
   }
@@ -246,14 +254,15 @@ void MeshBuilder::simpleWheel(Vec3 c, float radius, float width, float outward) 
     Vec3 n{0, std::sin((a0 + a1) / 2), std::cos((a0 + a1) / 2)};
     quad(c + Vec3{-hw, 0, 0} + ring(radius, a0), c + Vec3{hw, 0, 0} + ring(radius, a0),
          c + Vec3{hw, 0, 0} + ring(radius, a1), c + Vec3{-hw, 0, 0} + ring(radius, a1), n, tyre);
-    quad(face + ring(rimR, a0), face + ring(radius, a0), face + ring(radius, a1), face + ring(rimR, a1),
-         {outward, 0, 0}, tyre);
+    quad(face + ring(rimR, a0), face + ring(radius, a0), face + ring(radius, a1),
+         face + ring(rimR, a1), {outward, 0, 0}, tyre);
     triangle(face + Vec3{outward * 0.02f, 0, 0}, face + ring(rimR, a0), face + ring(rimR, a1),
              {outward, 0, 0}, rim);
   }
 }
 
-// --------------------------------------------------------------------------------------- generators
+// ---------------------------------------------------------------------------------------
+// generators
 
 MeshData generateVehicleBody(const MeshDesc& desc);  // vehicle_meshes.cpp
 Vec3 vehicleBodySize(MeshKind kind);                 // vehicle_meshes.cpp
@@ -293,7 +302,8 @@ namespace {
 
 Vec3 resolvedSize(const MeshDesc& d) {
   Vec3 n = naturalSize(d.kind);
-  return {d.size.x > 0 ? d.size.x : n.x, d.size.y > 0 ? d.size.y : n.y, d.size.z > 0 ? d.size.z : n.z};
+  return {d.size.x > 0 ? d.size.x : n.x, d.size.y > 0 ? d.size.y : n.y,
+          d.size.z > 0 ? d.size.z : n.z};
 }
 
 using Paint = MeshBuilder::Paint;
@@ -353,7 +363,8 @@ void cone(MeshBuilder& b, Vec3 s, int segs) {
   float rt = radius(0.75f);
   for (int i = 0; i < segs; ++i) {
     float a0 = 2 * kPi * i / segs, a1 = 2 * kPi * (i + 1) / segs;
-    b.triangle({0, y0 + 0.75f * sy, 0}, {std::cos(a0) * rt * sx, y0 + 0.75f * sy, std::sin(a0) * rt * sz},
+    b.triangle({0, y0 + 0.75f * sy, 0},
+               {std::cos(a0) * rt * sx, y0 + 0.75f * sy, std::sin(a0) * rt * sz},
                {std::cos(a1) * rt * sx, y0 + 0.75f * sy, std::sin(a1) * rt * sz}, {0, 1, 0}, top);
   }
 }
@@ -395,7 +406,8 @@ void frame(MeshBuilder& b, Vec3 s, float t) {
   Paint p{Color::white(), 1, 0, 0.1f};
   float hx = s.x / 2, hz = s.z / 2, hy = s.y / 2;
   Vec3 o[4] = {{-hx, hy, -hz}, {hx, hy, -hz}, {hx, hy, hz}, {-hx, hy, hz}};
-  Vec3 in[4] = {{-hx + t, hy, -hz + t}, {hx - t, hy, -hz + t}, {hx - t, hy, hz - t}, {-hx + t, hy, hz - t}};
+  Vec3 in[4] = {
+      {-hx + t, hy, -hz + t}, {hx - t, hy, -hz + t}, {hx - t, hy, hz - t}, {-hx + t, hy, hz - t}};
   Vec3 down{0, -s.y, 0};
   for (int i = 0; i < 4; ++i) {
     int j = (i + 1) % 4;

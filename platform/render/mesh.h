@@ -2,8 +2,8 @@
 //
 // Everything here is plain CPU data (no GL), so it can be built and checked headless.
 // Conventions: metres, Y up, +Z forward. UVs are in metres (a material's tiling turns them into
-// texture repeats). Flat faces, outward normals. Shapes are centred on their bounds except the plane
-// (lies at y = 0) and vehicle bodies (origin on the ground under the middle of the body).
+// texture repeats). Flat faces, outward normals. Shapes are centred on their bounds except the
+// plane (lies at y = 0) and vehicle bodies (origin on the ground under the middle of the body).
 #pragma once
 
 #include <cstdint>
@@ -15,9 +15,9 @@
 
 namespace pf {
 
-// Vertex colour and "paint": the lit colour is vertexColour * mix(1, materialColour * texture, paint).
-// Plain shapes are white with paint 1 (the material decides); vehicle windows, tyres and lights carry
-// their own colour with paint 0, so one material colour repaints only the bodywork.
+// Vertex colour and "paint": the lit colour is vertexColour * mix(1, materialColour * texture,
+// paint). Plain shapes are white with paint 1 (the material decides); vehicle windows, tyres and
+// lights carry their own colour with paint 0, so one material colour repaints only the bodywork.
 struct Vertex {
   float px, py, pz;
   float nx, ny, nz;
@@ -64,7 +64,7 @@ struct MeshDesc {
   int segments = 0;     // round shapes; 0 = the kind's default
   float thickness = 0;  // Frame border width; 0 = 0.12 m
   bool wheels = false;  // vehicle bodies: bake the wheels in (parked traffic)
-  int detail = 2;       // 2 full, 1 seen from afar (small trim dropped), 0 shadow caster (volumes only)
+  int detail = 2;  // 2 full, 1 seen from afar (small trim dropped), 0 shadow caster (volumes only)
   bool operator==(const MeshDesc&) const = default;
 };
 
@@ -80,8 +80,8 @@ MeshData generateMesh(const MeshDesc& desc);
 // Whether lower detail levels of this kind differ from the full mesh.
 bool hasDetailLevels(MeshKind kind);
 
-// Where a vehicle body's wheels go (body at natural size), so controllers and scene builders can place
-// wheel objects to match the body.
+// Where a vehicle body's wheels go (body at natural size), so controllers and scene builders can
+// place wheel objects to match the body.
 struct VehicleLayout {
   float wheelRadius = 0.33f;
   float wheelWidth = 0.24f;
@@ -92,7 +92,8 @@ struct VehicleLayout {
 };
 VehicleLayout vehicleLayout(MeshKind kind);
 
-// Builds meshes face by face; winding is derived from the given normal, so callers never think about it.
+// Builds meshes face by face; winding is derived from the given normal, so callers never think
+// about it.
 class MeshBuilder {
  public:
   struct Paint {
@@ -117,10 +118,10 @@ class MeshBuilder {
     enum Face { Front, Back, Right, Left, Top, Bottom };
     Vec3 n[6];  // outward normal per face
   };
-  Prism taperedBox(float y0, float y1, float z0, float z1, float t0, float t1, float hw0, float hw1, float cx,
-                   const Paint& p);
-  // A pane (window, light) over the quad a-b-c-d facing n: corners pulled `margin` towards the centre
-  // and lifted `lift` off the face.
+  Prism taperedBox(float y0, float y1, float z0, float z1, float t0, float t1, float hw0, float hw1,
+                   float cx, const Paint& p);
+  // A pane (window, light) over the quad a-b-c-d facing n: corners pulled `margin` towards the
+  // centre and lifted `lift` off the face.
   void inset(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n, float margin, float lift, const Paint& p);
   void cylinder(Vec3 center, float radius, float height, int segments, int axis, const Paint& side,
                 const Paint& caps);

@@ -149,7 +149,8 @@ void RenderSystem::submitRenderers() {
     MeshDesc d = r->desc();
     if (isVehicleKind(d.kind) && it.castShadows && !QualitySettings::current().shadows) {
       Vec3 n = naturalSize(d.kind);
-      submitContactShadow(it.model, {d.size.x > 0 ? d.size.x : n.x, 0, d.size.z > 0 ? d.size.z : n.z});
+      submitContactShadow(it.model,
+                          {d.size.x > 0 ? d.size.x : n.x, 0, d.size.z > 0 ? d.size.z : n.z});
     }
   }
 }
@@ -181,7 +182,8 @@ void RenderSystem::submitVehicles(float dt) {
     renderer_.submit(body);
     if (contact && v->castShadows) {
       Vec3 n = naturalSize(v->bodyKind());
-      submitContactShadow(world, {v->size.x > 0 ? v->size.x : n.x, 0, v->size.z > 0 ? v->size.z : n.z});
+      submitContactShadow(world,
+                          {v->size.x > 0 ? v->size.x : n.x, 0, v->size.z > 0 ? v->size.z : n.z});
     }
     for (const VehicleModel::Wheel& w : v->wheelLayout()) {
       DrawItem wheel;

@@ -21,7 +21,8 @@ namespace pf {
 class QualitySettings {
  public:
   static const std::vector<QualityLevel>& levels();
-  static void setLevels(std::vector<QualityLevel> levels);  // an authored list replaces the stock one
+  static void setLevels(
+      std::vector<QualityLevel> levels);  // an authored list replaces the stock one
   static int level();
   static void setLevel(int index);  // clamped to the list
   static const QualityLevel& current();

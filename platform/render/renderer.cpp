@@ -1,4 +1,5 @@
-// Sections: presets | GPU objects | resources | frame | passes (shadow, scene, sky, canvas) | readback
+// Sections: presets | GPU objects | resources | frame | passes (shadow, scene, sky, canvas) |
+// readback
 #include "platform/render/renderer.h"
 
 #include <algorithm>
@@ -162,7 +163,9 @@ GLuint program(const char* vs, const char* fs, const char* name) {
 
 Vec3 toLinear(Color c, float k = 1) { return Vec3{c.r * c.r, c.g * c.g, c.b * c.b} * k; }
 
-void setVec3(GLuint p, const char* n, Vec3 v) { glUniform3f(glGetUniformLocation(p, n), v.x, v.y, v.z); }
+void setVec3(GLuint p, const char* n, Vec3 v) {
+  glUniform3f(glGetUniformLocation(p, n), v.x, v.y, v.z);
+}
 void setMat4(GLuint p, const char* n, const Mat4& m) {
   glUniformMatrix4fv(glGetUniformLocation(p, n), 1, GL_FALSE, m.m);
 }
@@ -174,7 +177,9 @@ struct Plane {
 
 // Frustum planes of a view-projection matrix (GL clip space), normals pointing inwards.
 std::array<Plane, 6> frustumPlanes(const Mat4& vp) {
-  auto row = [&](int r) { return std::array<float, 4>{vp.m[r], vp.m[4 + r], vp.m[8 + r], vp.m[12 + r]}; };
+  auto row = [&](int r) {
+    return std::array<float, 4>{vp.m[r], vp.m[4 + r], vp.m[8 + r], vp.m[12 + r]};
+  };
   auto r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
   std::array<Plane, 6> out;
   auto make = [](std::array<float, 4> a, std::array<float, 4> b, float s) {
@@ -205,7 +210,8 @@ size_t hashDesc(const MeshDesc& d) {
     std::memcpy(&bits, &f, 4);
     h ^= bits + 0x9e3779b9 + (h << 6) + (h >> 2);
   };
-  mix(d.size.x), mix(d.size.y), mix(d.size.z), mix(static_cast<float>(d.segments)), mix(d.thickness);
+  mix(d.size.x), mix(d.size.y), mix(d.size.z), mix(static_cast<float>(d.segments)),
+      mix(d.thickness);
   h ^= d.wheels ? 0x5bd1e995 : 0;
   return h;
 }
@@ -257,7 +263,8 @@ bool Renderer::init() {
     for (int fog = 0; fog < 2; ++fog)
       for (int alpha = 0; alpha < 2; ++alpha) {
         std::string defs = std::string("#version 330 core\n#define SHADOW_TAPS ") + "014"[taps] +
-                           "\n#define FOG " + char('0' + fog) + "\n#define ALPHA " + char('0' + alpha) + "\n";
+                           "\n#define FOG " + char('0' + fog) + "\n#define ALPHA " +
+                           char('0' + alpha) + "\n";
         std::string vs = defs + shaders::kMeshVertex, fs = defs + shaders::kMeshFragment;
         GLuint& p = g.meshPrograms[taps][fog][alpha];
         p = program(vs.c_str(), fs.c_str(), "mesh");
@@ -309,17 +316,23 @@ bool Renderer::init() {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.canvasEbo);
   const GLsizei st = sizeof(Vertex2D);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(offsetof(Vertex2D, x)));
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, st,
+                        reinterpret_cast<void*>(offsetof(Vertex2D, x)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(offsetof(Vertex2D, u)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, st,
+                        reinterpret_cast<void*>(offsetof(Vertex2D, u)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, st, reinterpret_cast<void*>(offsetof(Vertex2D, r)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, st,
+                        reinterpret_cast<void*>(offsetof(Vertex2D, r)));
   glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(offsetof(Vertex2D, lx)));
+  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, st,
+                        reinterpret_cast<void*>(offsetof(Vertex2D, lx)));
   glEnableVertexAttribArray(4);
-  glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(offsetof(Vertex2D, halfW)));
+  glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, st,
+                        reinterpret_cast<void*>(offsetof(Vertex2D, halfW)));
   glEnableVertexAttribArray(5);
-  glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(offsetof(Vertex2D, fillMode)));
+  glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, st,
+                        reinterpret_cast<void*>(offsetof(Vertex2D, fillMode)));
   glBindVertexArray(0);
 
   glGenTextures(1, &g.atlasTex);
@@ -331,8 +344,8 @@ bool Renderer::init() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 2);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, UiAtlas::kSize, UiAtlas::kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, UiAtlas::kSize, UiAtlas::kSize, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, nullptr);
   UiAtlas& atlas = UiAtlas::shared();
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, UiAtlas::kSize, UiAtlas::kSize, GL_RGBA, GL_UNSIGNED_BYTE,
                   atlas.image().pixels.data());
@@ -395,18 +408,23 @@ MeshId Renderer::createMesh(const MeshData& data) {
   glGenBuffers(1, &m.ebo);
   glBindVertexArray(m.vao);
   glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-  glBufferData(GL_ARRAY_BUFFER, data.vertices.size() * sizeof(Vertex), data.vertices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, data.vertices.size() * sizeof(Vertex), data.vertices.data(),
+               GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, data.indices.size() * 4, data.indices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, data.indices.size() * 4, data.indices.data(),
+               GL_STATIC_DRAW);
   const GLsizei st = sizeof(Vertex);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(offsetof(Vertex, px)));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, st,
+                        reinterpret_cast<void*>(offsetof(Vertex, px)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(offsetof(Vertex, nx)));
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, st,
+                        reinterpret_cast<void*>(offsetof(Vertex, nx)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(offsetof(Vertex, u)));
   glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, st, reinterpret_cast<void*>(offsetof(Vertex, r)));
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, st,
+                        reinterpret_cast<void*>(offsetof(Vertex, r)));
   glEnableVertexAttribArray(4);
   glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, st,
                         reinterpret_cast<void*>(offsetof(Vertex, emission)));
@@ -464,7 +482,8 @@ TextureId Renderer::createTexture(const Pixmap& img, bool repeat, bool mipmaps) 
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                  mipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
   if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, 0);
   gpu_->textures.push_back(t);
@@ -509,7 +528,8 @@ namespace {
 void fillInstance(Instance& in, const DrawItem& it) {
   std::copy(it.model.m, it.model.m + 16, in.model);
   const Material& m = it.material;
-  in.color[0] = m.color.r, in.color[1] = m.color.g, in.color[2] = m.color.b, in.color[3] = m.color.a;
+  in.color[0] = m.color.r, in.color[1] = m.color.g, in.color[2] = m.color.b,
+  in.color[3] = m.color.a;
   in.uv[0] = m.tiling.x, in.uv[1] = m.tiling.y, in.uv[2] = m.offset.x, in.uv[3] = m.offset.y;
   in.params[0] = m.emission;
   in.params[1] = m.worldMapped ? 1.0f : 0.0f;
@@ -548,7 +568,8 @@ void Renderer::endFrame() {
       glBindRenderbuffer(GL_RENDERBUFFER, g.sceneDepth);
       glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, targetW, targetH);
       glBindFramebuffer(GL_FRAMEBUFFER, g.sceneFbo);
-      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, g.sceneColor);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                g.sceneColor);
       glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g.sceneDepth);
       g.sceneW = targetW, g.sceneH = targetH;
     }
@@ -573,8 +594,8 @@ void Renderer::endFrame() {
   if (scaled) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, g.sceneFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    // At exactly half size each scene pixel becomes a clean 2 x 2 block, and the cheaper filter saves
-    // the software rasteriser a few milliseconds at the lowest quality.
+    // At exactly half size each scene pixel becomes a clean 2 x 2 block, and the cheaper filter
+    // saves the software rasteriser a few milliseconds at the lowest quality.
     GLenum filter = scale <= 0.5001f ? GL_NEAREST : GL_LINEAR;
     glBlitFramebuffer(0, 0, targetW, targetH, 0, 0, frameW_, frameH_, GL_COLOR_BUFFER_BIT, filter);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -594,7 +615,8 @@ void Renderer::drawCamera(const CameraView& cam, unsigned target, int tw, int th
   const float drawDistance = std::max(quality_.drawDistance, 1.0f);
   const float farZ = std::max(std::min(cam.farZ, drawDistance), 1.0f);
   const float nearZ = std::clamp(cam.nearZ, 0.01f, farZ * 0.5f);
-  Mat4 proj = Mat4::perspective(std::clamp(cam.fov, 1.0f, 179.0f), static_cast<float>(vw) / vh, nearZ, farZ);
+  Mat4 proj = Mat4::perspective(std::clamp(cam.fov, 1.0f, 179.0f), static_cast<float>(vw) / vh,
+                                nearZ, farZ);
   Mat4 viewProj = proj * cam.view();
   auto planes = frustumPlanes(viewProj);
 
@@ -634,7 +656,8 @@ void Renderer::drawCamera(const CameraView& cam, unsigned target, int tw, int th
   }
 
   // Fog always ends before the draw distance, so objects fade out rather than pop.
-  float fogEnd = std::min(env_.fogEnd, farZ * 0.97f), fogStart = std::min(env_.fogStart, fogEnd * 0.7f);
+  float fogEnd = std::min(env_.fogEnd, farZ * 0.97f),
+        fogStart = std::min(env_.fogStart, fogEnd * 0.7f);
   int taps = !shadows ? 0 : (quality_.shadowMapSize >= 2048 ? 2 : 1);
   float shadowRadius = quality_.shadowDistance * 0.5f;
   Vec3 toSun = (-env_.sunDirection).normalized();
@@ -653,7 +676,8 @@ void Renderer::drawCamera(const CameraView& cam, unsigned target, int tw, int th
     setVec3(p, "uCamPos", cam.position);
     setVec3(p, "uCamForward", cam.rotation.forward());
     setVec3(p, "uFogColor", toLinear(env_.fogColor));
-    glUniform2f(glGetUniformLocation(p, "uFog"), fogStart, 1.0f / std::max(fogEnd - fogStart, 1e-3f));
+    glUniform2f(glGetUniformLocation(p, "uFog"), fogStart,
+                1.0f / std::max(fogEnd - fogStart, 1e-3f));
     glUniform1f(glGetUniformLocation(p, "uEmission"), env_.emissionStrength);
     glUniform1i(glGetUniformLocation(p, "uTex"), 0);
     glUniform1i(glGetUniformLocation(p, "uShadowMap"), 1);
@@ -686,10 +710,12 @@ void Renderer::drawCamera(const CameraView& cam, unsigned target, int tw, int th
 
   // Transparent: by sorting order, then far to near.
   if (!transparent.empty()) {
-    std::stable_sort(transparent.begin(), transparent.end(), [](const Visible& a, const Visible& b) {
-      if (a.item->sortingOrder != b.item->sortingOrder) return a.item->sortingOrder < b.item->sortingOrder;
-      return a.distance > b.distance;
-    });
+    std::stable_sort(transparent.begin(), transparent.end(),
+                     [](const Visible& a, const Visible& b) {
+                       if (a.item->sortingOrder != b.item->sortingOrder)
+                         return a.item->sortingOrder < b.item->sortingOrder;
+                       return a.distance > b.distance;
+                     });
     GLuint pa = useProgram(true);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -735,8 +761,8 @@ bool Renderer::shadowPass(const CameraView& cam, Mat4& lightViewProj) {
     if (!g.shadowFbo) glGenFramebuffers(1, &g.shadowFbo);
     if (!g.shadowTex) glGenTextures(1, &g.shadowTex);
     glBindTexture(GL_TEXTURE_2D, g.shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-                 nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -766,14 +792,15 @@ bool Renderer::shadowPass(const CameraView& cam, Mat4& lightViewProj) {
   float texel = 2 * radius / size;
   cl.x = std::floor(cl.x / texel) * texel;
   cl.y = std::floor(cl.y / texel) * texel;
-  Mat4 lproj = Mat4::ortho(cl.x - radius, cl.x + radius, cl.y - radius, cl.y + radius, cl.z - radius - 150,
-                           cl.z + radius + 30);
+  Mat4 lproj = Mat4::ortho(cl.x - radius, cl.x + radius, cl.y - radius, cl.y + radius,
+                           cl.z - radius - 150, cl.z + radius + 30);
   lightViewProj = lproj * lview;
   auto planes = frustumPlanes(lightViewProj);
 
   std::vector<Visible> casters;
   for (const DrawItem& it : items_) {
-    if (!it.castShadows || it.material.transparent || it.material.unlit || it.mesh.value >= g.meshes.size())
+    if (!it.castShadows || it.material.transparent || it.material.unlit ||
+        it.mesh.value >= g.meshes.size())
       continue;
     const GpuMesh& m = g.meshes[it.mesh.value];
     Vec3 c = it.model.transformPoint(m.centre);
@@ -851,8 +878,9 @@ void Renderer::drawList(std::vector<Visible>& list, unsigned prog, bool opaque) 
     glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, st,
                           reinterpret_cast<void*>(base + offsetof(Instance, params)));
     if (!depthOnly) {
-      GLuint tex = b.texture < g.textures.size() && g.textures[b.texture].id ? g.textures[b.texture].id
-                                                                             : g.whiteTexture;
+      GLuint tex = b.texture < g.textures.size() && g.textures[b.texture].id
+                       ? g.textures[b.texture].id
+                       : g.whiteTexture;
       glBindTexture(GL_TEXTURE_2D, tex);
     }
     glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
@@ -986,8 +1014,8 @@ void Renderer::drawCanvas() {
   }
   glBindVertexArray(g.canvasVao);
   glBindBuffer(GL_ARRAY_BUFFER, g.canvasVbo);
-  glBufferData(GL_ARRAY_BUFFER, canvas_.vertices().size() * sizeof(Vertex2D), canvas_.vertices().data(),
-               GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, canvas_.vertices().size() * sizeof(Vertex2D),
+               canvas_.vertices().data(), GL_STREAM_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.canvasEbo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, canvas_.indices().size() * 4, canvas_.indices().data(),
                GL_STREAM_DRAW);

@@ -1,13 +1,15 @@
 // The renderer: generated meshes and textures on the GPU, a per-frame draw list, cameras, sky, fog,
 // one directional light with an optional shadow map, quality levels and the 2D canvas on top.
 //
-// Each frame: beginFrame(), then submit() every visible mesh and addCamera() every enabled camera in
-// any order, record the UI into canvas(), then endFrame() draws it all into the back buffer:
+// Each frame: beginFrame(), then submit() every visible mesh and addCamera() every enabled camera
+// in any order, record the UI into canvas(), then endFrame() draws it all into the back buffer:
 //   for each camera by depth (lowest first, so the highest ends on top):
-//     cull against draw distance and frustum -> shadow map -> opaque (instanced by mesh and texture,
-//     in sorting order) -> sky where nothing was drawn -> transparent (sorting order, far to near)
+//     cull against draw distance and frustum -> shadow map -> opaque (instanced by mesh and
+//     texture, in sorting order) -> sky where nothing was drawn -> transparent (sorting order, far
+//     to near)
 //   upscale the scene if the quality level renders at a lower resolution -> 2D canvas.
-// All GL work happens in init(), the create functions and endFrame(); a GL 3.3 context must be current.
+// All GL work happens in init(), the create functions and endFrame(); a GL 3.3 context must be
+// current.
 #pragma once
 
 #include <cstdint>

@@ -7,9 +7,10 @@ namespace pf::shaders {
 // On a software rasteriser every interpolated value and every per-pixel operation costs, so the
 // vertex shader does all it can: faces are flat, so diffuse and ambient light are exact per vertex,
 // the shadow-map position and the view depth are affine (exact when interpolated), and the
-// sun highlight is per vertex (soft on big faces, which suits the low-poly look). Both stages are compiled
-// per feature set, with SHADOW_TAPS (0, 1, 4), FOG (0, 1) and ALPHA (0, 1) defined in front: such
-// rasterisers run both sides of a branch, so unused features must not be in the code at all.
+// sun highlight is per vertex (soft on big faces, which suits the low-poly look). Both stages are
+// compiled per feature set, with SHADOW_TAPS (0, 1, 4), FOG (0, 1) and ALPHA (0, 1) defined in
+// front: such rasterisers run both sides of a branch, so unused features must not be in the code at
+// all.
 inline const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -165,8 +166,8 @@ void main() {}
 )";
 
 // Sky: a dome around the camera at the far plane, coloured per vertex (cheap on a software
-// rasteriser), drawn only where nothing else covered the screen. The sun is a small disc quad and the
-// stars are points, drawn with the same program in their own modes.
+// rasteriser), drawn only where nothing else covered the screen. The sun is a small disc quad and
+// the stars are points, drawn with the same program in their own modes.
 inline const char* kSkyVertex = R"(#version 330 core
 layout(location = 0) in vec3 aDir;     // unit direction (dome, stars) or disc corner (sun)
 uniform mat4 uViewProj;                // view-projection with the camera at the origin

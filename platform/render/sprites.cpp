@@ -14,14 +14,16 @@ namespace {
 
 constexpr int kCount = static_cast<int>(Sprite::Count);
 const std::array<SpriteInfo, kCount> kInfo{{
-    {"White", 8, 0},        {"Circle", 128, 0},   {"Ring", 128, 0},          {"RoundedRect", 64, 24},
-    {"Button", 96, 36},     {"Panel", 96, 36},    {"SteeringWheel", 256, 0}, {"ArrowLeft", 128, 0},
-    {"ArrowRight", 128, 0}, {"ArrowUp", 128, 0},  {"ArrowDown", 128, 0},     {"Pause", 128, 0},
-    {"Play", 128, 0},       {"Coin", 128, 0},     {"Gold", 128, 0},          {"Lock", 128, 0},
-    {"Star", 128, 0},       {"Check", 128, 0},    {"Cross", 128, 0},         {"Home", 128, 0},
-    {"Restart", 128, 0},    {"Settings", 128, 0}, {"SoundOn", 128, 0},       {"SoundOff", 128, 0},
-    {"Pedal", 128, 0},      {"Brake", 128, 0},    {"Clock", 128, 0},         {"Heart", 128, 0},
-    {"Camera", 128, 0},
+    {"White", 8, 0},           {"Circle", 128, 0},    {"Ring", 128, 0},
+    {"RoundedRect", 64, 24},   {"Button", 96, 36},    {"Panel", 96, 36},
+    {"SteeringWheel", 256, 0}, {"ArrowLeft", 128, 0}, {"ArrowRight", 128, 0},
+    {"ArrowUp", 128, 0},       {"ArrowDown", 128, 0}, {"Pause", 128, 0},
+    {"Play", 128, 0},          {"Coin", 128, 0},      {"Gold", 128, 0},
+    {"Lock", 128, 0},          {"Star", 128, 0},      {"Check", 128, 0},
+    {"Cross", 128, 0},         {"Home", 128, 0},      {"Restart", 128, 0},
+    {"Settings", 128, 0},      {"SoundOn", 128, 0},   {"SoundOff", 128, 0},
+    {"Pedal", 128, 0},         {"Brake", 128, 0},     {"Clock", 128, 0},
+    {"Heart", 128, 0},         {"Camera", 128, 0},
 }};
 
 // ----------------------------------------------------------------------------- distance functions
@@ -87,7 +89,8 @@ class Painter {
   explicit Painter(Pixmap& img) : img_(img), px_(2.0f / img.width) {}
 
   // Fills where sd < 0 with colour (optionally a vertical gradient from top to bottom colour).
-  void fill(const std::function<float(Vec2)>& sd, Color top, std::optional<Color> bottom = std::nullopt) {
+  void fill(const std::function<float(Vec2)>& sd, Color top,
+            std::optional<Color> bottom = std::nullopt) {
     for (int y = 0; y < img_.height; ++y)
       for (int x = 0; x < img_.width; ++x) {
         Vec2 p{(x + 0.5f) * px_ - 1, 1 - (y + 0.5f) * px_};  // y up
@@ -140,7 +143,9 @@ void drawArrow(Painter& p, float angleDeg) {
 
 }  // namespace
 
-const SpriteInfo& spriteInfo(Sprite s) { return kInfo[std::clamp(static_cast<int>(s), 0, kCount - 1)]; }
+const SpriteInfo& spriteInfo(Sprite s) {
+  return kInfo[std::clamp(static_cast<int>(s), 0, kCount - 1)];
+}
 
 std::optional<Sprite> spriteFromName(std::string_view name) {
   // Any letter case, spaces and underscores ignored; "wheel" is the steering wheel.
@@ -178,7 +183,11 @@ Pixmap generateSprite(Sprite s) {
       break;
     case Sprite::Button:
       // Soft drop edge, then a face with a gentle top-to-bottom shade and a bright rim at the top.
-      p.fill([](Vec2 q) { return sdBox(q, {0, -0.03f}, {0.98f, 0.95f}, 0.62f); }, {0.55f, 0.55f, 0.58f, 1});
+      p.fill(
+          [](Vec2 q) {
+            return sdBox(q, {0, -0.03f}, {0.98f, 0.95f}, 0.62f);
+          },
+          {0.55f, 0.55f, 0.58f, 1});
       p.fill(
           [](Vec2 q) {
             return sdBox(q, {0, 0.04f}, {0.96f, 0.92f}, 0.6f);
@@ -186,8 +195,16 @@ Pixmap generateSprite(Sprite s) {
           W, Color{0.82f, 0.83f, 0.86f, 1});
       break;
     case Sprite::Panel:
-      p.fill([](Vec2 q) { return sdBox(q, {0, 0}, {0.98f, 0.98f}, 0.62f); }, {0.62f, 0.64f, 0.7f, 1});
-      p.fill([](Vec2 q) { return sdBox(q, {0, 0}, {0.9f, 0.9f}, 0.55f); }, W, Color{0.9f, 0.91f, 0.94f, 1});
+      p.fill(
+          [](Vec2 q) {
+            return sdBox(q, {0, 0}, {0.98f, 0.98f}, 0.62f);
+          },
+          {0.62f, 0.64f, 0.7f, 1});
+      p.fill(
+          [](Vec2 q) {
+            return sdBox(q, {0, 0}, {0.9f, 0.9f}, 0.55f);
+          },
+          W, Color{0.9f, 0.91f, 0.94f, 1});
       break;
     case Sprite::SteeringWheel:
       p.fill(
@@ -239,7 +256,11 @@ Pixmap generateSprite(Sprite s) {
           },
           {1.0f, 0.86f, 0.3f, 1}, Color{0.95f, 0.66f, 0.12f, 1});
       p.fill([](Vec2 q) { return std::fabs(q.length() - 0.62f) - 0.04f; }, {0.85f, 0.58f, 0.1f, 1});
-      p.fill([&](Vec2 q) { return sdPolygon(q, starPoints(0.42f, 0.18f, {0, 0})); }, {0.85f, 0.58f, 0.1f, 1});
+      p.fill(
+          [&](Vec2 q) {
+            return sdPolygon(q, starPoints(0.42f, 0.18f, {0, 0}));
+          },
+          {0.85f, 0.58f, 0.1f, 1});
       break;
     case Sprite::Gold: {
       std::vector<Vec2> bar{{-0.9f, -0.55f}, {0.9f, -0.55f}, {0.6f, 0.35f}, {-0.6f, 0.35f}};
@@ -247,7 +268,11 @@ Pixmap generateSprite(Sprite s) {
       p.fill([&](Vec2 q) { return sdPolygon(q, bar) - 0.03f; }, {1.0f, 0.82f, 0.25f, 1},
              Color{0.85f, 0.55f, 0.05f, 1});
       p.fill([&](Vec2 q) { return sdPolygon(q, top) - 0.02f; }, {1.0f, 0.95f, 0.6f, 1});
-      p.fill([](Vec2 q) { return sdSegment(q, {-0.5f, 0.15f}, {-0.2f, 0.15f}, 0.04f); }, {1, 1, 0.9f, 0.9f});
+      p.fill(
+          [](Vec2 q) {
+            return sdSegment(q, {-0.5f, 0.15f}, {-0.2f, 0.15f}, 0.04f);
+          },
+          {1, 1, 0.9f, 0.9f});
       break;
     }
     case Sprite::Lock:
@@ -339,7 +364,11 @@ Pixmap generateSprite(Sprite s) {
     case Sprite::Pedal:
     case Sprite::Brake: {
       float hw = s == Sprite::Pedal ? 0.42f : 0.7f, hh = s == Sprite::Pedal ? 0.9f : 0.62f;
-      p.fill([=](Vec2 q) { return sdBox(q, {0, 0}, {hw, hh}, 0.16f); }, W, Color{0.8f, 0.8f, 0.82f, 1});
+      p.fill(
+          [=](Vec2 q) {
+            return sdBox(q, {0, 0}, {hw, hh}, 0.16f);
+          },
+          W, Color{0.8f, 0.8f, 0.82f, 1});
       p.erase([=](Vec2 q) {
         float d = 1e9f;
         for (float y = -hh + 0.25f; y < hh - 0.15f; y += 0.25f)
@@ -352,8 +381,8 @@ Pixmap generateSprite(Sprite s) {
       p.fill(
           [](Vec2 q) {
             float ring = std::fabs(q.length() - 0.8f) - 0.1f;
-            float hands =
-                std::min(sdSegment(q, {0, 0}, {0, 0.5f}, 0.07f), sdSegment(q, {0, 0}, {0.38f, 0}, 0.07f));
+            float hands = std::min(sdSegment(q, {0, 0}, {0, 0.5f}, 0.07f),
+                                   sdSegment(q, {0, 0}, {0.38f, 0}, 0.07f));
             return std::min(ring, hands);
           },
           W);
@@ -362,8 +391,8 @@ Pixmap generateSprite(Sprite s) {
       p.fill(
           [](Vec2 q) {
             std::vector<Vec2> tip{{-0.86f, 0.2f}, {0.86f, 0.2f}, {0, -0.85f}};
-            return std::min(
-                {sdCircle(q, {-0.42f, 0.32f}, 0.46f), sdCircle(q, {0.42f, 0.32f}, 0.46f), sdPolygon(q, tip)});
+            return std::min({sdCircle(q, {-0.42f, 0.32f}, 0.46f),
+                             sdCircle(q, {0.42f, 0.32f}, 0.46f), sdPolygon(q, tip)});
           },
           W);
       break;

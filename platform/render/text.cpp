@@ -45,8 +45,12 @@ bool Font::load(const std::string& path) {
 
 bool Font::loaded() const { return impl_ != nullptr; }
 
-float Font::ascent(float size) const { return impl_ ? impl_->ascent * size / impl_->unitsPerEm : 0; }
-float Font::descent(float size) const { return impl_ ? impl_->descent * size / impl_->unitsPerEm : 0; }
+float Font::ascent(float size) const {
+  return impl_ ? impl_->ascent * size / impl_->unitsPerEm : 0;
+}
+float Font::descent(float size) const {
+  return impl_ ? impl_->descent * size / impl_->unitsPerEm : 0;
+}
 float Font::lineHeight(float size) const {
   return impl_ ? (impl_->ascent - impl_->descent + impl_->lineGap) * size / impl_->unitsPerEm : 0;
 }
@@ -60,8 +64,8 @@ float Font::advance(uint32_t cp, float size) const {
 
 float Font::kerning(uint32_t a, uint32_t b, float size) const {
   if (!impl_) return 0;
-  return stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(a), static_cast<int>(b)) * size /
-         impl_->unitsPerEm;
+  return stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(a), static_cast<int>(b)) *
+         size / impl_->unitsPerEm;
 }
 
 bool Font::hasGlyph(uint32_t cp) const {
@@ -153,7 +157,8 @@ std::u32string decodeUtf16(std::u16string_view s) {
   out.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
     char16_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+        s[i + 1] <= 0xDFFF) {
       out.push_back(0x10000 + ((static_cast<uint32_t>(c) - 0xD800) << 10) + (s[i + 1] - 0xDC00));
       ++i;
     } else if (c >= 0xD800 && c <= 0xDFFF) {

@@ -98,7 +98,8 @@ struct TextLayout {
 };
 
 std::u32string decodeUtf8(std::string_view text);
-std::u32string decodeUtf16(std::u16string_view text);  // pairs surrogates; a lone half becomes U+FFFD
+std::u32string decodeUtf16(
+    std::u16string_view text);  // pairs surrogates; a lone half becomes U+FFFD
 
 // Lays out text in box with the style's size, alignment and wrapping. Text may overflow the box.
 TextLayout layoutText(std::u32string_view text, const TextStyle& style, Rect box);

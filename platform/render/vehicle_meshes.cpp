@@ -1,7 +1,8 @@
 // Vehicle bodies assembled from parts: a lower body with wheel arches, a cabin with sloped screens,
-// glass, bumpers, lights and a few kind-specific pieces (pickup bed, bus windows, truck box, forklift
-// mast). Bodywork is white with paint 1, so the material colour repaints it; glass, trim and lights
-// keep their own colours. Wheels are separate objects unless MeshDesc::wheels bakes them in.
+// glass, bumpers, lights and a few kind-specific pieces (pickup bed, bus windows, truck box,
+// forklift mast). Bodywork is white with paint 1, so the material colour repaints it; glass, trim
+// and lights keep their own colours. Wheels are separate objects unless MeshDesc::wheels bakes them
+// in.
 #include <algorithm>
 #include <vector>
 
@@ -31,9 +32,10 @@ Vec3 onQuad(const Vec3 q[4], float f, float g) {
   return lerp3(lerp3(q[0], q[1], f), lerp3(q[3], q[2], f), g);
 }
 
-void pane(MeshBuilder& b, const Vec3 q[4], Vec3 n, float f0, float f1, float g0, float g1, const Paint& p,
-          float margin = 0.0f, float lift = 0.012f) {
-  b.inset(onQuad(q, f0, g0), onQuad(q, f1, g0), onQuad(q, f1, g1), onQuad(q, f0, g1), n, margin, lift, p);
+void pane(MeshBuilder& b, const Vec3 q[4], Vec3 n, float f0, float f1, float g0, float g1,
+          const Paint& p, float margin = 0.0f, float lift = 0.012f) {
+  b.inset(onQuad(q, f0, g0), onQuad(q, f1, g0), onQuad(q, f1, g1), onQuad(q, f0, g1), n, margin,
+          lift, p);
 }
 
 // Face corners of a prism in a consistent order: along the face's length first, then up.
@@ -59,8 +61,8 @@ struct Axle {
 };
 
 // Lower body from z0 (rear) to z1 (front) between y0 and y1, cut out over each axle.
-void lowerBody(MeshBuilder& b, float z0, float z1, float y0, float y1, float hw, std::vector<Axle> axles,
-               const Paint& paint = kBody) {
+void lowerBody(MeshBuilder& b, float z0, float z1, float y0, float y1, float hw,
+               std::vector<Axle> axles, const Paint& paint = kBody) {
   std::sort(axles.begin(), axles.end(), [](Axle a, Axle c) { return a.z < c.z; });
   float z = z0;
   auto solid = [&](float a, float c) {
@@ -70,7 +72,8 @@ void lowerBody(MeshBuilder& b, float z0, float z1, float y0, float y1, float hw,
     float archHalf = ax.radius * 1.12f, archTop = ax.radius * 2 + 0.05f;
     float a = std::max(z0, ax.z - archHalf), c = std::min(z1, ax.z + archHalf);
     solid(z, a);
-    if (archTop < y1) b.box({0, (archTop + y1) / 2, (a + c) / 2}, {hw * 2, y1 - archTop, c - a}, paint);
+    if (archTop < y1)
+      b.box({0, (archTop + y1) / 2, (a + c) / 2}, {hw * 2, y1 - archTop, c - a}, paint);
     float linerTop = std::min(archTop, y1);
     if (b.detail() >= 1)
       b.box({0, (y0 + linerTop) / 2, (a + c) / 2}, {(hw - 0.3f) * 2, linerTop - y0, c - a}, kLiner);
@@ -80,14 +83,15 @@ void lowerBody(MeshBuilder& b, float z0, float z1, float y0, float y1, float hw,
 }
 
 // Detail levels: 2 everything, 1 (far) drops small trim, 0 (shadow caster) keeps only the volumes.
-void lights(MeshBuilder& b, float zFront, float zRear, float y, float x, Vec3 headSize, Vec3 tailSize) {
+void lights(MeshBuilder& b, float zFront, float zRear, float y, float x, Vec3 headSize,
+            Vec3 tailSize) {
   if (b.detail() < 1) return;
   for (float s : {-1.0f, 1.0f}) {
     b.box({s * x, y, zFront + headSize.z / 2 - 0.02f}, headSize, kHeadlight);
     b.box({s * x, y, zRear - tailSize.z / 2 + 0.02f}, tailSize, kTaillight);
     if (b.detail() >= 2)
-      b.box({s * (x + headSize.x / 2 + 0.04f), y, zFront + 0.01f}, {0.08f, headSize.y * 0.8f, 0.04f},
-            kIndicator);
+      b.box({s * (x + headSize.x / 2 + 0.04f), y, zFront + 0.01f},
+            {0.08f, headSize.y * 0.8f, 0.04f}, kIndicator);
   }
 }
 
@@ -109,7 +113,8 @@ void mirrors(MeshBuilder& b, float x, float y, float z) {
   for (float s : {-1.0f, 1.0f}) trim(b, {s * x, y, z}, {0.14f, 0.11f, 0.2f}, kBody);
 }
 
-// Glass all round a car cabin: windscreen, rear window and two side panes split by the middle pillar.
+// Glass all round a car cabin: windscreen, rear window and two side panes split by the middle
+// pillar.
 void cabinGlass(MeshBuilder& b, const Prism& c, float pillar) {
   Faces f = facesOf(c);
   pane(b, f.front, c.n[Prism::Front], 0.04f, 0.96f, 0.06f, 0.92f, kGlass);
@@ -133,8 +138,10 @@ void doorLines(MeshBuilder& b, float hw, float y0, float y1, std::initializer_li
 
 void car(MeshBuilder& b, const VehicleLayout& l) {
   float hz = 2.25f, hw = 0.9f;
-  lowerBody(b, -hz, hz, 0.28f, 0.8f, hw, {{l.frontAxleZ, l.wheelRadius}, {l.rearAxleZ, l.wheelRadius}});
-  b.taperedBox(0.8f, 0.86f, -hz, hz, -hz + 0.05f, hz - 0.12f, hw, hw - 0.02f, 0, kBody);  // shoulder line
+  lowerBody(b, -hz, hz, 0.28f, 0.8f, hw,
+            {{l.frontAxleZ, l.wheelRadius}, {l.rearAxleZ, l.wheelRadius}});
+  b.taperedBox(0.8f, 0.86f, -hz, hz, -hz + 0.05f, hz - 0.12f, hw, hw - 0.02f, 0,
+               kBody);  // shoulder line
   Prism c = b.taperedBox(0.86f, 1.45f, -1.25f, 0.8f, -0.8f, 0.15f, hw - 0.05f, 0.7f, 0, kBody);
   cabinGlass(b, c, 0.48f);
   lights(b, hz, -hz, 0.68f, 0.6f, {0.42f, 0.13f, 0.06f}, {0.42f, 0.14f, 0.06f});
@@ -146,9 +153,11 @@ void car(MeshBuilder& b, const VehicleLayout& l) {
 
 void hatchback(MeshBuilder& b, const VehicleLayout& l) {
   float hz = 1.95f, hw = 0.86f;
-  lowerBody(b, -hz, hz, 0.28f, 0.84f, hw, {{l.frontAxleZ, l.wheelRadius}, {l.rearAxleZ, l.wheelRadius}});
+  lowerBody(b, -hz, hz, 0.28f, 0.84f, hw,
+            {{l.frontAxleZ, l.wheelRadius}, {l.rearAxleZ, l.wheelRadius}});
   b.taperedBox(0.84f, 0.9f, -hz, hz, -hz + 0.03f, hz - 0.15f, hw, hw - 0.02f, 0, kBody);
-  Prism c = b.taperedBox(0.9f, 1.5f, -hz + 0.02f, 0.6f, -hz + 0.28f, -0.12f, hw - 0.04f, 0.7f, 0, kBody);
+  Prism c =
+      b.taperedBox(0.9f, 1.5f, -hz + 0.02f, 0.6f, -hz + 0.28f, -0.12f, hw - 0.04f, 0.7f, 0, kBody);
   cabinGlass(b, c, 0.5f);
   for (float s : {-1.0f, 1.0f}) {
     if (b.detail() < 1) break;
@@ -163,8 +172,10 @@ void hatchback(MeshBuilder& b, const VehicleLayout& l) {
 
 void sportsCar(MeshBuilder& b, const VehicleLayout& l) {
   float hz = 2.2f, hw = 0.95f;
-  lowerBody(b, -hz, hz, 0.2f, 0.68f, hw, {{l.frontAxleZ, l.wheelRadius}, {l.rearAxleZ, l.wheelRadius}});
-  b.taperedBox(0.68f, 0.76f, -hz, hz, -hz + 0.05f, hz - 0.35f, hw, hw - 0.04f, 0, kBody);  // long bonnet
+  lowerBody(b, -hz, hz, 0.2f, 0.68f, hw,
+            {{l.frontAxleZ, l.wheelRadius}, {l.rearAxleZ, l.wheelRadius}});
+  b.taperedBox(0.68f, 0.76f, -hz, hz, -hz + 0.05f, hz - 0.35f, hw, hw - 0.04f, 0,
+               kBody);  // long bonnet
   Prism c = b.taperedBox(0.76f, 1.18f, -1.45f, 0.55f, -1.0f, -0.35f, hw - 0.1f, 0.62f, 0, kBody);
   Faces f = facesOf(c);
   pane(b, f.front, c.n[Prism::Front], 0.04f, 0.96f, 0.05f, 0.95f, kGlass);
@@ -184,12 +195,14 @@ void sportsCar(MeshBuilder& b, const VehicleLayout& l) {
 
 void pickup(MeshBuilder& b, const VehicleLayout& l) {
   float hz = 2.65f, hw = 0.97f;
-  lowerBody(b, -hz, hz, 0.42f, 1.05f, hw, {{l.frontAxleZ, l.wheelRadius}, {l.rearAxleZ, l.wheelRadius}});
+  lowerBody(b, -hz, hz, 0.42f, 1.05f, hw,
+            {{l.frontAxleZ, l.wheelRadius}, {l.rearAxleZ, l.wheelRadius}});
   Prism c = b.taperedBox(1.05f, 1.85f, -0.4f, 1.05f, -0.36f, 0.5f, hw - 0.02f, 0.86f, 0, kBody);
   cabinGlass(b, c, 0.5f);
   // Open bed behind the cab.
   b.box({0, 1.06f, -1.55f}, {hw * 2 - 0.16f, 0.02f, 2.15f}, kTrim);
-  for (float s : {-1.0f, 1.0f}) b.box({s * (hw - 0.04f), 1.24f, -1.54f}, {0.08f, 0.38f, 2.22f}, kBody);
+  for (float s : {-1.0f, 1.0f})
+    b.box({s * (hw - 0.04f), 1.24f, -1.54f}, {0.08f, 0.38f, 2.22f}, kBody);
   b.box({0, 1.24f, -hz + 0.04f}, {hw * 2, 0.38f, 0.08f}, kBody);
   b.box({0, 1.24f, -0.45f}, {hw * 2 - 0.16f, 0.38f, 0.06f}, kBody);
   lights(b, hz, -hz, 0.88f, 0.64f, {0.38f, 0.18f, 0.06f}, {0.14f, 0.3f, 0.06f});
@@ -201,9 +214,11 @@ void pickup(MeshBuilder& b, const VehicleLayout& l) {
 
 void van(MeshBuilder& b, const VehicleLayout& l) {
   float hz = 2.5f, hw = 1.0f;
-  lowerBody(b, -hz, hz, 0.38f, 1.0f, hw, {{l.frontAxleZ, l.wheelRadius}, {l.rearAxleZ, l.wheelRadius}});
+  lowerBody(b, -hz, hz, 0.38f, 1.0f, hw,
+            {{l.frontAxleZ, l.wheelRadius}, {l.rearAxleZ, l.wheelRadius}});
   b.taperedBox(1.0f, 1.08f, 1.3f, hz, 1.3f, hz - 0.2f, hw, hw - 0.03f, 0, kBody);  // short bonnet
-  Prism c = b.taperedBox(1.0f, 2.35f, -hz, 1.35f, -hz + 0.02f, 0.45f, hw - 0.01f, hw - 0.06f, 0, kBody);
+  Prism c =
+      b.taperedBox(1.0f, 2.35f, -hz, 1.35f, -hz + 0.02f, 0.45f, hw - 0.01f, hw - 0.06f, 0, kBody);
   Faces f = facesOf(c);
   pane(b, f.front, c.n[Prism::Front], 0.04f, 0.96f, 0.1f, 0.92f, kGlass);
   for (auto [q, n] : {std::pair{f.right, c.n[Prism::Right]}, std::pair{f.left, c.n[Prism::Left]}})
@@ -223,11 +238,13 @@ void van(MeshBuilder& b, const VehicleLayout& l) {
 
 void bus(MeshBuilder& b, const VehicleLayout& l) {
   float hz = 5.5f, hw = 1.25f;
-  lowerBody(b, -hz, hz, 0.35f, 1.2f, hw, {{l.frontAxleZ, l.wheelRadius}, {l.rearAxleZ, l.wheelRadius}});
+  lowerBody(b, -hz, hz, 0.35f, 1.2f, hw,
+            {{l.frontAxleZ, l.wheelRadius}, {l.rearAxleZ, l.wheelRadius}});
   Prism c = b.taperedBox(1.2f, 3.05f, -hz, hz, -hz + 0.04f, hz - 0.18f, hw, hw - 0.03f, 0, kBody);
   Faces f = facesOf(c);
   pane(b, f.front, c.n[Prism::Front], 0.03f, 0.97f, 0.12f, 0.8f, kGlass);
-  pane(b, f.front, c.n[Prism::Front], 0.15f, 0.85f, 0.84f, 0.96f, Paint{{1.0f, 0.7f, 0.1f}, 0, 0.8f, 0.5f});
+  pane(b, f.front, c.n[Prism::Front], 0.15f, 0.85f, 0.84f, 0.96f,
+       Paint{{1.0f, 0.7f, 0.1f}, 0, 0.8f, 0.5f});
   pane(b, f.back, c.n[Prism::Back], 0.1f, 0.9f, 0.45f, 0.85f, kGlass);
   // A row of side windows; the passenger doors sit on the right near the front and in the middle.
   const int panes = 7;
@@ -239,14 +256,15 @@ void bus(MeshBuilder& b, const VehicleLayout& l) {
       pane(b, q, n, a + 0.008f, e - 0.008f, 0.18f, 0.85f, kGlass);
     }
     if (right) {
-      pane(b, q, n, f0 + (f1 - f0) * 3 / panes + 0.008f, f0 + (f1 - f0) * 4 / panes - 0.008f, 0.0f, 0.85f,
-           kGlass);
+      pane(b, q, n, f0 + (f1 - f0) * 3 / panes + 0.008f, f0 + (f1 - f0) * 4 / panes - 0.008f, 0.0f,
+           0.85f, kGlass);
       pane(b, q, n, 0.83f, 0.95f, 0.0f, 0.88f, kGlass);
     }
   };
   sideRow(f.right, c.n[Prism::Right], true);
   sideRow(f.left, c.n[Prism::Left], false);
-  for (float s : {-1.0f, 1.0f}) trim(b, {s * (hw + 0.006f), 1.16f, 0}, {0.012f, 0.12f, hz * 2 - 0.1f}, kTrim);
+  for (float s : {-1.0f, 1.0f})
+    trim(b, {s * (hw + 0.006f), 1.16f, 0}, {0.012f, 0.12f, hz * 2 - 0.1f}, kTrim);
   b.box({0, 3.15f, -1.5f}, {1.6f, 0.2f, 2.4f}, Paint{{0.85f, 0.86f, 0.87f}, 0, 0, 0.4f});
   lights(b, hz, -hz, 0.8f, 0.9f, {0.36f, 0.18f, 0.06f}, {0.2f, 0.4f, 0.06f});
   bumpers(b, hz, -hz, 0.45f, 2.52f, 0.24f);
@@ -257,7 +275,8 @@ void truck(MeshBuilder& b, const VehicleLayout& l) {
   float hz = 3.8f, hw = 1.2f;
   float cabRear = 1.55f;
   lowerBody(b, cabRear, hz, 0.55f, 1.45f, hw, {{l.frontAxleZ, l.wheelRadius}});
-  Prism c = b.taperedBox(1.45f, 3.0f, cabRear, hz, cabRear + 0.02f, hz - 0.22f, hw, hw - 0.04f, 0, kBody);
+  Prism c =
+      b.taperedBox(1.45f, 3.0f, cabRear, hz, cabRear + 0.02f, hz - 0.22f, hw, hw - 0.04f, 0, kBody);
   Faces f = facesOf(c);
   pane(b, f.front, c.n[Prism::Front], 0.04f, 0.96f, 0.15f, 0.75f, kGlass);
   for (auto [q, n] : {std::pair{f.right, c.n[Prism::Right]}, std::pair{f.left, c.n[Prism::Left]}})
@@ -271,7 +290,8 @@ void truck(MeshBuilder& b, const VehicleLayout& l) {
   trim(b, {0, 1.02f, -3.81f}, {2.3f, 0.06f, 0.03f}, kTrim);
   for (float s : {-1.0f, 1.0f}) {
     trim(b, {s * 1.0f, 0.55f, l.rearAxle2Z - 0.65f}, {0.4f, 0.5f, 0.03f}, kLiner);
-    trim(b, {s * (hw + 0.03f), 2.17f, -1.15f}, {0.01f, 0.08f, 5.2f}, Paint{{0.85f, 0.2f, 0.1f}, 0, 0, 0.3f});
+    trim(b, {s * (hw + 0.03f), 2.17f, -1.15f}, {0.01f, 0.08f, 5.2f},
+         Paint{{0.85f, 0.2f, 0.1f}, 0, 0, 0.3f});
   }
   lights(b, hz, -3.78f, 0.95f, 0.86f, {0.34f, 0.2f, 0.06f}, {0.18f, 0.24f, 0.06f});
   trim(b, {0, 1.0f, hz + 0.01f}, {1.2f, 0.5f, 0.04f}, kChrome);
@@ -281,9 +301,10 @@ void truck(MeshBuilder& b, const VehicleLayout& l) {
 
 void forklift(MeshBuilder& b, const VehicleLayout& l) {
   float hw = 0.58f;
-  lowerBody(b, -1.0f, 0.72f, 0.2f, 1.0f, hw, {{l.frontAxleZ, l.wheelRadius}, {l.rearAxleZ, l.wheelRadius}});
+  lowerBody(b, -1.0f, 0.72f, 0.2f, 1.0f, hw,
+            {{l.frontAxleZ, l.wheelRadius}, {l.rearAxleZ, l.wheelRadius}});
   Paint weight{{0.22f, 0.22f, 0.23f}, 0, 0, 0.3f};
-  b.box({0, 0.72f, -1.14f}, {hw * 2, 0.96f, 0.32f}, weight);                         // counterweight
+  b.box({0, 0.72f, -1.14f}, {hw * 2, 0.96f, 0.32f}, weight);  // counterweight
   b.taperedBox(1.0f, 1.22f, -1.0f, -0.2f, -0.96f, -0.3f, hw, hw - 0.06f, 0, kBody);  // engine cover
   b.box({0, 1.28f, -0.4f}, {0.46f, 0.12f, 0.42f}, kTrim);                            // seat
   b.box({0, 1.52f, -0.6f}, {0.46f, 0.44f, 0.08f}, kTrim);
@@ -293,13 +314,16 @@ void forklift(MeshBuilder& b, const VehicleLayout& l) {
   b.box({0, 2.22f, -0.16f}, {1.12f, 0.06f, 1.56f}, kTrim);                            // guard roof
   for (float z : {-0.6f, -0.2f, 0.2f}) b.box({0, 2.26f, z}, {1.1f, 0.03f, 0.05f}, kBody);
   Paint steel{{0.25f, 0.26f, 0.28f}, 0, 0, 0.8f};
-  for (float x : {-0.36f, 0.36f}) b.box({x, 1.2f, 0.98f}, {0.1f, 2.2f, 0.12f}, steel);  // mast rails
+  for (float x : {-0.36f, 0.36f})
+    b.box({x, 1.2f, 0.98f}, {0.1f, 2.2f, 0.12f}, steel);  // mast rails
   b.box({0, 2.25f, 0.98f}, {0.82f, 0.08f, 0.12f}, steel);
   b.box({0, 0.3f, 0.98f}, {0.82f, 0.1f, 0.12f}, steel);
   if (b.detail() < 1) return;
-  b.cylinder({0, 1.1f, 0.9f}, 0.05f, 1.6f, b.detail() >= 2 ? 10 : 6, 1, kChrome, kChrome);  // lift cylinder
+  b.cylinder({0, 1.1f, 0.9f}, 0.05f, 1.6f, b.detail() >= 2 ? 10 : 6, 1, kChrome,
+             kChrome);  // lift cylinder
   for (float x : {-0.52f, 0.52f}) b.box({x, 2.0f, 0.64f}, {0.1f, 0.1f, 0.06f}, kHeadlight);
-  b.cylinder({0, 2.34f, -0.7f}, 0.07f, 0.1f, b.detail() >= 2 ? 10 : 6, 1, kIndicator, kIndicator);  // beacon
+  b.cylinder({0, 2.34f, -0.7f}, 0.07f, 0.1f, b.detail() >= 2 ? 10 : 6, 1, kIndicator,
+             kIndicator);  // beacon
   for (float s : {-1.0f, 1.0f}) b.box({s * 0.42f, 0.7f, -1.31f}, {0.1f, 0.1f, 0.03f}, kTaillight);
 }
 
@@ -382,7 +406,8 @@ Vec3 vehicleBodySize(MeshKind kind) {
     for (int k = static_cast<int>(MeshKind::Car); k <= static_cast<int>(MeshKind::Forklift); ++k) {
       MeshData m = buildBody({static_cast<MeshKind>(k)});
       // Height counts from the ground (the origin), where the wheels stand.
-      sizes.push_back({m.boundsMax.x - m.boundsMin.x, m.boundsMax.y, m.boundsMax.z - m.boundsMin.z});
+      sizes.push_back(
+          {m.boundsMax.x - m.boundsMin.x, m.boundsMax.y, m.boundsMax.z - m.boundsMin.z});
     }
   return i >= 0 && i < static_cast<int>(sizes.size()) ? sizes[i] : Vec3{1, 1, 1};
 }

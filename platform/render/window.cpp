@@ -27,8 +27,8 @@ bool Window::open(const WindowDesc& desc) {
   if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (desc.hidden) flags |= SDL_WINDOW_HIDDEN;
   if (desc.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, desc.width,
-                             desc.height, flags);
+  window_ = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             desc.width, desc.height, flags);
   if (!window_) {
     Log::error(std::string("Window: cannot create the window: ") + SDL_GetError());
     close();
@@ -72,7 +72,8 @@ void Window::pumpEvents(const EventHandler& handler) {
       case SDL_WINDOWEVENT:
         if (window_ && e.window.windowID == SDL_GetWindowID(window_)) {
           if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
-          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SDL_GetWindowSize(window_, &width_, &height_);
+          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            SDL_GetWindowSize(window_, &width_, &height_);
         }
         break;
       case SDL_KEYDOWN:

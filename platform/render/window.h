@@ -37,7 +37,8 @@ class Window {
   void close();
   bool isOpen() const { return window_ != nullptr; }
 
-  // Drains SDL's queue: handles quit, close, resize and F11 itself, then hands each event to handler.
+  // Drains SDL's queue: handles quit, close, resize and F11 itself, then hands each event to
+  // handler.
   void pumpEvents(const EventHandler& handler = {});
   bool quitRequested() const { return quit_; }
   void requestQuit() { quit_ = true; }

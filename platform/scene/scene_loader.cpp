@@ -41,11 +41,13 @@ bool readJsonFile(const std::string& path, json& out, std::string& error) {
   return true;
 }
 
-const char* const kObjectKeys[] = {"name", "tag", "active", "position", "rotation", "scale", "components", "children"};
+const char* const kObjectKeys[] = {"name",     "tag",   "active",     "position",
+                                   "rotation", "scale", "components", "children"};
 
 SceneObject* resolvePath(Scene& scene, SceneObject* owner, const std::string& path) {
   if (path == ".") return owner;
-  if (path.rfind("./", 0) == 0 || path.rfind("../", 0) == 0) return owner ? owner->find(path) : nullptr;
+  if (path.rfind("./", 0) == 0 || path.rfind("../", 0) == 0)
+    return owner ? owner->find(path) : nullptr;
   return scene.find(path);
 }
 }  // namespace
@@ -70,25 +72,32 @@ std::string readBoundEvent(BoundEvent& ev, const json& j, LoadContext& ctx) {
       continue;
     }
     for (auto& [k, v] : c.items())
-      if (k != "target" && k != "op" && k != "class" && k != "arg") ctx.error("unknown key '" + k + "' in a call");
+      if (k != "target" && k != "op" && k != "class" && k != "arg")
+        ctx.error("unknown key '" + k + "' in a call");
     BoundCall* call = &ev.calls()[i];
     call->op = c["op"].get<std::string>();
     if (c.contains("class")) {
-      if (!c["class"].is_string()) ctx.error("\"class\" must be a string");
-      else call->className = c["class"].get<std::string>();
+      if (!c["class"].is_string())
+        ctx.error("\"class\" must be a string");
+      else
+        call->className = c["class"].get<std::string>();
     }
     if (c.contains("arg")) {
       const json& a = c["arg"];
-      if (a.is_boolean()) call->arg = Arg::ofBool(a.get<bool>());
-      else if (a.is_number_integer()) call->arg = Arg::ofInt(a.get<int>());
-      else if (a.is_number()) call->arg = Arg::ofFloat(a.get<float>());
-      else if (a.is_string()) call->arg = Arg::ofString(a.get<std::string>());
+      if (a.is_boolean())
+        call->arg = Arg::ofBool(a.get<bool>());
+      else if (a.is_number_integer())
+        call->arg = Arg::ofInt(a.get<int>());
+      else if (a.is_number())
+        call->arg = Arg::ofFloat(a.get<float>());
+      else if (a.is_string())
+        call->arg = Arg::ofString(a.get<std::string>());
       else if (a.is_object() && a.contains("color")) {
         Color col;
         auto e = FieldCodec<Color>::read(col, a["color"], ctx);
         if (!e.empty()) ctx.error(e);
         call->arg = Arg::ofColor(col);
-      } else if (a.is_object() && (a.contains("object") || a.contains("behaviour")) ) {
+      } else if (a.is_object() && (a.contains("object") || a.contains("behaviour"))) {
         bool beh = a.contains("behaviour");
         const json& p = beh ? a["behaviour"] : a["object"];
         if (!p.is_string()) {
@@ -111,7 +120,8 @@ std::string readBoundEvent(BoundEvent& ev, const json& j, LoadContext& ctx) {
       // The operation must exist on a class present in the data (checked by class name only: the
       // target's behaviours may be added by later nodes).
       for (auto& b : o->behaviours())
-        if ((cls.empty() || b->classInfo().name == cls) && b->classInfo().op(op)) return std::string();
+        if ((cls.empty() || b->classInfo().name == cls) && b->classInfo().op(op))
+          return std::string();
       return "no behaviour on " + o->path() + " has an operation '" + op + "'";
     });
   }
@@ -126,8 +136,10 @@ void readFields(Behaviour& b, const json& comp, LoadContext& ctx) {
     if (key == "type") continue;
     ctx.where = base + "/" + key;
     if (key == "enabled") {
-      if (!val.is_boolean()) ctx.error("expected true/false");
-      else b.setEnabled(val.get<bool>());
+      if (!val.is_boolean())
+        ctx.error("expected true/false");
+      else
+        b.setEnabled(val.get<bool>());
       continue;
     }
     const FieldInfo* f = ci.field(key);
@@ -170,7 +182,8 @@ bool SceneBuilder::begin() {
     return false;
   }
   const json& objs = doc_["objects"];
-  for (size_t i = objs.size(); i-- > 0;) work_.push_back({&objs[i], nullptr, "/objects/" + std::to_string(i)});
+  for (size_t i = objs.size(); i-- > 0;)
+    work_.push_back({&objs[i], nullptr, "/objects/" + std::to_string(i)});
   total_ = std::max<size_t>(1, objs.size());
   return true;
 }
@@ -198,7 +211,8 @@ void SceneBuilder::buildObject(const Work& w) {
   const json* node = w.node;
   ctx_.where = w.where;
   // Includes and templates turn into plain object nodes first (nesting allowed, bounded).
-  for (int depth = 0; depth < 16 && node->is_object() && (node->contains("include") || node->contains("template"));
+  for (int depth = 0;
+       depth < 16 && node->is_object() && (node->contains("include") || node->contains("template"));
        ++depth) {
     std::string err;
     auto made = std::make_unique<json>();
@@ -214,7 +228,8 @@ void SceneBuilder::buildObject(const Work& w) {
       }
     } else {
       const json& t = (*node)["template"];
-      const SceneTemplates::Expand* fn = t.is_string() ? SceneTemplates::find(t.get<std::string>()) : nullptr;
+      const SceneTemplates::Expand* fn =
+          t.is_string() ? SceneTemplates::find(t.get<std::string>()) : nullptr;
       if (!fn) {
         ctx_.error("unknown template " + t.dump());
         return;
@@ -258,16 +273,21 @@ void SceneBuilder::buildObject(const Work& w) {
   if (readVec("rotation", v)) obj->transform().setLocalEulerAngles(v);
   if (readVec("scale", v)) obj->transform().setLocalScale(v);
   if (node->contains("tag")) {
-    if ((*node)["tag"].is_string()) obj->setTag((*node)["tag"].get<std::string>());
-    else ctx_.error("\"tag\" must be a string");
+    if ((*node)["tag"].is_string())
+      obj->setTag((*node)["tag"].get<std::string>());
+    else
+      ctx_.error("\"tag\" must be a string");
   }
   if (node->contains("active")) {
-    if ((*node)["active"].is_boolean()) obj->setActive((*node)["active"].get<bool>());
-    else ctx_.error("\"active\" must be true or false");
+    if ((*node)["active"].is_boolean())
+      obj->setActive((*node)["active"].get<bool>());
+    else
+      ctx_.error("\"active\" must be true or false");
   }
   if (node->contains("components")) {
     const json& comps = (*node)["components"];
-    if (!comps.is_array()) ctx_.error("\"components\" must be an array");
+    if (!comps.is_array())
+      ctx_.error("\"components\" must be an array");
     else
       for (size_t i = 0; i < comps.size(); ++i) {
         ctx_.where = w.where + "/components/" + std::to_string(i);
@@ -289,9 +309,11 @@ void SceneBuilder::buildObject(const Work& w) {
   }
   if (node->contains("children")) {
     const json& ch = (*node)["children"];
-    if (!ch.is_array()) ctx_.error("\"children\" must be an array");
+    if (!ch.is_array())
+      ctx_.error("\"children\" must be an array");
     else
-      for (size_t i = ch.size(); i-- > 0;) work_.push_back({&ch[i], obj, w.where + "/children/" + std::to_string(i)});
+      for (size_t i = ch.size(); i-- > 0;)
+        work_.push_back({&ch[i], obj, w.where + "/children/" + std::to_string(i)});
   }
 }
 

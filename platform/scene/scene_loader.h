@@ -2,8 +2,8 @@
 //
 //   {"objects": [ {"name": "Canvas", "tag": "Untagged", "active": true,
 //                  "position": [0,0,0], "rotation": [0,0,0], "scale": [1,1,1],
-//                  "components": [ {"type": "GameManager", "levelTotalTime": 90, "vehicle": "/Cars/Car 1"} ],
-//                  "children": [ ... ] } ]}
+//                  "components": [ {"type": "GameManager", "levelTotalTime": 90, "vehicle":
+//                  "/Cars/Car 1"} ], "children": [ ... ] } ]}
 //
 // An object node may instead be {"include": "levels/level01.json"} (that file holds one object
 // node) or {"template": "Name", ...params} expanded by code registered with SceneTemplates (compact
@@ -27,8 +27,8 @@ namespace pf {
 class SceneTemplates {
  public:
   // Returns an object node, or sets error.
-  using Expand = std::function<nlohmann::json(const nlohmann::json& node, const std::string& contentDir,
-                                              std::string& error)>;
+  using Expand = std::function<nlohmann::json(const nlohmann::json& node,
+                                              const std::string& contentDir, std::string& error)>;
   static void add(const std::string& name, Expand fn);
   static const Expand* find(const std::string& name);
 };

@@ -36,21 +36,37 @@ constexpr int32_t kMaxNameBytes = 4096;
 uint8_t binaryTypeOf(MemberType t) { return t == MemberType::String ? kBtString : kBtPrimitive; }
 uint8_t primitiveTypeOf(MemberType t) {
   switch (t) {
-    case MemberType::Boolean: return kPtBoolean;
-    case MemberType::Int32: return kPtInt32;
-    case MemberType::Single: return kPtSingle;
-    case MemberType::String: break;
+    case MemberType::Boolean:
+      return kPtBoolean;
+    case MemberType::Int32:
+      return kPtInt32;
+    case MemberType::Single:
+      return kPtSingle;
+    case MemberType::String:
+      break;
   }
   return 0;
 }
 
 const char* recordName(uint8_t type) {
-  static const char* const names[] = {"SerializedStreamHeader", "ClassWithId", "SystemClassWithMembers",
-                                      "ClassWithMembers", "SystemClassWithMembersAndTypes",
-                                      "ClassWithMembersAndTypes", "BinaryObjectString", "BinaryArray",
-                                      "MemberPrimitiveTyped", "MemberReference", "ObjectNull", "MessageEnd",
-                                      "BinaryLibrary", "ObjectNullMultiple256", "ObjectNullMultiple",
-                                      "ArraySinglePrimitive", "ArraySingleObject", "ArraySingleString"};
+  static const char* const names[] = {"SerializedStreamHeader",
+                                      "ClassWithId",
+                                      "SystemClassWithMembers",
+                                      "ClassWithMembers",
+                                      "SystemClassWithMembersAndTypes",
+                                      "ClassWithMembersAndTypes",
+                                      "BinaryObjectString",
+                                      "BinaryArray",
+                                      "MemberPrimitiveTyped",
+                                      "MemberReference",
+                                      "ObjectNull",
+                                      "MessageEnd",
+                                      "BinaryLibrary",
+                                      "ObjectNullMultiple256",
+                                      "ObjectNullMultiple",
+                                      "ArraySinglePrimitive",
+                                      "ArraySingleObject",
+                                      "ArraySingleString"};
   if (type < std::size(names)) return names[type];
   if (type == 21) return "MethodCall";
   if (type == 22) return "MethodReturn";
@@ -61,7 +77,8 @@ std::string describeRecord(uint8_t type) {
   return std::string(recordName(type)) + " (" + std::to_string(type) + ")";
 }
 
-// ---- UTF-8 ---------------------------------------------------------------------------------------
+// ---- UTF-8
+// ---------------------------------------------------------------------------------------
 
 // Length of the valid UTF-8 sequence at s[i], or 0 when the bytes there are not one.
 size_t utf8SequenceAt(std::string_view s, size_t i) {
@@ -106,7 +123,8 @@ std::string sanitizeUtf8(std::string_view s) {
   return out;
 }
 
-// ---- Writer --------------------------------------------------------------------------------------
+// ---- Writer
+// --------------------------------------------------------------------------------------
 
 // Writes into a buffer sized beforehand to an upper bound of the message (see write()).
 class Writer {
@@ -164,20 +182,23 @@ class Writer {
 Status checkWritable(const RecordClass& cls, const RecordArray& data) {
   const size_t m = cls.members.size();
   if (m == 0) return Status::failure("class " + cls.name + " has no members");
-  if (data.values.size() % m != 0) return Status::failure("values are not a whole number of records");
+  if (data.values.size() % m != 0)
+    return Status::failure("values are not a whole number of records");
   const size_t records = data.values.size() / m;
   if (data.elements.size() > size_t(INT32_MAX) || records > size_t(INT32_MAX / 2) ||
       data.strings.size() > size_t(INT32_MAX / 2))
     return Status::failure("too many objects for one message");
   for (int32_t e : data.elements)
     if (e != RecordArray::noRecord && (e < 0 || size_t(e) >= records))
-      return Status::failure("element refers to record " + std::to_string(e) + " of " + std::to_string(records));
+      return Status::failure("element refers to record " + std::to_string(e) + " of " +
+                             std::to_string(records));
   for (size_t k = 0; k < m; ++k) {
     if (cls.members[k].type != MemberType::String) continue;
     for (size_t r = 0; r < records; ++r) {
       int32_t s = data.values[r * m + k].asString();
       if (s != Value::nullString && (s < 0 || size_t(s) >= data.strings.size()))
-        return Status::failure("member " + cls.members[k].name + " refers to string " + std::to_string(s));
+        return Status::failure("member " + cls.members[k].name + " refers to string " +
+                               std::to_string(s));
     }
   }
   for (auto& s : data.strings)
@@ -185,11 +206,12 @@ Status checkWritable(const RecordClass& cls, const RecordArray& data) {
   return {};
 }
 
-// ---- Reader --------------------------------------------------------------------------------------
+// ---- Reader
+// --------------------------------------------------------------------------------------
 
 // Object id -> entry. Conforming writers number objects from 1 upwards, so ids below a bound that
-// grows with the input size live in a plain vector; any other id goes to a tree, so no choice of ids
-// can make lookups slow.
+// grows with the input size live in a plain vector; any other id goes to a tree, so no choice of
+// ids can make lookups slow.
 class IdTable {
  public:
   struct Entry {
@@ -202,7 +224,8 @@ class IdTable {
 
   bool insert(int32_t id, Entry e) {
     if (id > 0 && size_t(id) < denseLimit_) {
-      if (size_t(id) >= dense_.size()) dense_.resize(std::min(denseLimit_, std::max(size_t(id) + 1, dense_.size() * 2)));
+      if (size_t(id) >= dense_.size())
+        dense_.resize(std::min(denseLimit_, std::max(size_t(id) + 1, dense_.size() * 2)));
       Slot& slot = dense_[size_t(id)];
       if (slot.indexPlusOne) return false;
       slot = {uint32_t(e.index) + 1, e.kind};
@@ -232,14 +255,22 @@ class IdTable {
 
 class Reader {
  public:
-  Reader(const RecordClass& cls, std::span<const uint8_t> bytes, const ReadLimits& limits, RecordArray& out)
-      : cls_(cls), begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()),
-        limits_(limits), out_(out), members_(cls.members.size()), objects_(bytes.size(), bytes.size() / 16 + 16),
+  Reader(const RecordClass& cls, std::span<const uint8_t> bytes, const ReadLimits& limits,
+         RecordArray& out)
+      : cls_(cls),
+        begin_(bytes.data()),
+        p_(bytes.data()),
+        end_(bytes.data() + bytes.size()),
+        limits_(limits),
+        out_(out),
+        members_(cls.members.size()),
+        objects_(bytes.size(), bytes.size() / 16 + 16),
         layoutById_(bytes.size(), 8) {}
 
   Status run() {
     out_.clear();
-    if (members_ == 0 || members_ > 255) return Status::failure("class " + cls_.name + " cannot be read");
+    if (members_ == 0 || members_ > 255)
+      return Status::failure("class " + cls_.name + " cannot be read");
     if (size_t(end_ - begin_) > UINT32_MAX) return Status::failure("message of more than 4 GiB");
     if (!readHeader()) return error_;
     for (;;) {
@@ -248,7 +279,9 @@ class Reader {
       size_t at = offset() - 1;
       bool ok = true;
       switch (type) {
-        case kBinaryArray: ok = readArray(); break;
+        case kBinaryArray:
+          ok = readArray();
+          break;
         case kClassWithMembersAndTypes:
         case kClassWithId: {
           int32_t index = 0;
@@ -260,8 +293,10 @@ class Reader {
           ok = readString(index);
           break;
         }
-        case kMessageEnd: return finish();
-        default: return fail(describeRecord(type) + " is not expected in a save file", at);
+        case kMessageEnd:
+          return finish();
+        default:
+          return fail(describeRecord(type) + " is not expected in a save file", at);
       }
       if (!ok) return error_;
     }
@@ -276,16 +311,16 @@ class Reader {
     int32_t id;
     bool element;
     uint32_t offset;  // of the reference, for the message
-    size_t slot;  // index into out_.elements (element) or out_.values (string member)
+    size_t slot;      // index into out_.elements (element) or out_.values (string member)
   };
-  // The member list of one ClassWithMembersAndTypes: member index (RecordClass order) per file position.
-  // How to read the values that follow a record with this member list: one step per string or
-  // boolean, one per run of 4-byte values that land in consecutive members (the common case: the
-  // floats in a row, the integers in a row).
+  // The member list of one ClassWithMembersAndTypes: member index (RecordClass order) per file
+  // position. How to read the values that follow a record with this member list: one step per
+  // string or boolean, one per run of 4-byte values that land in consecutive members (the common
+  // case: the floats in a row, the integers in a row).
   struct Step {
     MemberType type;
     uint8_t member;  // first member (RecordClass index)
-    uint8_t count;  // 4-byte values in the run, else 1
+    uint8_t count;   // 4-byte values in the run, else 1
   };
   struct Layout {
     std::vector<uint8_t> memberAt;
@@ -352,8 +387,8 @@ class Reader {
       if (!(b & 0x80)) break;
     }
     if (n > uint32_t(maxBytes))
-      return failed(std::string(what) + " of " + std::to_string(n) + " bytes is over the limit of " +
-                        std::to_string(maxBytes),
+      return failed(std::string(what) + " of " + std::to_string(n) +
+                        " bytes is over the limit of " + std::to_string(maxBytes),
                     at);
     if (n > left())
       return failed(std::string(what) + " of " + std::to_string(n) + " bytes but only " +
@@ -367,13 +402,16 @@ class Reader {
   bool readHeader() {
     uint8_t type = 0;
     if (!u8(type, "the header")) return false;
-    if (type != kHeader) return failed("not a serialized message: first record is " + describeRecord(type), 0);
+    if (type != kHeader)
+      return failed("not a serialized message: first record is " + describeRecord(type), 0);
     int32_t headerId = 0, major = 0, minor = 0;
     if (!i32(rootId_, "the header") || !i32(headerId, "the header") || !i32(major, "the header") ||
         !i32(minor, "the header"))
       return false;
     if (major != 1 || minor != 0)
-      return failed("format version " + std::to_string(major) + "." + std::to_string(minor) + " (expected 1.0)", 9);
+      return failed("format version " + std::to_string(major) + "." + std::to_string(minor) +
+                        " (expected 1.0)",
+                    9);
     return true;
   }
 
@@ -405,7 +443,8 @@ class Reader {
 
   bool checkLibrary(int32_t id, size_t at) {
     if (!haveLibrary_ || id != libraryId_)
-      return failed("library id " + std::to_string(id) + " has no BinaryLibrary record before it", at);
+      return failed("library id " + std::to_string(id) + " has no BinaryLibrary record before it",
+                    at);
     return true;
   }
 
@@ -424,7 +463,8 @@ class Reader {
     uint8_t arrayType = 0, elementType = 0;
     if (!i32(id, "a BinaryArray record") || !u8(arrayType, "a BinaryArray record")) return false;
     if (arrayType != kArraySingle)
-      return failed("array kind " + std::to_string(arrayType) + " (only single-dimensional, zero-based arrays)",
+      return failed("array kind " + std::to_string(arrayType) +
+                        " (only single-dimensional, zero-based arrays)",
                     at + 5);
     if (!i32(rank, "a BinaryArray record")) return false;
     if (rank != 1) return failed("array rank " + std::to_string(rank) + " (expected 1)", at + 6);
@@ -438,15 +478,16 @@ class Reader {
     size_t typeAt = offset();
     if (!u8(elementType, "a BinaryArray record")) return false;
     if (elementType != kBtClass)
-      return failed("array elements of binary type " + std::to_string(elementType) + " (expected class " +
-                        cls_.name + ")",
+      return failed("array elements of binary type " + std::to_string(elementType) +
+                        " (expected class " + cls_.name + ")",
                     typeAt);
     std::string_view className;
     int32_t library = 0;
     size_t nameAt = offset();
     if (!lps(className, "a class name", kMaxNameBytes)) return false;
     if (className != cls_.name)
-      return failed("array of class \"" + std::string(className) + "\" (expected " + cls_.name + ")", nameAt);
+      return failed(
+          "array of class \"" + std::string(className) + "\" (expected " + cls_.name + ")", nameAt);
     size_t libraryAt = offset();
     if (!i32(library, "a BinaryArray record") || !checkLibrary(library, libraryAt)) return false;
     if (!addObject(id, kArray, 0, at + 1)) return false;
@@ -471,14 +512,16 @@ class Reader {
           out_.elements.push_back(RecordArray::noRecord);
           break;
         }
-        case kObjectNull: out_.elements.push_back(RecordArray::noRecord); break;
+        case kObjectNull:
+          out_.elements.push_back(RecordArray::noRecord);
+          break;
         case kObjectNullMultiple256:
         case kObjectNullMultiple: {
           int32_t count = 0;
           if (!nullRunCount(type, count)) return false;
           if (count < 1 || size_t(count) > remaining)
-            return failed("null run of " + std::to_string(count) + " with " + std::to_string(remaining) +
-                              " elements left",
+            return failed("null run of " + std::to_string(count) + " with " +
+                              std::to_string(remaining) + " elements left",
                           itemAt);
           out_.elements.insert(out_.elements.end(), size_t(count), RecordArray::noRecord);
           break;
@@ -490,7 +533,8 @@ class Reader {
           out_.elements.push_back(index);
           break;
         }
-        default: return failed(describeRecord(type) + " cannot be an element of the array", itemAt);
+        default:
+          return failed(describeRecord(type) + " cannot be an element of the array", itemAt);
       }
     }
     return true;
@@ -501,8 +545,8 @@ class Reader {
     int32_t count = 0;
     if (!i32(count, "a member list")) return false;
     if (count != int32_t(members_))
-      return failed("class " + cls_.name + " with " + std::to_string(count) + " members (expected " +
-                        std::to_string(members_) + ")",
+      return failed("class " + cls_.name + " with " + std::to_string(count) +
+                        " members (expected " + std::to_string(members_) + ")",
                     countAt);
     layout.memberAt.resize(members_);
     std::vector<bool> seen(members_, false);
@@ -513,7 +557,8 @@ class Reader {
       size_t m = 0;
       while (m < members_ && cls_.members[m].name != name) ++m;
       if (m == members_)
-        return failed("class " + cls_.name + " has no member \"" + std::string(name) + "\"", nameAt);
+        return failed("class " + cls_.name + " has no member \"" + std::string(name) + "\"",
+                      nameAt);
       if (seen[m]) return failed("member " + cls_.members[m].name + " appears twice", nameAt);
       seen[m] = true;
       layout.memberAt[k] = uint8_t(m);
@@ -524,8 +569,8 @@ class Reader {
       if (!u8(bt, "a member type list")) return false;
       const MemberInfo& ms = cls_.members[layout.memberAt[k]];
       if (bt != binaryTypeOf(ms.type))
-        return failed("member " + ms.name + " has binary type " + std::to_string(bt) + " (expected " +
-                          std::to_string(binaryTypeOf(ms.type)) + ")",
+        return failed("member " + ms.name + " has binary type " + std::to_string(bt) +
+                          " (expected " + std::to_string(binaryTypeOf(ms.type)) + ")",
                       typeAt);
     }
     for (size_t k = 0; k < members_; ++k) {
@@ -535,8 +580,8 @@ class Reader {
       uint8_t pt = 0;
       if (!u8(pt, "a member type list")) return false;
       if (pt != primitiveTypeOf(ms.type))
-        return failed("member " + ms.name + " has primitive type " + std::to_string(pt) + " (expected " +
-                          std::to_string(primitiveTypeOf(ms.type)) + ")",
+        return failed("member " + ms.name + " has primitive type " + std::to_string(pt) +
+                          " (expected " + std::to_string(primitiveTypeOf(ms.type)) + ")",
                       typeAt);
     }
     for (size_t k = 0; k < members_; ++k) {
@@ -556,7 +601,8 @@ class Reader {
     return true;
   }
 
-  // ClassWithMembersAndTypes or ClassWithId (type byte already read) and the member values after it.
+  // ClassWithMembersAndTypes or ClassWithId (type byte already read) and the member values after
+  // it.
   bool readRecord(uint8_t type, int32_t& index) {
     size_t at = offset() - 1;
     int32_t id = 0;
@@ -567,7 +613,9 @@ class Reader {
       size_t nameAt = offset();
       if (!lps(className, "a class name", kMaxNameBytes)) return false;
       if (className != cls_.name)
-        return failed("record of class \"" + std::string(className) + "\" (expected " + cls_.name + ")", nameAt);
+        return failed(
+            "record of class \"" + std::string(className) + "\" (expected " + cls_.name + ")",
+            nameAt);
       Layout fresh;
       if (!readMemberList(fresh)) return false;
       size_t libraryAt = offset();
@@ -575,7 +623,8 @@ class Reader {
       if (!i32(library, "a class record") || !checkLibrary(library, libraryAt)) return false;
       layouts_.push_back(std::move(fresh));
       layout = layouts_.size() - 1;
-      if (!layoutById_.insert(id, {int32_t(layout), 0})) return failed("object id " + std::to_string(id) + " is used twice", at + 1);
+      if (!layoutById_.insert(id, {int32_t(layout), 0}))
+        return failed("object id " + std::to_string(id) + " is used twice", at + 1);
     } else {
       int32_t metadataId = 0;
       size_t metaAt = offset();
@@ -610,8 +659,9 @@ class Reader {
           uint8_t b = 0;
           if (!u8(b, "member values")) return false;
           if (b > 1)
-            return failed("member " + cls_.members[m].name + " is a boolean of value " + std::to_string(b),
-                          valueAt);
+            return failed(
+                "member " + cls_.members[m].name + " is a boolean of value " + std::to_string(b),
+                valueAt);
           v = b;
           break;
         }
@@ -643,16 +693,20 @@ class Reader {
         v = uint32_t(Value::nullString);
         return true;
       }
-      case kObjectNull: v = uint32_t(Value::nullString); return true;
+      case kObjectNull:
+        v = uint32_t(Value::nullString);
+        return true;
       case kObjectNullMultiple256:
       case kObjectNullMultiple: {
         int32_t count = 0;
         if (!nullRunCount(type, count)) return false;
-        if (count != 1) return failed("null run of " + std::to_string(count) + " for one string member", at);
+        if (count != 1)
+          return failed("null run of " + std::to_string(count) + " for one string member", at);
         v = uint32_t(Value::nullString);
         return true;
       }
-      default: return failed(describeRecord(type) + " where a string member value was expected", at);
+      default:
+        return failed(describeRecord(type) + " where a string member value was expected", at);
     }
   }
 
@@ -682,17 +736,19 @@ class Reader {
     for (const Pending& p : pending_) {
       IdTable::Entry o = objects_.find(p.id);
       if (o.index < 0)
-        return fail("reference to object " + std::to_string(p.id) + ", which does not exist", p.offset);
+        return fail("reference to object " + std::to_string(p.id) + ", which does not exist",
+                    p.offset);
       if (p.element) {
         if (o.kind != kRecord)
-          return fail("array element refers to object " + std::to_string(p.id) + ", which is not a " +
-                          cls_.name + " record",
+          return fail("array element refers to object " + std::to_string(p.id) +
+                          ", which is not a " + cls_.name + " record",
                       p.offset);
         out_.elements[p.slot] = o.index;
       } else {
         if (o.kind != kString)
-          return fail("string member refers to object " + std::to_string(p.id) + ", which is not a string",
-                      p.offset);
+          return fail(
+              "string member refers to object " + std::to_string(p.id) + ", which is not a string",
+              p.offset);
         out_.values[p.slot] = Value::string(o.index);
       }
     }
@@ -749,7 +805,8 @@ Status write(const RecordClass& cls, const RecordArray& data, std::vector<uint8_
 
   // Upper bound: fixed records, five bytes per item, per record its header and five bytes per
   // member value, plus every string written inline once.
-  size_t bound = 17 + 5 + Writer::lpsBound(options.libraryName) + 19 + Writer::lpsBound(cls.name) + 1;
+  size_t bound =
+      17 + 5 + Writer::lpsBound(options.libraryName) + 19 + Writer::lpsBound(cls.name) + 1;
   bound += 5 + Writer::lpsBound(cls.name) + 4 + 2 * m + 4;
   for (auto& ms : cls.members) bound += Writer::lpsBound(ms.name);
   bound += data.elements.size() * 5 + records * (9 + 5 * m);
@@ -836,8 +893,12 @@ Status write(const RecordClass& cls, const RecordArray& data, std::vector<uint8_
     for (size_t k = 0; k < m; ++k) {
       switch (cls.members[k].type) {
         case MemberType::Single:
-        case MemberType::Int32: w.u32(v[k].raw); break;
-        case MemberType::Boolean: w.u8(v[k].raw ? 1 : 0); break;
+        case MemberType::Int32:
+          w.u32(v[k].raw);
+          break;
+        case MemberType::Boolean:
+          w.u8(v[k].raw ? 1 : 0);
+          break;
         case MemberType::String: {
           int32_t s = v[k].asString();
           if (s == Value::nullString) {
@@ -863,7 +924,8 @@ Status write(const RecordClass& cls, const RecordArray& data, std::vector<uint8_
   return {};
 }
 
-Status read(const RecordClass& cls, std::span<const uint8_t> bytes, RecordArray& out, const ReadLimits& limits) {
+Status read(const RecordClass& cls, std::span<const uint8_t> bytes, RecordArray& out,
+            const ReadLimits& limits) {
   Reader reader(cls, bytes, limits, out);
   Status s = reader.run();
   if (!s) out.clear();

@@ -1,7 +1,7 @@
-// Reader and writer of the .NET binary serialization format (MS-NRBF) for one shape of object graph:
-// a single-dimensional, zero-based array of records of one class whose members are strings and
-// primitives. That is the shape of the vehicle save file; the class itself (its name and members) is
-// described by the caller, so this file knows nothing about vehicles.
+// Reader and writer of the .NET binary serialization format (MS-NRBF) for one shape of object
+// graph: a single-dimensional, zero-based array of records of one class whose members are strings
+// and primitives. That is the shape of the vehicle save file; the class itself (its name and
+// members) is described by the caller, so this file knows nothing about vehicles.
 //
 // Writer: emits the records in the order and with the object ids the Mono binary formatter uses for
 // such an array, so the bytes are identical to what the .NET side writes for the same graph:
@@ -15,7 +15,8 @@
 // anywhere before its use, members in any order, found by name) and nothing else. The input is
 // untrusted: every length is checked against the bytes left, every id must resolve to an object of
 // the right kind, nesting depth is fixed by the graph shape (no recursion), and allocation is
-// bounded by the input size and the limits below. Errors come back as a message with the byte offset.
+// bounded by the input size and the limits below. Errors come back as a message with the byte
+// offset.
 #pragma once
 
 #include <bit>
@@ -28,7 +29,8 @@
 
 namespace pf::nrbf {
 
-// The member types the record class may have. Strings may be null and may be shared between records.
+// The member types the record class may have. Strings may be null and may be shared between
+// records.
 enum class MemberType : uint8_t { String, Boolean, Int32, Single };
 
 struct MemberInfo {
@@ -37,12 +39,13 @@ struct MemberInfo {
 };
 
 struct RecordClass {
-  std::string name;  // class name as written, e.g. "VehicleInfo"
+  std::string name;                 // class name as written, e.g. "VehicleInfo"
   std::vector<MemberInfo> members;  // in declaration order, which is also the order written
 };
 
 // One member value. Singles keep their exact bit pattern (NaN payloads, -0). Value{} is zero; a
-// plain `Value v;` is left unset, like an int (the reader fills whole records without clearing first).
+// plain `Value v;` is left unset, like an int (the reader fills whole records without clearing
+// first).
 struct Value {
   uint32_t raw;
 
@@ -59,10 +62,11 @@ struct Value {
   int32_t asString() const { return int32_t(raw); }
 };
 
-// The object graph: the array's elements point at records, records' string members point at strings.
-// Two elements with the same record index are the same object (written once, referenced after); two
-// string members with the same index are the same string object. Strings are views: into the input
-// bytes after read() (keep them alive while using the graph), into the caller's strings for write().
+// The object graph: the array's elements point at records, records' string members point at
+// strings. Two elements with the same record index are the same object (written once, referenced
+// after); two string members with the same index are the same string object. Strings are views:
+// into the input bytes after read() (keep them alive while using the graph), into the caller's
+// strings for write().
 struct RecordArray {
   std::vector<std::string_view> strings;  // distinct string objects, UTF-8
   std::vector<Value> values;  // record r's member m is values[r * members + m] (RecordClass order)
@@ -79,10 +83,12 @@ struct RecordArray {
 struct Status {
   bool ok = true;
   std::string message;  // empty when ok
-  size_t offset = 0;  // reader: byte offset where the problem was found
+  size_t offset = 0;    // reader: byte offset where the problem was found
 
   explicit operator bool() const { return ok; }
-  static Status failure(std::string message, size_t offset = 0) { return {false, std::move(message), offset}; }
+  static Status failure(std::string message, size_t offset = 0) {
+    return {false, std::move(message), offset};
+  }
 };
 
 // The assembly name the record class is normally compiled into.

@@ -30,12 +30,16 @@ void persist() {
   if (g_inMemory) return;
   json j = json::object();
   for (auto& [k, v] : g_values) {
-    if (auto* i = std::get_if<int>(&v)) j[k] = {{"int", *i}};
-    else if (auto* f = std::get_if<float>(&v)) j[k] = {{"float", *f}};
-    else j[k] = {{"string", std::get<std::string>(v)}};
+    if (auto* i = std::get_if<int>(&v))
+      j[k] = {{"int", *i}};
+    else if (auto* f = std::get_if<float>(&v))
+      j[k] = {{"float", *f}};
+    else
+      j[k] = {{"string", std::get<std::string>(v)}};
   }
   std::string err;
-  if (!writeFileAtomic(Prefs::filePath(), j.dump(1), &err)) Log::error("Preferences not saved: " + err);
+  if (!writeFileAtomic(Prefs::filePath(), j.dump(1), &err))
+    Log::error("Preferences not saved: " + err);
 }
 
 void moveAside(const std::string& path, const std::string& why) {
@@ -58,7 +62,8 @@ bool readWholeFile(const std::string& path, std::string& out) {
   return true;
 }
 
-bool writeFileAtomic(const std::string& path, std::string_view bytes, std::string* error, bool createFolders) {
+bool writeFileAtomic(const std::string& path, std::string_view bytes, std::string* error,
+                     bool createFolders) {
   fs::path target(path);
   std::error_code ec;
   if (createFolders && target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
@@ -101,8 +106,10 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes, std::strin
 }
 
 std::string Prefs::defaultDataDir() {
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/parking-challenge";
-  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/parking-challenge";
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
+    return std::string(x) + "/parking-challenge";
+  if (const char* h = std::getenv("HOME"); h && *h)
+    return std::string(h) + "/.local/share/parking-challenge";
   return "./parking-challenge-data";
 }
 
@@ -134,9 +141,12 @@ void Prefs::open(const std::string& dir) {
   }
   for (auto& [k, v] : j.items()) {
     if (!v.is_object() || v.size() != 1) continue;  // skip a bad entry, keep the rest
-    if (v.contains("int") && v["int"].is_number_integer()) g_values[k] = v["int"].get<int>();
-    else if (v.contains("float") && v["float"].is_number()) g_values[k] = v["float"].get<float>();
-    else if (v.contains("string") && v["string"].is_string()) g_values[k] = v["string"].get<std::string>();
+    if (v.contains("int") && v["int"].is_number_integer())
+      g_values[k] = v["int"].get<int>();
+    else if (v.contains("float") && v["float"].is_number())
+      g_values[k] = v["float"].get<float>();
+    else if (v.contains("string") && v["string"].is_string())
+      g_values[k] = v["string"].get<std::string>();
   }
 }
 

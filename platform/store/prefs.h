@@ -33,7 +33,8 @@ class Prefs {
 // Whole-file helpers used by the store and the save file.
 bool readWholeFile(const std::string& path, std::string& out);
 // Writes a temp file in the same folder, flushes it to disk, renames it over path and flushes the
-// folder, so a crash leaves either the old file or the new one. createFolders makes missing folders.
+// folder, so a crash leaves either the old file or the new one. createFolders makes missing
+// folders.
 bool writeFileAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr,
                      bool createFolders = true);
 

@@ -58,7 +58,9 @@ RectData RectTransform::layoutData() const {
   return d;
 }
 
-RectData layoutDataOf(const SceneObject& obj) { return layoutDataOf(obj, obj.get<RectTransform>()); }
+RectData layoutDataOf(const SceneObject& obj) {
+  return layoutDataOf(obj, obj.get<RectTransform>());
+}
 
 RectData layoutDataOf(const SceneObject& obj, const RectTransform* rt) {
   if (rt) return rt->layoutData();
@@ -170,7 +172,9 @@ void Button::describe(ClassBuilder<Button>& c) {
 PF_REGISTER(Button)
 
 // ------------------------------------------------------------------------------------------ Toggle
-void ToggleGroup::describe(ClassBuilder<ToggleGroup>& c) { c.field("allowSwitchOff", &ToggleGroup::allowSwitchOff); }
+void ToggleGroup::describe(ClassBuilder<ToggleGroup>& c) {
+  c.field("allowSwitchOff", &ToggleGroup::allowSwitchOff);
+}
 PF_REGISTER(ToggleGroup)
 
 void Toggle::setIsOn(bool on) {
@@ -220,8 +224,10 @@ namespace {
 // Fraction across a control's rect, left to right, for a screen point.
 float fractionAcross(const SceneObject& obj, Vec2 px) {
   ComputedRect r;
-  if (auto* rt = obj.get<RectTransform>()) r = rt->computeRect();
-  else return 0;
+  if (auto* rt = obj.get<RectTransform>())
+    r = rt->computeRect();
+  else
+    return 0;
   Vec2 l = r.screenToLocal(px);
   float w = r.max.x - r.min.x;
   return w > 0 ? clamp01((l.x - r.min.x) / w) : 0;
@@ -311,7 +317,8 @@ void InputField::type(const std::string& utf8) {
     char16_t c = add[i];
     bool control = c < 0x20 || c == 0x7F;  // Return, Tab and the like are not typed into a name
     if (!control) {
-      if (characterLimit > 0 && cur.size() + ins.size() + (next - i) > size_t(characterLimit)) break;
+      if (characterLimit > 0 && cur.size() + ins.size() + (next - i) > size_t(characterLimit))
+        break;
       ins.append(add, i, next - i);
     }
     i = next;
@@ -359,7 +366,8 @@ void InputField::setText(const std::string& utf8) {
   std::u16string u = toUtf16(utf8);
   if (characterLimit > 0 && u.size() > size_t(characterLimit)) {
     size_t keep = 0;
-    while (keep < u.size() && nextCharIndex(u, keep) <= size_t(characterLimit)) keep = nextCharIndex(u, keep);
+    while (keep < u.size() && nextCharIndex(u, keep) <= size_t(characterLimit))
+      keep = nextCharIndex(u, keep);
     u.resize(keep);
   }
   std::string next = toUtf8(u);

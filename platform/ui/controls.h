@@ -76,8 +76,8 @@ RectData layoutDataOf(const SceneObject& obj, const RectTransform* rt);
 // The canvas an object is drawn on (on it or its nearest parent), or null.
 Canvas* canvasOf(const SceneObject& obj);
 
-// ----------------------------------------------------------------------------- Graphic, Image, Text
-// Something drawn. Disabling the component hides it without deactivating the object. A graphic
+// ----------------------------------------------------------------------------- Graphic, Image,
+// Text Something drawn. Disabling the component hides it without deactivating the object. A graphic
 // that is a raycast target catches pointers (and hides what is under it from them).
 class Graphic : public Behaviour {
  public:
@@ -92,7 +92,7 @@ class Image : public Graphic {
   enum class FillMethod { None = 0, Horizontal = 1, Vertical = 2, Radial = 3 };
   std::string sprite;  // generated sprite name ("panel", "button", "circle", "wheel", "coin", ...)
   FillMethod fillMethod = FillMethod::None;
-  float fillAmount = 1;     // 0..1
+  float fillAmount = 1;      // 0..1
   bool fillFromEnd = false;  // straight fills start at the right (or top) instead
   int fillOrigin = 0;        // radial start: 0 bottom, 1 right, 2 top, 3 left
   bool fillClockwise = true;
@@ -185,7 +185,9 @@ class Slider : public Behaviour {
   BoundEvent onValueChanged;    // receives the new value
   void setValue(float v);
   float getValue() const { return value; }
-  float normalized() const { return maxValue > minValue ? (value - minValue) / (maxValue - minValue) : 0; }
+  float normalized() const {
+    return maxValue > minValue ? (value - minValue) / (maxValue - minValue) : 0;
+  }
   void setFromScreen(Vec2 px);
   void syncVisuals();
   void onEnable() override { syncVisuals(); }
@@ -194,7 +196,7 @@ class Slider : public Behaviour {
 
 class Scrollbar : public Behaviour {
  public:
-  float value = 0;  // 0..1
+  float value = 0;    // 0..1
   float size = 0.2f;  // the handle's share of the track, 0..1
   bool interactable = true;
   Ref<SceneObject> handleRect;
@@ -217,11 +219,11 @@ class InputField : public Behaviour {
   int characterLimit = 0;  // 0 = none
   bool interactable = true;
   bool focused = false;
-  int caret = 0;            // 16-bit units from the start
-  Ref<Text> textComponent;  // shows the text (and the caret while focused)
-  Ref<SceneObject> placeholder;  // shown while the text is empty
-  BoundEvent onValueChanged;     // receives the text after each change
-  BoundEvent onEndEdit;          // receives the text when focus ends
+  int caret = 0;                       // 16-bit units from the start
+  Ref<Text> textComponent;             // shows the text (and the caret while focused)
+  Ref<SceneObject> placeholder;        // shown while the text is empty
+  BoundEvent onValueChanged;           // receives the text after each change
+  BoundEvent onEndEdit;                // receives the text when focus ends
   void type(const std::string& utf8);  // inserts at the caret, within the limit
   void backspace();
   void deleteForward();
@@ -251,7 +253,16 @@ struct PointerData {
 // order, from a snapshot; authored onDown/onUp bound events run after them.
 class PointerEvents : public Behaviour {
  public:
-  enum class Kind { Down = 0, Up = 1, Click = 2, BeginDrag = 3, Drag = 4, EndDrag = 5, Enter = 6, Exit = 7 };
+  enum class Kind {
+    Down = 0,
+    Up = 1,
+    Click = 2,
+    BeginDrag = 3,
+    Drag = 4,
+    EndDrag = 5,
+    Enter = 6,
+    Exit = 7
+  };
   using Callback = std::function<void(PointerData&)>;
   struct Entry {
     Kind kind;

@@ -15,21 +15,22 @@ class SceneObject;
 struct UiDrawItem {
   enum class Kind { Quad, Text };
   Kind kind = Kind::Quad;
-  Vec2 center;          // canvas units, origin bottom-left, y up
-  Vec2 size;            // canvas units, before rotation
-  float rotation = 0;   // degrees, counter-clockwise
+  Vec2 center;         // canvas units, origin bottom-left, y up
+  Vec2 size;           // canvas units, before rotation
+  float rotation = 0;  // degrees, counter-clockwise
   Color color = Color::white();
   // Quad
-  std::string sprite;   // "" = plain colour
-  int fill = 0;         // 0 none, 1 horizontal, 2 vertical, 3 radial
+  std::string sprite;  // "" = plain colour
+  int fill = 0;        // 0 none, 1 horizontal, 2 vertical, 3 radial
   float fillAmount = 1;
-  int fillOrigin = 0;   // straight: 0 left/bottom, 1 right/top. Radial: 0 bottom, 1 right, 2 top, 3 left
+  int fillOrigin =
+      0;  // straight: 0 left/bottom, 1 right/top. Radial: 0 bottom, 1 right, 2 top, 3 left
   bool fillClockwise = true;
   // Text
-  std::string text;     // UTF-8
+  std::string text;  // UTF-8
   float fontSize = 28;
-  int align = 1;        // 0 left, 1 centre, 2 right
-  int valign = 1;       // 0 top, 1 middle, 2 bottom
+  int align = 1;   // 0 left, 1 centre, 2 right
+  int valign = 1;  // 0 top, 1 middle, 2 bottom
   bool bold = false;
   bool wrap = true;
   const SceneObject* object = nullptr;  // the object that asked, for tests and debugging

@@ -6,15 +6,24 @@ namespace pf {
 
 const char* uiEventName(UiEvent e) {
   switch (e) {
-    case UiEvent::Enter: return "Enter";
-    case UiEvent::Exit: return "Exit";
-    case UiEvent::Down: return "Down";
-    case UiEvent::Up: return "Up";
-    case UiEvent::Click: return "Click";
-    case UiEvent::BeginDrag: return "BeginDrag";
-    case UiEvent::Drag: return "Drag";
-    case UiEvent::EndDrag: return "EndDrag";
-    case UiEvent::Count: break;
+    case UiEvent::Enter:
+      return "Enter";
+    case UiEvent::Exit:
+      return "Exit";
+    case UiEvent::Down:
+      return "Down";
+    case UiEvent::Up:
+      return "Up";
+    case UiEvent::Click:
+      return "Click";
+    case UiEvent::BeginDrag:
+      return "BeginDrag";
+    case UiEvent::Drag:
+      return "Drag";
+    case UiEvent::EndDrag:
+      return "EndDrag";
+    case UiEvent::Count:
+      break;
   }
   return "?";
 }
@@ -27,8 +36,8 @@ UiTarget PointerRouter::handlerFor(UiTarget t, UiEvent e, UiTargets& ui) const {
 
 UiTarget PointerRouter::dragHandlerFor(UiTarget t, UiTargets& ui) const {
   for (int guard = 0; t && guard < 1024; ++guard, t = ui.parentOf(t))
-    if (ui.alive(t) &&
-        (ui.handles(t, UiEvent::BeginDrag) || ui.handles(t, UiEvent::Drag) || ui.handles(t, UiEvent::EndDrag)))
+    if (ui.alive(t) && (ui.handles(t, UiEvent::BeginDrag) || ui.handles(t, UiEvent::Drag) ||
+                        ui.handles(t, UiEvent::EndDrag)))
       return t;
   return 0;
 }
@@ -48,7 +57,9 @@ void PointerRouter::hover(Pointer& p, int id, Vec2 pos, UiTarget hit, UiTargets&
   std::vector<UiTarget> chain;
   for (int guard = 0; hit && guard < 1024; ++guard, hit = ui.parentOf(hit))
     if (ui.alive(hit)) chain.push_back(hit);
-  auto has = [](const std::vector<UiTarget>& v, UiTarget t) { return std::find(v.begin(), v.end(), t) != v.end(); };
+  auto has = [](const std::vector<UiTarget>& v, UiTarget t) {
+    return std::find(v.begin(), v.end(), t) != v.end();
+  };
   std::vector<UiTarget> old = std::move(p.hovered);
   p.hovered = chain;
   for (UiTarget t : old)  // innermost first

@@ -32,7 +32,7 @@ struct UiPointerData {
   int pointerId = 0;
   Vec2 position;
   Vec2 pressPosition;
-  Vec2 delta;           // since the previous event of this pointer
+  Vec2 delta;  // since the previous event of this pointer
   bool dragging = false;
   bool consumed = false;  // a handler marks the event as taken
   void consume() { consumed = true; }
@@ -44,10 +44,10 @@ using UiTarget = uint64_t;  // 0 = nothing
 class UiTargets {
  public:
   virtual ~UiTargets() = default;
-  virtual UiTarget hitTest(Vec2 screenPx) = 0;            // top-most raycast target, or 0
-  virtual UiTarget parentOf(UiTarget t) = 0;              // 0 above the top
-  virtual bool handles(UiTarget t, UiEvent e) = 0;        // t has a handler for e
-  virtual bool alive(UiTarget t) = 0;                     // exists and is active
+  virtual UiTarget hitTest(Vec2 screenPx) = 0;      // top-most raycast target, or 0
+  virtual UiTarget parentOf(UiTarget t) = 0;        // 0 above the top
+  virtual bool handles(UiTarget t, UiEvent e) = 0;  // t has a handler for e
+  virtual bool alive(UiTarget t) = 0;               // exists and is active
   virtual void deliver(UiTarget t, UiEvent e, UiPointerData& data) = 0;
 };
 

@@ -13,7 +13,7 @@ Affine2 Affine2::rotation(Quat q) {
 }
 
 Affine2 Affine2::operator*(const Affine2& o) const {
-  return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d,
+  return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
           b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
 }
 
@@ -29,9 +29,11 @@ Affine2 Affine2::inverse() const {
   return r;
 }
 
-// ------------------------------------------------------------------------------------ CanvasScaling
+// ------------------------------------------------------------------------------------
+// CanvasScaling
 float CanvasScaling::scaleFactor(Vec2 windowPx) const {
-  if (!(windowPx.x > 0) || !(windowPx.y > 0) || !(reference.x > 0) || !(reference.y > 0)) return 1.0f;
+  if (!(windowPx.x > 0) || !(windowPx.y > 0) || !(reference.x > 0) || !(reference.y > 0))
+    return 1.0f;
   float m = clamp01(match);
   float lw = std::log2(windowPx.x / reference.x), lh = std::log2(windowPx.y / reference.y);
   return std::exp2(lw + (lh - lw) * m);
@@ -137,7 +139,8 @@ void LayoutTree::layout(const CanvasScaling& scaler, Vec2 windowPx) {
 
 int LayoutTree::hitTest(Vec2 screenPx) const {
   for (size_t i = rects_.size(); i-- > 0;)
-    if (visible_[i] && nodes_[i].raycastTarget && rects_[i].containsScreenPoint(screenPx)) return int(i);
+    if (visible_[i] && nodes_[i].raycastTarget && rects_[i].containsScreenPoint(screenPx))
+      return int(i);
   return -1;
 }
 

@@ -34,9 +34,10 @@ struct Affine2 {
   Affine2 inverse() const;  // identity when not invertible
 };
 
-// ------------------------------------------------------------------------------------ CanvasScaling
-// Scales the reference layout with the window. `match` blends between following the width (0) and
-// the height (1) geometrically, so 0.5 keeps a fair size on both wide and tall windows.
+// ------------------------------------------------------------------------------------
+// CanvasScaling Scales the reference layout with the window. `match` blends between following the
+// width (0) and the height (1) geometrically, so 0.5 keeps a fair size on both wide and tall
+// windows.
 struct CanvasScaling {
   Vec2 reference{1280, 720};
   float match = 0.5f;
@@ -88,8 +89,8 @@ ComputedRect layoutChild(const ComputedRect& parent, const RectData& rect);
 // over an earlier one. The UI system builds one per frame from the scene; tests build one by hand.
 struct LayoutNode {
   RectData rect;
-  int parent = -1;           // -1: a child of the canvas
-  bool active = true;        // inactive hides the node and everything under it
+  int parent = -1;     // -1: a child of the canvas
+  bool active = true;  // inactive hides the node and everything under it
   bool raycastTarget = false;
 };
 

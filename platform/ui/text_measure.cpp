@@ -101,15 +101,18 @@ size_t charCount(std::u16string_view s) {
 }
 
 // ---------------------------------------------------------------------------------------- measure
-Vec2 ApproximateTextMeasurer::measure(std::u16string_view text, float size, bool bold, float wrapWidth) const {
+Vec2 ApproximateTextMeasurer::measure(std::u16string_view text, float size, bool bold,
+                                      float wrapWidth) const {
   const float w = size * (bold ? 0.6f : 0.55f);
   std::vector<float> lines{0};
   // Words are measured whole so a wrap never splits one; a word wider than the box stands alone.
   float word = 0, spaces = 0;
   auto flushWord = [&] {
     float& line = lines.back();
-    if (wrapWidth > 0 && line > 0 && line + spaces + word > wrapWidth) lines.push_back(word);
-    else line += spaces + word;
+    if (wrapWidth > 0 && line > 0 && line + spaces + word > wrapWidth)
+      lines.push_back(word);
+    else
+      line += spaces + word;
     word = spaces = 0;
   };
   for (size_t i = 0; i < text.size(); i = nextCharIndex(text, i)) {

@@ -15,7 +15,9 @@ class RendererTextMeasurer : public TextMeasurer {
   Vec2 measure(std::u16string_view text, float size, bool bold, float wrapWidth) const override {
     return measureText(text, size, bold, wrapWidth);
   }
-  float lineHeight(float size, bool bold) const override { return Fonts::get(bold).lineHeight(size); }
+  float lineHeight(float size, bool bold) const override {
+    return Fonts::get(bold).lineHeight(size);
+  }
 };
 }  // namespace
 
@@ -34,12 +36,15 @@ void drawUiList(const UiDrawList& list, Canvas2D& canvas) {
       q.rotation = it.rotation;
       q.pivot = {0.5f, 0.5f};
       if (!it.sprite.empty()) {
-        if (auto id = UiAtlas::shared().findSprite(it.sprite)) q.sprite = *id;
-        else if (auto s = spriteFromName(it.sprite)) q.sprite = spriteId(*s);
-        if (q.sprite != spriteId(Sprite::White)) q.sliced = UiAtlas::shared().sprite(q.sprite).border > 0;
+        if (auto id = UiAtlas::shared().findSprite(it.sprite))
+          q.sprite = *id;
+        else if (auto s = spriteFromName(it.sprite))
+          q.sprite = spriteId(*s);
+        if (q.sprite != spriteId(Sprite::White))
+          q.sliced = UiAtlas::shared().sprite(q.sprite).border > 0;
       }
-      static const FillMethod fills[] = {FillMethod::None, FillMethod::Horizontal, FillMethod::Vertical,
-                                         FillMethod::Radial360};
+      static const FillMethod fills[] = {FillMethod::None, FillMethod::Horizontal,
+                                         FillMethod::Vertical, FillMethod::Radial360};
       q.fill = fills[(it.fill >= 0 && it.fill <= 3) ? it.fill : 0];
       q.fillAmount = it.fillAmount;
       q.fillOrigin = it.fillOrigin;

@@ -30,15 +30,24 @@ T* live(const SceneObject& o) {
 
 PointerEvents::Kind kindOf(UiEvent e) {
   switch (e) {
-    case UiEvent::Down: return PointerEvents::Kind::Down;
-    case UiEvent::Up: return PointerEvents::Kind::Up;
-    case UiEvent::Click: return PointerEvents::Kind::Click;
-    case UiEvent::BeginDrag: return PointerEvents::Kind::BeginDrag;
-    case UiEvent::Drag: return PointerEvents::Kind::Drag;
-    case UiEvent::EndDrag: return PointerEvents::Kind::EndDrag;
-    case UiEvent::Enter: return PointerEvents::Kind::Enter;
-    case UiEvent::Exit: return PointerEvents::Kind::Exit;
-    case UiEvent::Count: break;
+    case UiEvent::Down:
+      return PointerEvents::Kind::Down;
+    case UiEvent::Up:
+      return PointerEvents::Kind::Up;
+    case UiEvent::Click:
+      return PointerEvents::Kind::Click;
+    case UiEvent::BeginDrag:
+      return PointerEvents::Kind::BeginDrag;
+    case UiEvent::Drag:
+      return PointerEvents::Kind::Drag;
+    case UiEvent::EndDrag:
+      return PointerEvents::Kind::EndDrag;
+    case UiEvent::Enter:
+      return PointerEvents::Kind::Enter;
+    case UiEvent::Exit:
+      return PointerEvents::Kind::Exit;
+    case UiEvent::Count:
+      break;
   }
   return PointerEvents::Kind::Down;
 }
@@ -47,11 +56,13 @@ PointerEvents::Kind kindOf(UiEvent e) {
 
 UiSystem::Parts UiSystem::partsOf(const SceneObject& o) {
   // Compared by registered class: far cheaper than a dynamic_cast per part per object per frame.
-  static const ClassInfo *ciCanvas = Registry::of<Canvas>(), *ciRect = Registry::of<RectTransform>(),
-                         *ciImage = Registry::of<Image>(), *ciText = Registry::of<Text>(),
-                         *ciButton = Registry::of<Button>(), *ciToggle = Registry::of<Toggle>(),
-                         *ciSlider = Registry::of<Slider>(), *ciScroll = Registry::of<Scrollbar>(),
-                         *ciInput = Registry::of<InputField>(), *ciEvents = Registry::of<PointerEvents>();
+  static const ClassInfo *ciCanvas = Registry::of<Canvas>(),
+                         *ciRect = Registry::of<RectTransform>(), *ciImage = Registry::of<Image>(),
+                         *ciText = Registry::of<Text>(), *ciButton = Registry::of<Button>(),
+                         *ciToggle = Registry::of<Toggle>(), *ciSlider = Registry::of<Slider>(),
+                         *ciScroll = Registry::of<Scrollbar>(),
+                         *ciInput = Registry::of<InputField>(),
+                         *ciEvents = Registry::of<PointerEvents>();
   Parts p;
   for (auto& b : o.behaviours()) {
     if (b->removed()) continue;
@@ -70,7 +81,8 @@ UiSystem::Parts UiSystem::partsOf(const SceneObject& o) {
     } else if (ci == ciButton) {
       if (!p.button) p.button = static_cast<Button*>(raw);
       p.interactive = true;
-    } else if (ci == ciToggle || ci == ciSlider || ci == ciScroll || ci == ciInput || ci == ciEvents) {
+    } else if (ci == ciToggle || ci == ciSlider || ci == ciScroll || ci == ciInput ||
+               ci == ciEvents) {
       p.interactive = true;
     }
   }
@@ -98,7 +110,8 @@ class UiSystem::Targets : public UiTargets {
     if (!o) return false;
     if (auto* pe = live<PointerEvents>(*o); pe && pe->handles(kindOf(e))) return true;
     if (auto* b = live<Button>(*o); b && b->interactable)
-      if (e == UiEvent::Down || e == UiEvent::Up || e == UiEvent::Click || e == UiEvent::Enter || e == UiEvent::Exit)
+      if (e == UiEvent::Down || e == UiEvent::Up || e == UiEvent::Click || e == UiEvent::Enter ||
+          e == UiEvent::Exit)
         return true;
     if (auto* tg = live<Toggle>(*o); tg && tg->interactable && e == UiEvent::Click) return true;
     bool slides = (e == UiEvent::Down || e == UiEvent::Drag || e == UiEvent::BeginDrag);
@@ -149,7 +162,8 @@ void UiSystem::layout(Engine& e) {
   std::vector<Canvas*> roots;
   for (Canvas* c : Canvas::activeCanvases())
     if (!c->object().parent() || !c->object().parent()->getInParent<Canvas>()) roots.push_back(c);
-  std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+  std::stable_sort(roots.begin(), roots.end(),
+                   [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
   Vec2 win{float(e.input().windowWidth()), float(e.input().windowHeight())};
   for (Canvas* c : roots) layoutTree(c->object(), {}, 0, win);
 }
@@ -176,8 +190,10 @@ void UiSystem::layoutTree(SceneObject& obj, const ComputedRect& parent, float sc
   n.rect = r;
   n.fromScreen = r.toScreen.inverse();
   n.scale = scale > 0 ? scale : 1;
-  if (const Graphic* g = parts.graphic) n.hittable = g->isActiveAndEnabled() && g->raycastTarget;
-  else n.hittable = parts.interactive && !parts.canvas;
+  if (const Graphic* g = parts.graphic)
+    n.hittable = g->isActiveAndEnabled() && g->raycastTarget;
+  else
+    n.hittable = parts.interactive && !parts.canvas;
   nodes_.push_back(n);
   for (auto& child : obj.children()) layoutTree(*child, r, scale, win);
 }
@@ -189,12 +205,14 @@ SceneObject* UiSystem::hitTest(Vec2 px) const {
     SceneObject* o = n.object.get();
     if (!o || !o->activeInHierarchy() || !n.rect.toScreen.invertible()) continue;
     Vec2 l = n.fromScreen.apply(px);
-    if (l.x >= n.rect.min.x && l.x <= n.rect.max.x && l.y >= n.rect.min.y && l.y <= n.rect.max.y) return o;
+    if (l.x >= n.rect.min.x && l.x <= n.rect.max.x && l.y >= n.rect.min.y && l.y <= n.rect.max.y)
+      return o;
   }
   return nullptr;
 }
 
-// -------------------------------------------------------------------------------------------- input
+// --------------------------------------------------------------------------------------------
+// input
 void UiSystem::dispatchUi(Engine& e) {
   layout(e);
   routePointers(e);
@@ -208,13 +226,14 @@ void UiSystem::routePointers(Engine& e) {
     in.id = pe.id;
     in.position = pe.position;
     in.kind = pe.kind == PointerKind::Down ? UiPointerInput::Kind::Down
-            : pe.kind == PointerKind::Up   ? UiPointerInput::Kind::Up
+              : pe.kind == PointerKind::Up ? UiPointerInput::Kind::Up
                                            : UiPointerInput::Kind::Move;
     if (in.kind == UiPointerInput::Kind::Down) {
       // A press anywhere but on the focused field ends its edit.
       if (InputField* f = focused_.get()) {
         bool onField = false;
-        for (SceneObject* o = hitTest(in.position); o; o = o->parent()) onField |= o == &f->object();
+        for (SceneObject* o = hitTest(in.position); o; o = o->parent())
+          onField |= o == &f->object();
         if (!onField) {
           focused_.reset();
           f->endEdit();
@@ -267,14 +286,17 @@ bool UiSystem::scriptClick(Engine& e, std::string_view path) {
   if (!down && !click) return false;
   UiPointerData d;
   d.pointerId = 0;
-  if (auto* rt = o->get<RectTransform>()) d.position = d.pressPosition = rt->computeRect().screenCenter();
+  if (auto* rt = o->get<RectTransform>())
+    d.position = d.pressPosition = rt->computeRect().screenCenter();
   if (down) t.deliver(down, UiEvent::Down, d);
   if (up && t.alive(up) && t.handles(up, UiEvent::Up)) t.deliver(up, UiEvent::Up, d);
-  if (click && t.alive(click) && t.handles(click, UiEvent::Click)) t.deliver(click, UiEvent::Click, d);
+  if (click && t.alive(click) && t.handles(click, UiEvent::Click))
+    t.deliver(click, UiEvent::Click, d);
   return true;
 }
 
-// ------------------------------------------------------------------------------------------ drawing
+// ------------------------------------------------------------------------------------------
+// drawing
 void UiSystem::render(Engine& e) {
   layout(e);
   buildDrawList();
@@ -316,7 +338,8 @@ void UiSystem::buildDrawList() {
       it.sprite = img->sprite;
       it.fill = int(img->fillMethod);
       it.fillAmount = clamp01(img->fillAmount);
-      it.fillOrigin = img->fillMethod == Image::FillMethod::Radial ? img->fillOrigin : (img->fillFromEnd ? 1 : 0);
+      it.fillOrigin = img->fillMethod == Image::FillMethod::Radial ? img->fillOrigin
+                                                                   : (img->fillFromEnd ? 1 : 0);
       it.fillClockwise = img->fillClockwise;
       if (it.color.a > 0 && !(it.fill != 0 && it.fillAmount <= 0)) drawList_.items.push_back(it);
     }

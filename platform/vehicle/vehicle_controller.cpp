@@ -7,13 +7,14 @@
 namespace pf {
 
 bool vehicleKindFromName(std::string_view name, VehicleKind& out) {
-  static const std::pair<std::string_view, VehicleKind> names[] = {{"smallCar", VehicleKind::SmallCar},
-                                                                   {"sedan", VehicleKind::Sedan},
-                                                                   {"sportsCar", VehicleKind::SportsCar},
-                                                                   {"pickup", VehicleKind::Pickup},
-                                                                   {"van", VehicleKind::Van},
-                                                                   {"bus", VehicleKind::Bus},
-                                                                   {"forklift", VehicleKind::Forklift}};
+  static const std::pair<std::string_view, VehicleKind> names[] = {
+      {"smallCar", VehicleKind::SmallCar},
+      {"sedan", VehicleKind::Sedan},
+      {"sportsCar", VehicleKind::SportsCar},
+      {"pickup", VehicleKind::Pickup},
+      {"van", VehicleKind::Van},
+      {"bus", VehicleKind::Bus},
+      {"forklift", VehicleKind::Forklift}};
   for (auto& [n, k] : names)
     if (n == name) {
       out = k;
@@ -25,7 +26,8 @@ bool vehicleKindFromName(std::string_view name, VehicleKind& out) {
 void VehicleController::onCreate() {
   VehicleKind k = VehicleKind::Sedan;
   if (!vehicleKindFromName(kind, k))
-    Log::warning("VehicleController on " + object().path() + ": unknown kind '" + kind + "', using sedan");
+    Log::warning("VehicleController on " + object().path() + ": unknown kind '" + kind +
+                 "', using sedan");
   tuning_ = vehiclePreset(k);
   if (topSpeedKmh > 0) tuning_.topSpeedKmh = topSpeedKmh;
   tuning_.forks.present = tuning_.forks.present && builtInForks;
@@ -117,8 +119,12 @@ void VehicleController::setGear(Gear g) {
   if (physics_) physics_->setGear(g);
 }
 Gear VehicleController::gear() const { return physics_ ? physics_->gear() : pendingGear_; }
-void VehicleController::ToggleGear() { setGear(gear() == Gear::Forward ? Gear::Reverse : Gear::Forward); }
-void VehicleController::SetGearValue(float v) { setGear(v >= 0.5f ? Gear::Reverse : Gear::Forward); }
+void VehicleController::ToggleGear() {
+  setGear(gear() == Gear::Forward ? Gear::Reverse : Gear::Forward);
+}
+void VehicleController::SetGearValue(float v) {
+  setGear(v >= 0.5f ? Gear::Reverse : Gear::Forward);
+}
 
 float VehicleController::speedKmh() const { return physics_ ? physics_->speedKmh() : 0; }
 float VehicleController::speedMs() const { return physics_ ? physics_->speedMs() : 0; }

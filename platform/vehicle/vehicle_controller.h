@@ -4,8 +4,8 @@
 // colliders on child objects (nose and tail markers, a body trigger, forks) join that body. Each
 // frame, while its control-enabled flag is on, it drives from the input hub; while off it ignores
 // the player and brakes gently to a stop. Switching the component itself off (rather than the flag)
-// freezes the vehicle onto its transform, so it moves with whatever it is parented to (a turntable),
-// until it is switched on again.
+// freezes the vehicle onto its transform, so it moves with whatever it is parented to (a
+// turntable), until it is switched on again.
 #pragma once
 
 #include <memory>
@@ -26,8 +26,9 @@ class VehicleController : public Behaviour {
   std::string kind = "sedan";  // smallCar, sedan, sportsCar, pickup, van, bus, forklift
   float topSpeedKmh = 0;       // 0: the kind's own
   bool controlEnabled = true;
-  bool builtInForks = false;             // forklifts: forks as a separate kinematic part of the controller
-  std::vector<Ref<SceneObject>> wheels;  // drawn wheels: front left, front right, rear left, rear right
+  bool builtInForks = false;  // forklifts: forks as a separate kinematic part of the controller
+  std::vector<Ref<SceneObject>>
+      wheels;  // drawn wheels: front left, front right, rear left, rear right
 
   void setControlEnabled(bool on) { controlEnabled = on; }
   void SetControlEnabled(bool on) { controlEnabled = on; }

@@ -87,7 +87,8 @@ void VehicleInputHub::describe(ClassBuilder<VehicleInputHub>& c) {
 }
 PF_REGISTER(VehicleInputHub)
 
-// ---- Game controller ------------------------------------------------------------------------------
+// ---- Game controller
+// ------------------------------------------------------------------------------
 
 GamepadSystem::~GamepadSystem() {
   if (pad_ && SDL_WasInit(SDL_INIT_GAMECONTROLLER))
@@ -114,7 +115,9 @@ void GamepadSystem::beginFrame(Engine& engine) {
     pad_ = pad;
     if (!pad) return;
   }
-  auto axis = [pad](SDL_GameControllerAxis a) { return SDL_GameControllerGetAxis(pad, a) / 32767.0f; };
+  auto axis = [pad](SDL_GameControllerAxis a) {
+    return SDL_GameControllerGetAxis(pad, a) / 32767.0f;
+  };
   float steer = axis(SDL_CONTROLLER_AXIS_LEFTX);
   if (std::abs(steer) < 0.12f) steer = 0;  // dead zone
   engine.input().setAxis(Axis::Steer, steer);

@@ -2,8 +2,8 @@
 // merges them with the keyboard, a game controller and tilt into one set of pedal and wheel values.
 //
 // Keyboard: Up/W accelerate, Down/S brake, Left/A and Right/D steer, Space handbrake, R flips the
-// gear. Game controller: left stick steers, right trigger accelerates, left trigger brakes, A is the
-// handbrake, B flips the gear. On screen, the mode decides what steers: the left/right buttons
+// gear. Game controller: left stick steers, right trigger accelerates, left trigger brakes, A is
+// the handbrake, B flips the gear. On screen, the mode decides what steers: the left/right buttons
 // (touch buttons), the steering-wheel widget (steering wheel) or the tilt axis (tilt).
 #pragma once
 

@@ -20,7 +20,8 @@ Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 
 }  // namespace
 
-// ---- Presets --------------------------------------------------------------------------------------
+// ---- Presets
+// --------------------------------------------------------------------------------------
 
 VehicleTuning vehiclePreset(VehicleKind kind) {
   VehicleTuning t;  // the defaults are a sedan
@@ -166,7 +167,8 @@ class WheelRaycaster : public btVehicleRaycaster {
       : world_(world), chassis_(chassis) {}
   void setForks(const btCollisionObject* forks) { forks_ = forks; }
 
-  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+  void* castRay(const btVector3& from, const btVector3& to,
+                btVehicleRaycasterResult& result) override {
     struct Callback : ExactRayCallback {
       const btCollisionObject* skip0;
       const btCollisionObject* skip1;
@@ -398,8 +400,8 @@ Pose VehiclePhysics::wheelPose(int i) const {
   v.updateWheelTransform(i, false);
   w.m_raycastInfo = keep;
   Quat body = world_.pose(body_).rotation;
-  Quat steerSpin =
-      Quat::euler(0, w.m_steering * kRad2Deg, 0) * Quat::axisAngle({1, 0, 0}, w.m_rotation * kRad2Deg);
+  Quat steerSpin = Quat::euler(0, w.m_steering * kRad2Deg, 0) *
+                   Quat::axisAngle({1, 0, 0}, w.m_rotation * kRad2Deg);
   return {fromBt(w.m_worldTransform.getOrigin()), (body * steerSpin).normalized()};
 }
 

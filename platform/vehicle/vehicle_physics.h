@@ -65,8 +65,8 @@ class VehiclePhysics {
  public:
   VehiclePhysics(PhysicsWorld& world, const VehicleTuning& tuning, const Pose& pose,
                  const VehicleIds& ids = {});
-  // Drives a dynamic body made elsewhere (the engine builds it from collider components); its centre
-  // of mass must be the tuning's. The body stays when the vehicle goes.
+  // Drives a dynamic body made elsewhere (the engine builds it from collider components); its
+  // centre of mass must be the tuning's. The body stays when the vehicle goes.
   VehiclePhysics(PhysicsWorld& world, BodyHandle chassis, const VehicleTuning& tuning);
   ~VehiclePhysics();  // removes the bodies it made
   VehiclePhysics(const VehiclePhysics&) = delete;

@@ -95,8 +95,12 @@ TEST(Mixer, PitchChangesPlaybackRateAndIsClamped) {
     int clipRate;  // a clip at another rate than the mixer is resampled too
     int expectedFrames;
   };
-  const Row rows[] = {{1, 1000, 100}, {2, 1000, 50}, {0.5f, 1000, 200}, {1, 2000, 50},
-                      {100, 1000, 25} /* clamped to 4 */, {0, 1000, 2000} /* clamped to 0.05 */};
+  const Row rows[] = {{1, 1000, 100},
+                      {2, 1000, 50},
+                      {0.5f, 1000, 200},
+                      {1, 2000, 50},
+                      {100, 1000, 25} /* clamped to 4 */,
+                      {0, 1000, 2000} /* clamped to 0.05 */};
   for (const Row& r : rows) {
     Mixer m(1000);
     auto id = m.createSource();
@@ -108,7 +112,8 @@ TEST(Mixer, PitchChangesPlaybackRateAndIsClamped) {
 }
 
 TEST(Mixer, PitchRaisesTheHeardFrequency) {
-  // Count rising zero crossings of the engine hum at pitch 1 and 2: twice the pitch, twice the rate.
+  // Count rising zero crossings of the engine hum at pitch 1 and 2: twice the pitch, twice the
+  // rate.
   auto crossings = [](float pitch) {
     Mixer m(clips::kRate);
     auto id = m.createSource();
@@ -223,7 +228,8 @@ TEST(Clips, EveryGeneratedClipIsAudibleAndInRange) {
       float maxStep = 0;
       for (size_t i = 1; i < c->samples.size(); ++i)
         maxStep = std::max(maxStep, std::fabs(c->samples[i] - c->samples[i - 1]));
-      EXPECT_LE(std::fabs(c->samples.front() - c->samples.back()), maxStep * 1.5f) << name << " clicks at the seam";
+      EXPECT_LE(std::fabs(c->samples.front() - c->samples.back()), maxStep * 1.5f)
+          << name << " clicks at the seam";
     } else {
       EXPECT_LT(std::fabs(c->samples.back()), 0.02f) << name << " ends with a click";
     }

@@ -75,7 +75,8 @@ TEST_F(Sound, ListenerDisabledSilencesEverySource) {
 
   listener->setEnabled(false);
   frame();
-  EXPECT_EQ(level(), 0.0f) << "nothing is heard, not even the sources that ignore the listener's volume";
+  EXPECT_EQ(level(), 0.0f)
+      << "nothing is heard, not even the sources that ignore the listener's volume";
   EXPECT_TRUE(hum->isPlaying()) << "sources go on playing, unheard";
 
   listener->setEnabled(true);

@@ -1,5 +1,5 @@
-// The autopilot drives every shipped level to its end: each level's authored route must complete the
-// level within its time limit, which is what keeps the levels provably solvable.
+// The autopilot drives every shipped level to its end: each level's authored route must complete
+// the level within its time limit, which is what keeps the levels provably solvable.
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -82,7 +82,8 @@ TEST_P(AutopilotRun, CompletesTheLevelInTime) {
   pf::Vec3 at = vehicleAt();
   EXPECT_TRUE(pf::Log::contains("Level ended: Complete"))
       << d.file << ": stopped at (" << at.x << ", " << at.z << ") after " << f / 60.0f
-      << " s, heading for waypoint " << pilot->nextWaypoint() << (pilot->arrived() ? ", arrived" : "");
+      << " s, heading for waypoint " << pilot->nextWaypoint()
+      << (pilot->arrived() ? ", arrived" : "");
   EXPECT_GT(gm->time, 0) << d.file;
   // A clean drive: no hurdle hit on the way.
   EXPECT_EQ(gm->levelManager->playerCurrentHealth, gm->levelManager->playerTotalHealth) << d.file;

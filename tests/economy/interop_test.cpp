@@ -58,18 +58,20 @@ std::string peerPrint(const VehicleInfoArray& a) {
       continue;
     }
     s += v->VehicleNameIsNull ? "null" : "\"" + hexBytes(v->VehicleName) + "\"";
-    for (float f : {v->AccelerationValue, v->TopSpeedValue, v->BrakingValue, v->DownforceValue, v->SuspentionValue,
-                    v->HandlingValue})
+    for (float f : {v->AccelerationValue, v->TopSpeedValue, v->BrakingValue, v->DownforceValue,
+                    v->SuspentionValue, v->HandlingValue})
       s += " " + hexFloat(f);
-    s += " " + std::to_string(v->Price) + " " + (v->VehicleLocked ? "1" : "0") + " " + std::to_string(v->UpgradeNo) +
-         " " + std::to_string(v->UpgradePrice) + "\n";
+    s += " " + std::to_string(v->Price) + " " + (v->VehicleLocked ? "1" : "0") + " " +
+         std::to_string(v->UpgradeNo) + " " + std::to_string(v->UpgradePrice) + "\n";
   }
   // Our writer shares names equal in value, so the formatter sees them as one string object.
   for (size_t i = 0; i < a.size(); ++i)
     for (size_t j = i + 1; j < a.size(); ++j) {
       if (!a[i] || !a[j]) continue;
-      if (a[i] == a[j]) s += "same record " + std::to_string(i) + " " + std::to_string(j) + "\n";
-      else if (!a[i]->VehicleNameIsNull && !a[j]->VehicleNameIsNull && a[i]->VehicleName == a[j]->VehicleName)
+      if (a[i] == a[j])
+        s += "same record " + std::to_string(i) + " " + std::to_string(j) + "\n";
+      else if (!a[i]->VehicleNameIsNull && !a[j]->VehicleNameIsNull &&
+               a[i]->VehicleName == a[j]->VehicleName)
         s += "same name " + std::to_string(i) + " " + std::to_string(j) + "\n";
     }
   return s;

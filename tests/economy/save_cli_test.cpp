@@ -36,29 +36,36 @@ class SaveCliTest : public testing::Test {
 
 TEST_F(SaveCliTest, DumpPrintsOneObjectPerRecord) {
   ASSERT_EQ(run({"save", "dump", fixturePath("shared")}), 0) << err.str();
-  EXPECT_EQ(out.str(),
-            "[\n"
-            "  {\"VehicleName\": \"Taxi\", \"AccelerationValue\": 1.0, \"TopSpeedValue\": 2.0, \"BrakingValue\": 3.0, "
-            "\"DownforceValue\": 4.0, \"SuspentionValue\": 5.0, \"HandlingValue\": 6.0, \"Price\": 7, "
-            "\"VehicleLocked\": true, \"UpgradeNo\": 8, \"UpgradePrice\": 9},\n"
-            "  {\"VehicleName\": \"Taxi\", \"AccelerationValue\": 0.5, \"TopSpeedValue\": 0.0, \"BrakingValue\": 0.0, "
-            "\"DownforceValue\": 0.0, \"SuspentionValue\": 0.0, \"HandlingValue\": 0.0, \"Price\": 1, "
-            "\"VehicleLocked\": false, \"UpgradeNo\": 0, \"UpgradePrice\": 2},\n"
-            "  {\"VehicleName\": \"Taxi\", \"AccelerationValue\": 1.0, \"TopSpeedValue\": 2.0, \"BrakingValue\": 3.0, "
-            "\"DownforceValue\": 4.0, \"SuspentionValue\": 5.0, \"HandlingValue\": 6.0, \"Price\": 7, "
-            "\"VehicleLocked\": true, \"UpgradeNo\": 8, \"UpgradePrice\": 9},\n"
-            "  null,\n"
-            "  {\"VehicleName\": null, \"AccelerationValue\": 0.0, \"TopSpeedValue\": 0.0, \"BrakingValue\": 0.0, "
-            "\"DownforceValue\": 0.0, \"SuspentionValue\": 0.0, \"HandlingValue\": 0.0, \"Price\": 0, "
-            "\"VehicleLocked\": true, \"UpgradeNo\": 0, \"UpgradePrice\": 0},\n"
-            "  {\"VehicleName\": \"Taxi\", \"AccelerationValue\": 9.0, \"TopSpeedValue\": 0.0, \"BrakingValue\": 0.0, "
-            "\"DownforceValue\": 0.0, \"SuspentionValue\": 0.0, \"HandlingValue\": 0.0, \"Price\": 3, "
-            "\"VehicleLocked\": true, \"UpgradeNo\": 1, \"UpgradePrice\": 1},\n"
-            "  {\"VehicleName\": \"Bus\", \"AccelerationValue\": 0.0, \"TopSpeedValue\": 0.0, \"BrakingValue\": 0.0, "
-            "\"DownforceValue\": 0.0, \"SuspentionValue\": 0.0, \"HandlingValue\": 0.0, \"Price\": 0, "
-            "\"VehicleLocked\": false, \"UpgradeNo\": 0, \"UpgradePrice\": 0},\n"
-            "  null\n"
-            "]\n");
+  EXPECT_EQ(
+      out.str(),
+      "[\n"
+      "  {\"VehicleName\": \"Taxi\", \"AccelerationValue\": 1.0, \"TopSpeedValue\": 2.0, "
+      "\"BrakingValue\": 3.0, "
+      "\"DownforceValue\": 4.0, \"SuspentionValue\": 5.0, \"HandlingValue\": 6.0, \"Price\": 7, "
+      "\"VehicleLocked\": true, \"UpgradeNo\": 8, \"UpgradePrice\": 9},\n"
+      "  {\"VehicleName\": \"Taxi\", \"AccelerationValue\": 0.5, \"TopSpeedValue\": 0.0, "
+      "\"BrakingValue\": 0.0, "
+      "\"DownforceValue\": 0.0, \"SuspentionValue\": 0.0, \"HandlingValue\": 0.0, \"Price\": 1, "
+      "\"VehicleLocked\": false, \"UpgradeNo\": 0, \"UpgradePrice\": 2},\n"
+      "  {\"VehicleName\": \"Taxi\", \"AccelerationValue\": 1.0, \"TopSpeedValue\": 2.0, "
+      "\"BrakingValue\": 3.0, "
+      "\"DownforceValue\": 4.0, \"SuspentionValue\": 5.0, \"HandlingValue\": 6.0, \"Price\": 7, "
+      "\"VehicleLocked\": true, \"UpgradeNo\": 8, \"UpgradePrice\": 9},\n"
+      "  null,\n"
+      "  {\"VehicleName\": null, \"AccelerationValue\": 0.0, \"TopSpeedValue\": 0.0, "
+      "\"BrakingValue\": 0.0, "
+      "\"DownforceValue\": 0.0, \"SuspentionValue\": 0.0, \"HandlingValue\": 0.0, \"Price\": 0, "
+      "\"VehicleLocked\": true, \"UpgradeNo\": 0, \"UpgradePrice\": 0},\n"
+      "  {\"VehicleName\": \"Taxi\", \"AccelerationValue\": 9.0, \"TopSpeedValue\": 0.0, "
+      "\"BrakingValue\": 0.0, "
+      "\"DownforceValue\": 0.0, \"SuspentionValue\": 0.0, \"HandlingValue\": 0.0, \"Price\": 3, "
+      "\"VehicleLocked\": true, \"UpgradeNo\": 1, \"UpgradePrice\": 1},\n"
+      "  {\"VehicleName\": \"Bus\", \"AccelerationValue\": 0.0, \"TopSpeedValue\": 0.0, "
+      "\"BrakingValue\": 0.0, "
+      "\"DownforceValue\": 0.0, \"SuspentionValue\": 0.0, \"HandlingValue\": 0.0, \"Price\": 0, "
+      "\"VehicleLocked\": false, \"UpgradeNo\": 0, \"UpgradePrice\": 0},\n"
+      "  null\n"
+      "]\n");
   ASSERT_EQ(run({"dump", fixturePath("empty")}), 0) << err.str();  // "save" may be left out
   EXPECT_EQ(out.str(), "[]\n");
 }
@@ -83,11 +90,15 @@ TEST_F(SaveCliTest, DumpThenWriteRoundTrips) {
 }
 
 TEST_F(SaveCliTest, FloatsReadBackBitForBit) {
-  const uint32_t patterns[] = {0x3dcccccd /*0.1*/,  0x00000001 /*smallest subnormal*/, 0x007fffff, 0x00800000,
-                               0x7f7fffff /*max*/,   0xff7fffff, 0x80000000 /*-0*/,      0x4b800001 /*16777218*/,
-                               0x3f800001,           0x7f800000 /*inf*/,                 0xff800000};
+  const uint32_t patterns[] = {0x3dcccccd /*0.1*/, 0x00000001 /*smallest subnormal*/,
+                               0x007fffff,         0x00800000,
+                               0x7f7fffff /*max*/, 0xff7fffff,
+                               0x80000000 /*-0*/,  0x4b800001 /*16777218*/,
+                               0x3f800001,         0x7f800000 /*inf*/,
+                               0xff800000};
   VehicleInfoArray a;
-  for (uint32_t p : patterns) a.push_back(V("f", bits(p), bits(p), bits(p), bits(p), bits(p), bits(p), 0, false, 0, 0));
+  for (uint32_t p : patterns)
+    a.push_back(V("f", bits(p), bits(p), bits(p), bits(p), bits(p), bits(p), 0, false, 0, 0));
   std::string json = vehiclesToJson(a);
   EXPECT_NE(json.find("\"AccelerationValue\": -0.0"), std::string::npos);
   EXPECT_NE(json.find("\"Infinity\""), std::string::npos);
@@ -130,7 +141,8 @@ TEST_F(SaveCliTest, BadInputLeavesTheTargetUntouched) {
     if (endAt == std::string::npos) endAt = s.size();
     return "[" + s.replace(at, endAt - at, value) + "}]";
   };
-  ASSERT_EQ(run({"save", "write", path}, "[" + good + "}]"), 0) << err.str();  // the rows below spoil this one
+  ASSERT_EQ(run({"save", "write", path}, "[" + good + "}]"), 0)
+      << err.str();  // the rows below spoil this one
   struct Row {
     std::string input, error;
   };
@@ -147,7 +159,8 @@ TEST_F(SaveCliTest, BadInputLeavesTheTargetUntouched) {
       {with("Price", "\"7\""), "a string is not a value for Price in element 0"},
       {with("Price", "2147483648"), "integer out of range for Price"},
       {with("Price", "-2147483649"), "integer out of range for Price"},
-      {with("UpgradeNo", "1.5"), "1.5 is not a value for UpgradeNo in element 0 (needs an integer)"},
+      {with("UpgradeNo", "1.5"),
+       "1.5 is not a value for UpgradeNo in element 0 (needs an integer)"},
       {with("VehicleLocked", "1"), "a number is not a value for VehicleLocked"},
       {with("AccelerationValue", "\"nan\""), "\"nan\" is not a number"},
       {with("AccelerationValue", "1e50"), "1e50 is out of range for a 32-bit float"},
@@ -174,10 +187,14 @@ TEST_F(SaveCliTest, DumpAndUsageErrors) {
 
   writeFile(path, {0, 1, 0, 0, 0});
   EXPECT_EQ(run({"save", "dump", path}), 1);
-  EXPECT_NE(err.str().find(path + ": offset 5: file ends inside the header"), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find(path + ": offset 5: file ends inside the header"), std::string::npos)
+      << err.str();
   EXPECT_EQ(out.str(), "");
 
-  for (auto args : std::vector<std::vector<std::string>>{{}, {"save"}, {"save", "dump"}, {"save", "load", path},
+  for (auto args : std::vector<std::vector<std::string>>{{},
+                                                         {"save"},
+                                                         {"save", "dump"},
+                                                         {"save", "load", path},
                                                          {"save", "dump", path, "extra"}}) {
     EXPECT_EQ(run(args), 2);
     EXPECT_NE(err.str().find("usage"), std::string::npos);

@@ -55,14 +55,16 @@ TEST_F(SaveFileTest, SaveReplacesTheFileInsteadOfRewritingIt) {
   struct stat after;
   ASSERT_EQ(stat(path.c_str(), &after), 0);
   EXPECT_NE(before.st_ino, after.st_ino);
-  std::vector<uint8_t> seenByOldReader{std::istreambuf_iterator<char>(oldReader), std::istreambuf_iterator<char>()};
+  std::vector<uint8_t> seenByOldReader{std::istreambuf_iterator<char>(oldReader),
+                                       std::istreambuf_iterator<char>()};
   EXPECT_EQ(seenByOldReader, readFile(fixturePath("garage")));
   EXPECT_EQ(readFile(path), readFile(fixturePath("shared")));
 }
 
 TEST_F(SaveFileTest, FailedSaveLeavesNothingAndSaysWhy) {
   std::string error;
-  EXPECT_FALSE(VehicleSaveFile::save(dir + "/no/such/folder/vehiclesInfo.dat", peerCase("garage"), &error));
+  EXPECT_FALSE(
+      VehicleSaveFile::save(dir + "/no/such/folder/vehiclesInfo.dat", peerCase("garage"), &error));
   EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
   // A directory standing where the file should be: the temp file is written, the rename fails.
   fs::create_directory(path);
@@ -95,7 +97,8 @@ TEST_F(SaveFileTest, MoveAsideKeepsEveryBadCopy) {
   EXPECT_EQ(VehicleSaveFile::moveAside(path), path + ".bad-1");
   writeFile(path, {4, 5});
   EXPECT_EQ(VehicleSaveFile::moveAside(path), path + ".bad-2");
-  EXPECT_EQ(files(), (std::vector<std::string>{"vehiclesInfo.dat.bad-1", "vehiclesInfo.dat.bad-2"}));
+  EXPECT_EQ(files(),
+            (std::vector<std::string>{"vehiclesInfo.dat.bad-1", "vehiclesInfo.dat.bad-2"}));
   EXPECT_EQ(readFile(path + ".bad-1"), (std::vector<uint8_t>{1, 2, 3}));
 
   std::string error;

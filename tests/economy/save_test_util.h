@@ -18,11 +18,14 @@ namespace savetest {
 
 inline float bits(uint32_t u) { return std::bit_cast<float>(u); }
 
-inline std::shared_ptr<VehicleInfo> V(const char* name, float a, float t, float b, float d, float s, float h,
-                                      int32_t price, bool locked, int32_t no, int32_t upPrice) {
+inline std::shared_ptr<VehicleInfo> V(const char* name, float a, float t, float b, float d, float s,
+                                      float h, int32_t price, bool locked, int32_t no,
+                                      int32_t upPrice) {
   auto v = std::make_shared<VehicleInfo>();
-  if (name) v->VehicleName = name;
-  else v->VehicleNameIsNull = true;
+  if (name)
+    v->VehicleName = name;
+  else
+    v->VehicleNameIsNull = true;
   v->AccelerationValue = a;
   v->TopSpeedValue = t;
   v->BrakingValue = b;
@@ -39,16 +42,24 @@ inline std::shared_ptr<VehicleInfo> V(const char* name, float a, float t, float 
 // The cases of tests/economy/peer/VehiclePeer.cs, value for value.
 inline VehicleInfoArray peerCase(const std::string& name) {
   if (name == "garage")
-    return {V("Sedan", 40, 55, 35, 20, 30, 45, 0, false, 0, 100), V("Pickup", 50, 60, 40, 25, 35, 50, 5000, true, 0, 150),
+    return {V("Sedan", 40, 55, 35, 20, 30, 45, 0, false, 0, 100),
+            V("Pickup", 50, 60, 40, 25, 35, 50, 5000, true, 0, 150),
             V("Sports", 80.5f, 92.25f, 70, 60, 55, 85, 25000, true, 2, 400)};
   if (name == "shared") {
     auto taxi = V("Taxi", 1, 2, 3, 4, 5, 6, 7, true, 8, 9);
-    return {taxi, V("Taxi", 0.5f, 0, 0, 0, 0, 0, 1, false, 0, 2), taxi, nullptr, V(nullptr, 0, 0, 0, 0, 0, 0, 0, true, 0, 0),
-            V("Taxi", 9, 0, 0, 0, 0, 0, 3, true, 1, 1), V("Bus", 0, 0, 0, 0, 0, 0, 0, false, 0, 0), nullptr};
+    return {taxi,
+            V("Taxi", 0.5f, 0, 0, 0, 0, 0, 1, false, 0, 2),
+            taxi,
+            nullptr,
+            V(nullptr, 0, 0, 0, 0, 0, 0, 0, true, 0, 0),
+            V("Taxi", 9, 0, 0, 0, 0, 0, 3, true, 1, 1),
+            V("Bus", 0, 0, 0, 0, 0, 0, 0, false, 0, 0),
+            nullptr};
   }
   if (name == "reuse") {
     auto a = V("x", 0, 0, 0, 0, 0, 0, 1, true, 0, 0), b = V("y", 0, 0, 0, 0, 0, 0, 2, true, 0, 0);
-    auto c = V("x", 0, 0, 0, 0, 0, 0, 3, true, 0, 0), d = V(nullptr, 0, 0, 0, 0, 0, 0, 4, true, 0, 0);
+    auto c = V("x", 0, 0, 0, 0, 0, 0, 3, true, 0, 0),
+         d = V(nullptr, 0, 0, 0, 0, 0, 0, 4, true, 0, 0);
     auto e = V("z", 0, 0, 0, 0, 0, 0, 5, true, 0, 0), f = V("z", 0, 0, 0, 0, 0, 0, 6, true, 0, 0);
     auto g = V("y", 0, 0, 0, 0, 0, 0, 7, true, 0, 0);
     return {a, b, a, a, c, nullptr, b, d, e, f, g, a};
@@ -81,42 +92,51 @@ inline VehicleInfoArray peerCase(const std::string& name) {
     return {x, y, z, w};
   }
   if (name == "extremes")
-    return {V("nan", bits(0xffc00000), bits(0x7fc00001), bits(0xffffffff), bits(0x7f800000), bits(0xff800000),
-              bits(0x80000000), INT32_MIN, true, INT32_MAX, -1),
-            V("tiny", bits(0x00000001), bits(0x80000001), bits(0x7f7fffff), bits(0xff7fffff), bits(0x00800000),
-              bits(0x3dcccccd), 0, false, INT32_MIN, INT32_MAX)};
+    return {V("nan", bits(0xffc00000), bits(0x7fc00001), bits(0xffffffff), bits(0x7f800000),
+              bits(0xff800000), bits(0x80000000), INT32_MIN, true, INT32_MAX, -1),
+            V("tiny", bits(0x00000001), bits(0x80000001), bits(0x7f7fffff), bits(0xff7fffff),
+              bits(0x00800000), bits(0x3dcccccd), 0, false, INT32_MIN, INT32_MAX)};
   if (name == "empty") return {};
   ADD_FAILURE() << "no case " << name;
   return {};
 }
 inline const std::vector<std::string>& peerCaseNames() {
-  static const std::vector<std::string> names{"garage", "shared", "reuse", "nulls", "unicode", "long", "extremes", "empty"};
+  static const std::vector<std::string> names{"garage",  "shared", "reuse",    "nulls",
+                                              "unicode", "long",   "extremes", "empty"};
   return names;
 }
 
-inline bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+inline bool sameBits(float a, float b) {
+  return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
 
 inline bool sameRecord(const VehicleInfo& a, const VehicleInfo& b) {
   return a.VehicleNameIsNull == b.VehicleNameIsNull && a.VehicleName == b.VehicleName &&
-         sameBits(a.AccelerationValue, b.AccelerationValue) && sameBits(a.TopSpeedValue, b.TopSpeedValue) &&
-         sameBits(a.BrakingValue, b.BrakingValue) && sameBits(a.DownforceValue, b.DownforceValue) &&
-         sameBits(a.SuspentionValue, b.SuspentionValue) && sameBits(a.HandlingValue, b.HandlingValue) &&
-         a.Price == b.Price && a.VehicleLocked == b.VehicleLocked && a.UpgradeNo == b.UpgradeNo &&
+         sameBits(a.AccelerationValue, b.AccelerationValue) &&
+         sameBits(a.TopSpeedValue, b.TopSpeedValue) && sameBits(a.BrakingValue, b.BrakingValue) &&
+         sameBits(a.DownforceValue, b.DownforceValue) &&
+         sameBits(a.SuspentionValue, b.SuspentionValue) &&
+         sameBits(a.HandlingValue, b.HandlingValue) && a.Price == b.Price &&
+         a.VehicleLocked == b.VehicleLocked && a.UpgradeNo == b.UpgradeNo &&
          a.UpgradePrice == b.UpgradePrice;
 }
 
 // Same length, same values bit for bit, and the same slots share a record.
-inline testing::AssertionResult sameCatalogue(const VehicleInfoArray& a, const VehicleInfoArray& b) {
-  if (a.size() != b.size()) return testing::AssertionFailure() << "length " << a.size() << " vs " << b.size();
+inline testing::AssertionResult sameCatalogue(const VehicleInfoArray& a,
+                                              const VehicleInfoArray& b) {
+  if (a.size() != b.size())
+    return testing::AssertionFailure() << "length " << a.size() << " vs " << b.size();
   for (size_t i = 0; i < a.size(); ++i) {
     if (!a[i] || !b[i]) {
-      if (a[i] || b[i]) return testing::AssertionFailure() << "slot " << i << " is empty on one side only";
+      if (a[i] || b[i])
+        return testing::AssertionFailure() << "slot " << i << " is empty on one side only";
       continue;
     }
     if (!sameRecord(*a[i], *b[i])) return testing::AssertionFailure() << "slot " << i << " differs";
     for (size_t j = 0; j < i; ++j)
       if ((a[j] == a[i]) != (b[j] == b[i]))
-        return testing::AssertionFailure() << "slots " << j << " and " << i << " share a record on one side only";
+        return testing::AssertionFailure()
+               << "slots " << j << " and " << i << " share a record on one side only";
   }
   return testing::AssertionSuccess();
 }
@@ -126,7 +146,8 @@ inline std::vector<uint8_t> readFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 inline void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 inline std::string fixturePath(const std::string& name) {
   return std::string(PC_SOURCE_DIR) + "/tests/economy/fixtures/" + name + ".bin";
@@ -162,11 +183,13 @@ struct Msg {
   Msg& array(int32_t id, int32_t length, int32_t lib = 2, std::string_view cls = "VehicleInfo") {
     return u8(7).i32(id).u8(0).i32(1).i32(length).u8(4).lps(cls).i32(lib);
   }
-  // ClassWithMembersAndTypes of VehicleInfo with the members in the given order (indices in file order).
+  // ClassWithMembersAndTypes of VehicleInfo with the members in the given order (indices in file
+  // order).
   Msg& classRecord(int32_t id, int32_t lib = 2, const std::vector<int>& order = fileOrder) {
-    static const char* names[] = {"VehicleName", "AccelerationValue", "TopSpeedValue", "BrakingValue",
-                                  "DownforceValue", "SuspentionValue", "HandlingValue", "Price", "VehicleLocked",
-                                  "UpgradeNo", "UpgradePrice"};
+    static const char* names[] = {
+        "VehicleName",    "AccelerationValue", "TopSpeedValue", "BrakingValue",
+        "DownforceValue", "SuspentionValue",   "HandlingValue", "Price",
+        "VehicleLocked",  "UpgradeNo",         "UpgradePrice"};
     static const int prim[] = {0, 11, 11, 11, 11, 11, 11, 8, 1, 8, 8};
     u8(5).i32(id).lps("VehicleInfo").i32(int32_t(order.size()));
     for (int k : order) lps(names[k]);
@@ -185,13 +208,17 @@ struct Msg {
   template <class F>
   Msg& values(F nameValue, int32_t price, const std::vector<int>& order = fileOrder) {
     for (int k : order) {
-      if (k == 0) nameValue(*this);
+      if (k == 0)
+        nameValue(*this);
       else if (k <= 6) {
         float f = float(k) + 0.5f;
         i32(std::bit_cast<int32_t>(f));
-      } else if (k == 7) i32(price);
-      else if (k == 8) u8(1);
-      else i32(0);
+      } else if (k == 7)
+        i32(price);
+      else if (k == 8)
+        u8(1);
+      else
+        i32(0);
     }
     return *this;
   }

@@ -37,8 +37,9 @@ namespace {
 
 class Garage : public testing::Test {
  protected:
-  fs::path dataDir = fs::temp_directory_path() / ("pc-garage-" + std::to_string(::getpid()) + "-" +
-                                                  testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path dataDir =
+      fs::temp_directory_path() / ("pc-garage-" + std::to_string(::getpid()) + "-" +
+                                   testing::UnitTest::GetInstance()->current_test_info()->name());
   std::optional<pf::Engine> engine;
   pf::SceneObject* parent = nullptr;
   SaveLoadVehiclesData* catalogue = nullptr;
@@ -57,7 +58,8 @@ class Garage : public testing::Test {
 
   // The authored garage of a fresh run: three locked vehicles but the first.
   static VehicleInfoArray authored() {
-    return {V("City Hatch", 55, 50, 60, 10, 20, 30, 0, false, 0, 2), V("Family Sedan", 60, 60, 60, 10, 20, 30, 1500, true, 0, 3),
+    return {V("City Hatch", 55, 50, 60, 10, 20, 30, 0, false, 0, 2),
+            V("Family Sedan", 60, 60, 60, 10, 20, 30, 1500, true, 0, 3),
             V("Sport Coupe", 85, 90, 75, 10, 20, 30, 6000, true, 0, 5)};
   }
   // A new run of the game over the same data folder, with the garage built from the authored
@@ -147,7 +149,8 @@ TEST_F(Garage, RecolouringPaintsTheBodyAndWritesNothing) {
   EXPECT_EQ(Log::count("Data Saved"), 1);
 }
 
-// Files that do not fit the garage; each row: what the file holds, then what the vehicles end up with.
+// Files that do not fit the garage; each row: what the file holds, then what the vehicles end up
+// with.
 TEST_F(Garage, FilesThatDoNotFitTheGarage) {
   struct Row {
     const char* what;
@@ -174,7 +177,8 @@ TEST_F(Garage, FilesThatDoNotFitTheGarage) {
     EXPECT_EQ(Log::lines().size(), row.warned ? 2u : 1u);
     // The catalogue mirrors the garage again, so the next save writes every vehicle.
     ASSERT_EQ(SaveLoadVehiclesData::vehiclesInfo.size(), 3u);
-    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(SaveLoadVehiclesData::vehiclesInfo[i], vehicle(i)->info);
+    for (size_t i = 0; i < 3; ++i)
+      EXPECT_EQ(SaveLoadVehiclesData::vehiclesInfo[i], vehicle(i)->info);
     vehicle(0)->SetUpgradeValues();
     EXPECT_EQ(onDisk().size(), 3u);
   }
@@ -182,11 +186,13 @@ TEST_F(Garage, FilesThatDoNotFitTheGarage) {
 
 TEST_F(Garage, UnreadableFileIsKeptAsideAndTheGarageGoesOn) {
   fs::create_directories(dataDir);
-  for (const std::vector<uint8_t>& bad : {std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'},
-                                          savetest::Msg().header().library().array(1, 0, 2, "Weapon").end().b}) {
+  for (const std::vector<uint8_t>& bad :
+       {std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'},
+        savetest::Msg().header().library().array(1, 0, 2, "Weapon").end().b}) {
     savetest::writeFile(path(), bad);
     boot();
-    // One line naming the problem and the kept copy, then the first-run save of the authored records.
+    // One line naming the problem and the kept copy, then the first-run save of the authored
+    // records.
     ASSERT_EQ(Log::lines().size(), 2u);
     EXPECT_EQ(Log::lines()[0].level, pf::LogLevel::Warning);
     EXPECT_NE(Log::lines()[0].text.find("unreadable"), std::string::npos) << Log::lines()[0].text;

@@ -84,7 +84,8 @@ TEST_F(CounterTest, AddingCountsOnFromTheNumberShownAndRefusesText) {
   EXPECT_EQ(c->desiredNumber, 0);
   ASSERT_FALSE(pf::Log::lines().empty());
   EXPECT_EQ(pf::Log::lines().back().level, pf::LogLevel::Error);
-  EXPECT_NE(pf::Log::lines().back().text.find("\"Cash\""), std::string::npos) << "one line says why";
+  EXPECT_NE(pf::Log::lines().back().text.find("\"Cash\""), std::string::npos)
+      << "one line says why";
   frames(1);
   EXPECT_EQ(words->text, "Cash");
   EXPECT_FALSE(attached<TextCountEffect>(words));
@@ -126,17 +127,31 @@ TEST(NumberText, WholeNumbersAreWrittenAndReadTheSameEverywhere) {
     float v;
     const char* text;
   };
-  for (Out o : std::vector<Out>{{0, "0"}, {2.5f, "2"}, {3.5f, "4"}, {-2.5f, "-2"}, {-0.4f, "0"},
-                                 {99.6f, "100"}, {1234567, "1234567"}, {-40, "-40"}})
+  for (Out o : std::vector<Out>{{0, "0"},
+                                {2.5f, "2"},
+                                {3.5f, "4"},
+                                {-2.5f, "-2"},
+                                {-0.4f, "0"},
+                                {99.6f, "100"},
+                                {1234567, "1234567"},
+                                {-40, "-40"}})
     EXPECT_EQ(TextCountEffect::formatWhole(o.v), o.text) << o.v;
 
   struct In {
     const char* text;
     std::optional<float> v;
   };
-  for (In i : std::vector<In>{{"40", 40.f}, {" 40 ", 40.f}, {"-3.5", -3.5f}, {"+7", 7.f}, {"0", 0.f},
-                               {"", std::nullopt}, {"abc", std::nullopt}, {"4,0", std::nullopt},
-                               {"1 000", std::nullopt}, {"12x", std::nullopt}, {"++1", std::nullopt},
-                               {"nan", std::nullopt}})
+  for (In i : std::vector<In>{{"40", 40.f},
+                              {" 40 ", 40.f},
+                              {"-3.5", -3.5f},
+                              {"+7", 7.f},
+                              {"0", 0.f},
+                              {"", std::nullopt},
+                              {"abc", std::nullopt},
+                              {"4,0", std::nullopt},
+                              {"1 000", std::nullopt},
+                              {"12x", std::nullopt},
+                              {"++1", std::nullopt},
+                              {"nan", std::nullopt}})
     EXPECT_EQ(TextCountEffect::parseNumber(i.text), i.v) << '"' << i.text << '"';
 }

@@ -1,8 +1,8 @@
 // Opening and closing panels: which objects are active when, the delayed hide in scaled time, and
 // the scale animation that stands in for the transitions.
+#include "ui/Dialogue.h"
 #include "fixture.h"
 #include "platform/ui/controls.h"
-#include "ui/Dialogue.h"
 
 using results_test::Game;
 

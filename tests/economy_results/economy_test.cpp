@@ -15,8 +15,19 @@ using results_test::Game;
 
 namespace {
 
-enum class Op { AddEarning, SubtractEarning, AddGold, SubtractGold, AddPoints, SubtractPoints, AddStar,
-                SubtractStar, AddTempPoints, SubtractTempPoints, BuyGold };
+enum class Op {
+  AddEarning,
+  SubtractEarning,
+  AddGold,
+  SubtractGold,
+  AddPoints,
+  SubtractPoints,
+  AddStar,
+  SubtractStar,
+  AddTempPoints,
+  SubtractTempPoints,
+  BuyGold
+};
 
 struct Step {
   Op op;
@@ -32,52 +43,97 @@ struct Row {
   const char* name;
   std::map<std::string, int> stored;  // preferences before the scene starts
   std::vector<Step> steps;
-  Balances after;                     // read back by the next run of the game
-  bool refusedDialogue = false;       // the store's insufficient-Cash dialogue opened
-  int tempPoints = 0;                 // in this scene only
+  Balances after;                // read back by the next run of the game
+  bool refusedDialogue = false;  // the store's insufficient-Cash dialogue opened
+  int tempPoints = 0;            // in this scene only
 };
 
 const std::vector<Row> kRows = {
     {"fresh install reads zeros", {}, {}, {0, 0, 0, 0}},
     {"earning adds up", {{"Cash", 10}}, {{Op::AddEarning, 50}, {Op::AddEarning, 5}}, {65, 0, 0, 0}},
     {"spending exactly all leaves 0", {{"Cash", 30}}, {{Op::SubtractEarning, 30}}, {0, 0, 0, 0}},
-    {"spending one more than held is refused", {{"Cash", 29}}, {{Op::SubtractEarning, 30}}, {29, 0, 0, 0}},
-    {"gold, points and stars", {{"Gold", 4}, {"Points", 2}},
-     {{Op::SubtractGold, 5}, {Op::SubtractGold, 4}, {Op::AddGold, 7}, {Op::AddPoints, 3}, {Op::SubtractPoints, 5},
-      {Op::AddStar, 2}, {Op::SubtractStar, 3}, {Op::SubtractStar, 1}},
+    {"spending one more than held is refused",
+     {{"Cash", 29}},
+     {{Op::SubtractEarning, 30}},
+     {29, 0, 0, 0}},
+    {"gold, points and stars",
+     {{"Gold", 4}, {"Points", 2}},
+     {{Op::SubtractGold, 5},
+      {Op::SubtractGold, 4},
+      {Op::AddGold, 7},
+      {Op::AddPoints, 3},
+      {Op::SubtractPoints, 5},
+      {Op::AddStar, 2},
+      {Op::SubtractStar, 3},
+      {Op::SubtractStar, 1}},
      {0, 7, 0, 1}},
-    {"100 Cash buy 1 Gold with exactly 100", {{"Cash", 100}, {"Gold", 3}}, {{Op::BuyGold, 100}}, {0, 4, 0, 0}},
+    {"100 Cash buy 1 Gold with exactly 100",
+     {{"Cash", 100}, {"Gold", 3}},
+     {{Op::BuyGold, 100}},
+     {0, 4, 0, 0}},
     {"99 Cash are spent for no Gold", {{"Cash", 99}}, {{Op::BuyGold, 99}}, {0, 0, 0, 0}},
     {"the part below a hundred is spent too", {{"Cash", 300}}, {{Op::BuyGold, 250}}, {50, 2, 0, 0}},
-    {"too little Cash opens the dialogue, spends nothing", {{"Cash", 400}, {"Gold", 1}}, {{Op::BuyGold, 500}},
-     {400, 1, 0, 0}, true},
-    {"a sum past the top sticks there", {{"Cash", INT32_MAX - 5}, {"Gold", INT32_MAX}},
-     {{Op::AddEarning, 10}, {Op::AddGold, INT32_MAX}}, {INT32_MAX, INT32_MAX, 0, 0}},
+    {"too little Cash opens the dialogue, spends nothing",
+     {{"Cash", 400}, {"Gold", 1}},
+     {{Op::BuyGold, 500}},
+     {400, 1, 0, 0},
+     true},
+    {"a sum past the top sticks there",
+     {{"Cash", INT32_MAX - 5}, {"Gold", INT32_MAX}},
+     {{Op::AddEarning, 10}, {Op::AddGold, INT32_MAX}},
+     {INT32_MAX, INT32_MAX, 0, 0}},
     {"a negative add lowers the balance", {{"Cash", 3}}, {{Op::AddEarning, -5}}, {-2, 0, 0, 0}},
     {"a negative subtract raises it", {{"Star", 1}}, {{Op::SubtractStar, -4}}, {0, 0, 0, 5}},
-    {"temporary points are not stored", {},
-     {{Op::AddTempPoints, 5}, {Op::SubtractTempPoints, 6}, {Op::SubtractTempPoints, 2}}, {0, 0, 0, 0}, false, 3},
+    {"temporary points are not stored",
+     {},
+     {{Op::AddTempPoints, 5}, {Op::SubtractTempPoints, 6}, {Op::SubtractTempPoints, 2}},
+     {0, 0, 0, 0},
+     false,
+     3},
 };
 
 void apply(EconomyManager& e, StoreManager& store, const Step& s) {
   switch (s.op) {
-    case Op::AddEarning: e.AddEarning(s.value); break;
-    case Op::SubtractEarning: e.SubtractEarning(s.value); break;
-    case Op::AddGold: e.AddGold(s.value); break;
-    case Op::SubtractGold: e.SubtractGold(s.value); break;
-    case Op::AddPoints: e.AddPoints(s.value); break;
-    case Op::SubtractPoints: e.SubtractPoints(s.value); break;
-    case Op::AddStar: e.AddStar(s.value); break;
-    case Op::SubtractStar: e.SubtractStar(s.value); break;
-    case Op::AddTempPoints: e.AddTempPoints(s.value); break;
-    case Op::SubtractTempPoints: e.SubtractTempPoints(s.value); break;
-    case Op::BuyGold: store.BuyGold(s.value); break;
+    case Op::AddEarning:
+      e.AddEarning(s.value);
+      break;
+    case Op::SubtractEarning:
+      e.SubtractEarning(s.value);
+      break;
+    case Op::AddGold:
+      e.AddGold(s.value);
+      break;
+    case Op::SubtractGold:
+      e.SubtractGold(s.value);
+      break;
+    case Op::AddPoints:
+      e.AddPoints(s.value);
+      break;
+    case Op::SubtractPoints:
+      e.SubtractPoints(s.value);
+      break;
+    case Op::AddStar:
+      e.AddStar(s.value);
+      break;
+    case Op::SubtractStar:
+      e.SubtractStar(s.value);
+      break;
+    case Op::AddTempPoints:
+      e.AddTempPoints(s.value);
+      break;
+    case Op::SubtractTempPoints:
+      e.SubtractTempPoints(s.value);
+      break;
+    case Op::BuyGold:
+      store.BuyGold(s.value);
+      break;
   }
 }
 
 Balances inMemory(const EconomyManager& e) { return {e.Earning, e.Gold, e.Points, e.Star}; }
 Balances stored() {
-  return {Prefs::getInt("Cash", 0), Prefs::getInt("Gold", 0), Prefs::getInt("Points", 0), Prefs::getInt("Star", 0)};
+  return {Prefs::getInt("Cash", 0), Prefs::getInt("Gold", 0), Prefs::getInt("Points", 0),
+          Prefs::getInt("Star", 0)};
 }
 
 }  // namespace

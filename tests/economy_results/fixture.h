@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 #include "platform/engine/engine.h"
 #include "platform/misc/log.h"
@@ -39,7 +39,8 @@ struct Game : ::testing::Test {
   void frames(int n, double dt = 1.0 / 60) {
     for (int i = 0; i < n; ++i) engine->step(dt);
   }
-  pf::SceneObject* obj(const std::string& name, pf::SceneObject* parent = nullptr, bool active = true) {
+  pf::SceneObject* obj(const std::string& name, pf::SceneObject* parent = nullptr,
+                       bool active = true) {
     pf::SceneObject* o = parent ? parent->createChild(name) : engine->createObject(name);
     o->setActive(active);
     return o;

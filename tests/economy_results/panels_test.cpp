@@ -52,7 +52,8 @@ struct PanelsTest : Game {
 };
 
 TEST_F(PanelsTest, PanelsLoadWithoutErrors) {
-  EXPECT_EQ(pf::validateSceneFile("Panels", "scenes/panels.json", content.string()), std::vector<std::string>{});
+  EXPECT_EQ(pf::validateSceneFile("Panels", "scenes/panels.json", content.string()),
+            std::vector<std::string>{});
   ASSERT_TRUE(engine->openScene("Panels"));
   for (const char* p : {"/Canvas/Results", "/Canvas/Pause Dialogue", "/Canvas/Store"})
     EXPECT_FALSE(at(p)->activeSelf()) << p << " starts closed";

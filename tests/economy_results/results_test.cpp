@@ -32,8 +32,8 @@ struct Play {
   LevelCompleteDialogue* results = nullptr;
   pf::SceneObject* panel = nullptr;
   pf::SceneObject *completeObj = nullptr, *failObj = nullptr;
-  pf::Text *levelNo = nullptr, *minutes = nullptr, *seconds = nullptr, *earning = nullptr, *bonus = nullptr,
-           *total = nullptr;
+  pf::Text *levelNo = nullptr, *minutes = nullptr, *seconds = nullptr, *earning = nullptr,
+           *bonus = nullptr, *total = nullptr;
 };
 
 pf::Text* label(pf::SceneObject* parent, const char* name) {
@@ -50,44 +50,45 @@ struct ResultsTest : Game {
   // The play scene: a controller, its levels and one vehicle, and the results panel (closed, with
   // the results behaviour on the panel itself). The wallet is in the scene only when asked.
   void openPlay(int levelCount, LevelSpec spec, bool authoredWallet) {
-    engine->registerScene("Game Play", {"", [&, levelCount, spec, authoredWallet](pf::Scene& s) {
-      Play p;
-      pf::SceneObject* gmObj = s.createRoot("GameManager");
-      p.gm = gmObj->addBehaviour<GameManager>();
-      pf::SceneObject* car = s.createRoot("Car");
-      car->setActive(false);
-      p.gm->Vehicles.push_back(car);
-      for (int i = 0; i < levelCount; ++i) {
-        pf::SceneObject* lvl = s.createRoot("Level " + std::to_string(i + 1));
-        lvl->setActive(false);
-        auto* lm = lvl->addBehaviour<LevelManager>();
-        lm->levelTotalTime = spec.totalTime;
-        lm->levelClearEarning = spec.clearEarning;
-        lm->levelNo = spec.levelNo ? spec.levelNo : i + 1;
-        p.gm->Levels.push_back(lvl);
-      }
-      if (authoredWallet) s.createRoot("Wallet")->addBehaviour<EconomyManager>();
+    engine->registerScene(
+        "Game Play", {"", [&, levelCount, spec, authoredWallet](pf::Scene& s) {
+                        Play p;
+                        pf::SceneObject* gmObj = s.createRoot("GameManager");
+                        p.gm = gmObj->addBehaviour<GameManager>();
+                        pf::SceneObject* car = s.createRoot("Car");
+                        car->setActive(false);
+                        p.gm->Vehicles.push_back(car);
+                        for (int i = 0; i < levelCount; ++i) {
+                          pf::SceneObject* lvl = s.createRoot("Level " + std::to_string(i + 1));
+                          lvl->setActive(false);
+                          auto* lm = lvl->addBehaviour<LevelManager>();
+                          lm->levelTotalTime = spec.totalTime;
+                          lm->levelClearEarning = spec.clearEarning;
+                          lm->levelNo = spec.levelNo ? spec.levelNo : i + 1;
+                          p.gm->Levels.push_back(lvl);
+                        }
+                        if (authoredWallet) s.createRoot("Wallet")->addBehaviour<EconomyManager>();
 
-      p.panel = s.createRoot("Results");
-      p.panel->setActive(false);
-      p.results = p.panel->addBehaviour<LevelCompleteDialogue>();
-      p.results->gameManager = p.gm;
-      p.results->dialogue = p.panel;
-      p.completeObj = p.panel->createChild("Complete");
-      p.completeObj->setActive(false);
-      p.failObj = p.panel->createChild("Fail");
-      p.failObj->setActive(false);
-      p.results->levelCompleteObj = p.completeObj;
-      p.results->levelFailObj = p.failObj;
-      p.results->levelNoText = p.levelNo = label(p.panel, "Level No");
-      p.results->timeMinText = p.minutes = label(p.panel, "Min");
-      p.results->timeSecText = p.seconds = label(p.panel, "Sec");
-      p.results->earningText = p.earning = label(p.panel, "Earning");
-      p.results->bonusText = p.bonus = label(p.panel, "Bonus");
-      p.results->totalText = p.total = label(p.panel, "Total");
-      p.gm->levelCompleteDialogue = p.results;
-      play = p;
-    }});
+                        p.panel = s.createRoot("Results");
+                        p.panel->setActive(false);
+                        p.results = p.panel->addBehaviour<LevelCompleteDialogue>();
+                        p.results->gameManager = p.gm;
+                        p.results->dialogue = p.panel;
+                        p.completeObj = p.panel->createChild("Complete");
+                        p.completeObj->setActive(false);
+                        p.failObj = p.panel->createChild("Fail");
+                        p.failObj->setActive(false);
+                        p.results->levelCompleteObj = p.completeObj;
+                        p.results->levelFailObj = p.failObj;
+                        p.results->levelNoText = p.levelNo = label(p.panel, "Level No");
+                        p.results->timeMinText = p.minutes = label(p.panel, "Min");
+                        p.results->timeSecText = p.seconds = label(p.panel, "Sec");
+                        p.results->earningText = p.earning = label(p.panel, "Earning");
+                        p.results->bonusText = p.bonus = label(p.panel, "Bonus");
+                        p.results->totalText = p.total = label(p.panel, "Total");
+                        p.gm->levelCompleteDialogue = p.results;
+                        play = p;
+                      }});
     ASSERT_TRUE(engine->openScene("Game Play"));
   }
 };
@@ -98,26 +99,66 @@ enum class End { Complete, Fail, TimeUp };
 
 struct Row {
   const char* name;
-  int level;                       // "Level"
-  std::optional<int> unlocked;     // "UnlockedLevels" before; nullopt = absent
-  int levelCount;                  // length of Levels
+  int level;                    // "Level"
+  std::optional<int> unlocked;  // "UnlockedLevels" before; nullopt = absent
+  int levelCount;               // length of Levels
   LevelSpec spec;
   End end;
-  float timeLeft;                  // time on the clock at the end
+  float timeLeft;  // time on the clock at the end
   bool authoredWallet;
   int timeUsed;
-  int unlockedAtOpen;              // after the rule applied when the panel opens
-  int unlockedAfterStart;          // after the panel's start hook, a frame later
+  int unlockedAtOpen;      // after the rule applied when the panel opens
+  int unlockedAfterStart;  // after the panel's start hook, a frame later
 };
 
 const std::vector<Row> kRows = {
     {"complete the highest unlocked level", 3, 3, 40, {}, End::Complete, 35.7f, true, 85, 4, 4},
     {"replaying level 1 with 5 unlocked", 1, 5, 40, {}, End::Complete, 35.7f, true, 85, 5, 5},
     {"level 1 on a fresh install", 1, std::nullopt, 40, {}, End::Complete, 35.7f, false, 85, 1, 2},
-    {"under a second used still counts a second", 2, 2, 40, {60, 300}, End::Complete, 59.1f, false, 1, 3, 3},
-    {"the last level only unlocks through the start rule", 5, 5, 5, {}, End::Complete, 10.2f, true, 110, 5, 6},
-    {"level 40 never unlocks in the start rule", 40, 40, 40, {}, End::Complete, 10.2f, true, 110, 40, 40},
-    {"time up pays nothing and shows the whole limit", 2, 2, 40, {90, 500}, End::TimeUp, 0, false, 90, 2, 3},
+    {"under a second used still counts a second",
+     2,
+     2,
+     40,
+     {60, 300},
+     End::Complete,
+     59.1f,
+     false,
+     1,
+     3,
+     3},
+    {"the last level only unlocks through the start rule",
+     5,
+     5,
+     5,
+     {},
+     End::Complete,
+     10.2f,
+     true,
+     110,
+     5,
+     6},
+    {"level 40 never unlocks in the start rule",
+     40,
+     40,
+     40,
+     {},
+     End::Complete,
+     10.2f,
+     true,
+     110,
+     40,
+     40},
+    {"time up pays nothing and shows the whole limit",
+     2,
+     2,
+     40,
+     {90, 500},
+     End::TimeUp,
+     0,
+     false,
+     90,
+     2,
+     3},
     {"a failed level pays nothing", 2, 2, 40, {}, End::Fail, 50.5f, true, 70, 2, 3},
 };
 

@@ -40,7 +40,10 @@ TEST_F(EngineFixture, ActivationScenarios) {
          f.rec(lvl);
          auto* gm = f.obj("GM", nullptr, false);
          Recorder* g = f.rec(gm);
-         g->whenCreated = [lvl](Recorder&) { lvl->setActive(true); journal().push_back("after"); };
+         g->whenCreated = [lvl](Recorder&) {
+           lvl->setActive(true);
+           journal().push_back("after");
+         };
          gm->setActive(true);
        },
        {"GM:create", "Level:create", "Level:enable", "after", "GM:enable"}},
@@ -165,11 +168,14 @@ TEST_F(EngineFixture, SceneStartCreationHookSeesTheWholeActiveScene) {
                                kid->addBehaviour<Recorder>();
                                first->whenCreated = [](Recorder&) {
                                  auto* l = pf::Engine::current().find("Later");
-                                 journal().push_back(l && l->activeInHierarchy() ? "later is active" : "later inactive");
+                                 journal().push_back(l && l->activeInHierarchy()
+                                                         ? "later is active"
+                                                         : "later inactive");
                                  pf::Engine::current().find("Later/Kid")->setActive(true);
                                };
                              }});
   take();
   ASSERT_TRUE(engine.openScene("S"));
-  EXPECT_THAT(take(), ElementsAre("First:create", "later is active", "Kid:create", "Kid:enable", "First:enable"));
+  EXPECT_THAT(take(), ElementsAre("First:create", "later is active", "Kid:create", "Kid:enable",
+                                  "First:enable"));
 }

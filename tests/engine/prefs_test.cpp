@@ -10,8 +10,9 @@ namespace fs = std::filesystem;
 using pf::Prefs;
 
 struct PrefsTest : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() /
-                 ("pc-prefs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  fs::path dir =
+      fs::temp_directory_path() /
+      ("pc-prefs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   void SetUp() override {
     fs::remove_all(dir);
     pf::Log::setEcho(false);

@@ -25,12 +25,23 @@ class Recorder : public pf::Behaviour {
   std::function<void(Recorder&)> whenCreated, whenStarted, whenFrame;
   int frames = 0;
 
-  void note(const char* hook) { journal().push_back((label.empty() ? name() : label) + ":" + hook); }
-  void onCreate() override { note("create"); if (whenCreated) whenCreated(*this); }
-  void onStart() override { note("start"); if (whenStarted) whenStarted(*this); }
+  void note(const char* hook) {
+    journal().push_back((label.empty() ? name() : label) + ":" + hook);
+  }
+  void onCreate() override {
+    note("create");
+    if (whenCreated) whenCreated(*this);
+  }
+  void onStart() override {
+    note("start");
+    if (whenStarted) whenStarted(*this);
+  }
   void onEnable() override { note("enable"); }
   void onDisable() override { note("disable"); }
-  void onFrame() override { ++frames; if (whenFrame) whenFrame(*this); }
+  void onFrame() override {
+    ++frames;
+    if (whenFrame) whenFrame(*this);
+  }
   void onDestroy() override { note("destroy"); }
   void Ping() { note("Ping"); }
   void Pong() { note("Pong"); }
@@ -54,7 +65,8 @@ struct EngineFixture : ::testing::Test {
   void frames(int n, double dt = 1.0 / 60) {
     for (int i = 0; i < n; ++i) engine.step(dt);
   }
-  pf::SceneObject* obj(const std::string& name, pf::SceneObject* parent = nullptr, bool active = true) {
+  pf::SceneObject* obj(const std::string& name, pf::SceneObject* parent = nullptr,
+                       bool active = true) {
     pf::SceneObject* o = parent ? parent->createChild(name) : engine.createObject(name);
     o->setActive(active);
     return o;

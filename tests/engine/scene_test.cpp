@@ -29,15 +29,18 @@ struct Linker : pf::Behaviour {
 PF_REGISTER(Linker)
 
 struct SceneFixture : EngineFixture {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("pc-scene-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
+      ("pc-scene-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+       ::testing::UnitTest::GetInstance()->current_test_info()->name());
   void SetUp() override {
     EngineFixture::SetUp();
     std::filesystem::create_directories(dir);
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
-  void write(const std::string& file, const std::string& text) { std::ofstream(dir / file) << text; }
+  void write(const std::string& file, const std::string& text) {
+    std::ofstream(dir / file) << text;
+  }
   std::vector<std::string> validate(const std::string& file) {
     return pf::validateSceneFile("T", file, dir.string());
   }
@@ -100,14 +103,18 @@ TEST_F(SceneFixture, BrokenJsonIsRefusedWithoutCrashing) {
 }
 
 TEST_F(SceneFixture, TemplatesAndIncludesExpandToObjects) {
-  pf::SceneTemplates::add("Row", [](const nlohmann::json& node, const std::string&, std::string& err) {
-    nlohmann::json out = {{"name", node.value("name", "Row")}, {"children", nlohmann::json::array()}};
-    int n = node.value("count", 0);
-    if (n < 0) err = "count must not be negative";
-    for (int i = 0; i < n; ++i) out["children"].push_back({{"name", "Cell " + std::to_string(i + 1)}});
-    return out;
-  });
-  write("part.json", R"({"name": "Included", "children": [{"template": "Row", "name": "R", "count": 3}]})");
+  pf::SceneTemplates::add(
+      "Row", [](const nlohmann::json& node, const std::string&, std::string& err) {
+        nlohmann::json out = {{"name", node.value("name", "Row")},
+                              {"children", nlohmann::json::array()}};
+        int n = node.value("count", 0);
+        if (n < 0) err = "count must not be negative";
+        for (int i = 0; i < n; ++i)
+          out["children"].push_back({{"name", "Cell " + std::to_string(i + 1)}});
+        return out;
+      });
+  write("part.json",
+        R"({"name": "Included", "children": [{"template": "Row", "name": "R", "count": 3}]})");
   write("t.json", R"({"objects": [{"include": "part.json"}, {"template": "Row", "count": -1}]})");
   auto errs = validate("t.json");
   ASSERT_EQ(errs.size(), 1u);
@@ -127,7 +134,8 @@ struct FlowFixture : EngineFixture {
                                    o->addBehaviour<Recorder>();
                                  }});
     engine.registerScene("Two", {"", [](pf::Scene& s) {
-                                   for (int i = 0; i < 100; ++i) s.createRoot("Two " + std::to_string(i));
+                                   for (int i = 0; i < 100; ++i)
+                                     s.createRoot("Two " + std::to_string(i));
                                    s.createRoot("Two")->addBehaviour<Recorder>();
                                  }});
     ASSERT_TRUE(engine.openScene("One"));
@@ -146,7 +154,8 @@ TEST_F(FlowFixture, LoadRequestedMidFrameHappensAfterTheFrameAndKeepsPersistentO
     journal().push_back("requested");
   };
   frames(1);
-  EXPECT_THAT(take(), ElementsAre("requested", "One:disable", "One:destroy", "Two:create", "Two:enable"));
+  EXPECT_THAT(take(),
+              ElementsAre("requested", "One:disable", "One:destroy", "Two:create", "Two:enable"));
   EXPECT_EQ(engine.scene().name(), "Two");
   EXPECT_NE(engine.find("Keep"), nullptr);
   EXPECT_EQ(engine.find("One"), nullptr);

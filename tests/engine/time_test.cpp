@@ -114,7 +114,7 @@ TEST_F(EngineFixture, RepeatingCallKeepsRhythmAndCancelStopsIt) {
   Recorder* r = rec(a);
   take();
   r->callRepeating("Ping", 0, 0.1f);
-  frames(31);  // ~0.517 s: fires at 0 (next pass), .1, .2, .3, .4, .5
+  frames(31);                    // ~0.517 s: fires at 0 (next pass), .1, .2, .3, .4, .5
   EXPECT_EQ(take().size(), 7u);  // start + 6 pings
   r->cancelCalls();
   frames(30);

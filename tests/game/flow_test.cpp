@@ -31,7 +31,8 @@ struct BarWatch : pf::Behaviour {
   std::vector<float>* values = nullptr;
   void onLateFrame() override {
     if (auto* l = pf::Engine::current().findObjectOfType<LevelLoader>())
-      if (l->slider && (values->empty() || values->back() != l->slider->value)) values->push_back(l->slider->value);
+      if (l->slider && (values->empty() || values->back() != l->slider->value))
+        values->push_back(l->slider->value);
   }
 };
 }  // namespace
@@ -79,17 +80,21 @@ TEST_F(GameFixture, MainMenuToGarageToLevelStartsPlayWithThatLevelAndVehicle) {
   ls->setActive(false);
   ls->setActive(true);
   engine.find("Canvas/Level Selection")->get<pf::Behaviour>();
-  pf::BoundEvent::invoke({engine.find("Canvas/Level Selection"), "", "SelectLevel", pf::Arg::ofInt(5)});
+  pf::BoundEvent::invoke(
+      {engine.find("Canvas/Level Selection"), "", "SelectLevel", pf::Arg::ofInt(5)});
   frames(1);
   EXPECT_EQ(engine.scene().name(), "Selection");  // level 5 is locked
-  pf::BoundEvent::invoke({engine.find("Canvas/Level Selection"), "", "SelectLevel", pf::Arg::ofInt(3)});
+  pf::BoundEvent::invoke(
+      {engine.find("Canvas/Level Selection"), "", "SelectLevel", pf::Arg::ofInt(3)});
   frames(1);
   ASSERT_EQ(engine.scene().name(), "Game Play");
   EXPECT_EQ(Prefs::getInt("Level", 0), 3);
   pf::SceneObject* levels = engine.find("Levels");
-  for (size_t i = 0; i < levels->childCount(); ++i) EXPECT_EQ(levels->child(i)->activeSelf(), i == 2) << i;
+  for (size_t i = 0; i < levels->childCount(); ++i)
+    EXPECT_EQ(levels->child(i)->activeSelf(), i == 2) << i;
   pf::SceneObject* vehicles = engine.find("Vehicles");
-  for (size_t i = 0; i < vehicles->childCount(); ++i) EXPECT_EQ(vehicles->child(i)->activeSelf(), i == 1) << i;
+  for (size_t i = 0; i < vehicles->childCount(); ++i)
+    EXPECT_EQ(vehicles->child(i)->activeSelf(), i == 1) << i;
   auto* gm = engine.findObjectOfType<GameManager>();
   ASSERT_TRUE(gm && gm->vehicle && gm->levelManager);
   pf::Vec3 spawn = gm->levelManager->spawnPoint->transform().position();

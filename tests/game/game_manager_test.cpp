@@ -10,36 +10,37 @@ namespace {
 struct PlayFixture : GameFixture {
   GameManager* gm = nullptr;
   void build(bool testMode = false, float levelTime = 60) {
-    engine.registerScene("Mini Play", {"", [=](pf::Scene& s) {
-      auto* levels = s.createRoot("Levels");
-      auto* vehicles = s.createRoot("Vehicles");
-      auto* pause = s.createRoot("Pause");
-      pause->setActive(false);
-      auto* loading = s.createRoot("Loading");
-      loading->setActive(false);
-      std::vector<pf::Ref<pf::SceneObject>> lv, vv;
-      for (int i = 0; i < 2; ++i) {
-        auto* l = levels->createChild("Level " + std::to_string(i + 1));
-        l->setActive(false);
-        auto* spawn = l->createChild("Spawn");
-        spawn->transform().setPosition({float(i) * 10, 0.5f, 3});
-        auto* lm = l->addBehaviour<LevelManager>();
-        lm->levelNo = i + 1;
-        lm->levelTotalTime = levelTime;
-        lm->playerTotalHealth = 3;
-        lm->spawnPoint = spawn;
-        lv.push_back(l);
-        auto* v = vehicles->createChild("Car " + std::to_string(i + 1));
-        v->setActive(false);
-        vv.push_back(v);
-      }
-      auto* g = s.createRoot("GameManager")->addBehaviour<GameManager>();
-      g->testMode = testMode;
-      g->Levels = lv;
-      g->Vehicles = vv;
-      g->PauseDialogue = pause;
-      g->Loading = loading;
-    }});
+    engine.registerScene("Mini Play",
+                         {"", [=](pf::Scene& s) {
+                            auto* levels = s.createRoot("Levels");
+                            auto* vehicles = s.createRoot("Vehicles");
+                            auto* pause = s.createRoot("Pause");
+                            pause->setActive(false);
+                            auto* loading = s.createRoot("Loading");
+                            loading->setActive(false);
+                            std::vector<pf::Ref<pf::SceneObject>> lv, vv;
+                            for (int i = 0; i < 2; ++i) {
+                              auto* l = levels->createChild("Level " + std::to_string(i + 1));
+                              l->setActive(false);
+                              auto* spawn = l->createChild("Spawn");
+                              spawn->transform().setPosition({float(i) * 10, 0.5f, 3});
+                              auto* lm = l->addBehaviour<LevelManager>();
+                              lm->levelNo = i + 1;
+                              lm->levelTotalTime = levelTime;
+                              lm->playerTotalHealth = 3;
+                              lm->spawnPoint = spawn;
+                              lv.push_back(l);
+                              auto* v = vehicles->createChild("Car " + std::to_string(i + 1));
+                              v->setActive(false);
+                              vv.push_back(v);
+                            }
+                            auto* g = s.createRoot("GameManager")->addBehaviour<GameManager>();
+                            g->testMode = testMode;
+                            g->Levels = lv;
+                            g->Vehicles = vv;
+                            g->PauseDialogue = pause;
+                            g->Loading = loading;
+                          }});
     ASSERT_TRUE(engine.openScene("Mini Play"));
     gm = engine.findObjectOfType<GameManager>();
     frames(1);
@@ -87,13 +88,19 @@ TEST_F(PlayFixture, EndCheckCases) {
   };
   std::vector<Row> rows = {
       {"zero time ends at once as time up", 0, [](GameManager&) {}, Status::TimeUp},
-      {"complete and time up in one frame: complete", 0, [](GameManager& g) { g.levelComplete = true; },
-       Status::Complete},
+      {"complete and time up in one frame: complete", 0,
+       [](GameManager& g) { g.levelComplete = true; }, Status::Complete},
       {"complete and game over together: complete", 60,
-       [](GameManager& g) { g.gameOver = true; g.levelComplete = true; }, Status::Complete},
+       [](GameManager& g) {
+         g.gameOver = true;
+         g.levelComplete = true;
+       },
+       Status::Complete},
       {"game over alone: fail", 60, [](GameManager& g) { g.gameOver = true; }, Status::Fail},
-      {"hitDamage down to exactly 0 fails", 60, [](GameManager& g) { g.hitDamage(3); }, Status::Fail},
-      {"hitDamage leaving 1 keeps playing", 60, [](GameManager& g) { g.hitDamage(2); }, Status::Playing},
+      {"hitDamage down to exactly 0 fails", 60, [](GameManager& g) { g.hitDamage(3); },
+       Status::Fail},
+      {"hitDamage leaving 1 keeps playing", 60, [](GameManager& g) { g.hitDamage(2); },
+       Status::Playing},
   };
   for (auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -6,7 +6,9 @@
 using namespace pf;
 
 TEST(Math, EulerRoundTripAndAxes) {
-  struct Row { Vec3 euler; };
+  struct Row {
+    Vec3 euler;
+  };
   for (Row r : {Row{{0, 90, 0}}, Row{{30, 45, 10}}, Row{{0, 270, 0}}, Row{{350, 10, 5}}}) {
     Quat q = Quat::euler(r.euler);
     Vec3 back = q.toEuler();

@@ -133,8 +133,9 @@ TEST_F(PhysicsScene, ChildMarkersJoinTheBodyAndKeepTheirTags) {
     car->transform().setPosition({0, 0.5f, -6 + 0.1f * i});
     frames(1);
   }
-  EXPECT_EQ(sensorLog->seen, (Strings{"Sensor enter Car Front Collider", "Sensor exit Car Front Collider",
-                                      "Sensor enter Car Rear Collider", "Sensor exit Car Rear Collider"}));
+  EXPECT_EQ(sensorLog->seen,
+            (Strings{"Sensor enter Car Front Collider", "Sensor exit Car Front Collider",
+                     "Sensor enter Car Rear Collider", "Sensor exit Car Rear Collider"}));
   EXPECT_EQ(noseLog->seen, (Strings{"Nose enter Untagged", "Nose exit Untagged"}));
 }
 

@@ -107,14 +107,16 @@ TEST(PhysicsWorld, TriggerPairsByKind) {
       {"dynamic solid", BodyKind::Dynamic, false, "Enter 10>20 Exit 10>20"},
       {"kinematic solid", BodyKind::Kinematic, false, "Enter 10>20 Exit 10>20"},
       // two triggers: each side hears about the other
-      {"kinematic trigger", BodyKind::Kinematic, true, "Enter 10>20 Enter 20>10 Exit 10>20 Exit 20>10"},
+      {"kinematic trigger", BodyKind::Kinematic, true,
+       "Enter 10>20 Enter 20>10 Exit 10>20 Exit 20>10"},
       {"static solid", BodyKind::Static, false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PhysicsWorld w(PhysicsSettings{.gravity = {0, 0, 0}});
     w.addBody(boxBody(BodyKind::Static, {0, 0, 5}, {2, 2, 0.25f}, 10, true));
-    BodyHandle m = w.addBody(boxBody(c.moverKind, {0, 0, 0}, {0.5f, 0.5f, 0.5f}, 20, c.moverIsTrigger));
+    BodyHandle m =
+        w.addBody(boxBody(c.moverKind, {0, 0, 0}, {0.5f, 0.5f, 0.5f}, 20, c.moverIsTrigger));
     std::string log;
     for (int i = 0; i < 120; ++i) {
       float z = 0.1f * (i + 1);
@@ -265,7 +267,8 @@ TEST(PhysicsWorld, KinematicPlatformsCarryRestingBodies) {
     SCOPED_TRACE(c.name);
     PhysicsWorld w;
     BodyHandle deck = w.addBody(boxBody(BodyKind::Kinematic, {0, -0.25f, 0}, {3, 0.25f, 3}, 60));
-    BodyHandle crate = w.addBody(boxBody(BodyKind::Dynamic, {1.5f, 0.5f, 0}, {0.4f, 0.4f, 0.4f}, 20));
+    BodyHandle crate =
+        w.addBody(boxBody(BodyKind::Dynamic, {1.5f, 0.5f, 0}, {0.4f, 0.4f, 0.4f}, 20));
     for (int i = 0; i < 60; ++i) w.step(kDt);  // settle
     Pose deck0 = w.pose(deck), crate0 = w.pose(crate);
     const int frames = 120;

@@ -125,8 +125,9 @@ struct TimeCase {
 };
 
 TEST(HudTime, FormatsMinutesAndUnpaddedSeconds) {
-  const TimeCase cases[] = {{125.7f, "2:5"}, {65, "1:5"},   {59.9f, "0:59"}, {89.98f, "1:29"}, {60, "1:0"},
-                            {9.5f, "0:9"},   {0, "0:0"},    {-0.3f, "0:0"},  {-0.99f, "0:0"},  {3600, "60:0"}};
+  const TimeCase cases[] = {{125.7f, "2:5"}, {65, "1:5"},   {59.9f, "0:59"}, {89.98f, "1:29"},
+                            {60, "1:0"},     {9.5f, "0:9"}, {0, "0:0"},      {-0.3f, "0:0"},
+                            {-0.99f, "0:0"}, {3600, "60:0"}};
   for (const TimeCase& c : cases) EXPECT_EQ(UiManager::formatTime(c.seconds), c.shown) << c.seconds;
 }
 

@@ -13,8 +13,8 @@ namespace {
 struct CheckpointCase {
   const char* name;
   int gates, inactive;
-  std::vector<int> drive;  // gate indices driven through, in order (repeats allowed)
-  const char* tag;         // tag of what drives through them
+  std::vector<int> drive;           // gate indices driven through, in order (repeats allowed)
+  const char* tag;                  // tag of what drives through them
   std::vector<std::string> labels;  // label after the counter starts, then after each pass
   bool completes;
 };
@@ -45,8 +45,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CheckpointCase{"InOrder", 3, 0, {0, 1, 2}, "Car", {"0/3", "1/3", "2/3", "3/3"}, true},
         CheckpointCase{"OutOfOrder", 3, 0, {2, 0, 1}, "Car", {"0/3", "1/3", "2/3", "3/3"}, true},
-        CheckpointCase{"TwiceCountsOnce", 3, 0, {1, 1, 0}, "Car", {"0/3", "1/3", "1/3", "2/3"}, false},
-        CheckpointCase{"InactiveAtStartNotCounted", 4, 1, {1, 2, 3}, "Car", {"0/3", "1/3", "2/3", "3/3"}, true},
+        CheckpointCase{
+            "TwiceCountsOnce", 3, 0, {1, 1, 0}, "Car", {"0/3", "1/3", "1/3", "2/3"}, false},
+        CheckpointCase{"InactiveAtStartNotCounted",
+                       4,
+                       1,
+                       {1, 2, 3},
+                       "Car",
+                       {"0/3", "1/3", "2/3", "3/3"},
+                       true},
         CheckpointCase{"NoActiveGatesNeverCompletes", 2, 2, {}, "Car", {"0/0"}, false},
         CheckpointCase{"OtherTagsIgnored", 2, 0, {0, 1}, "Player", {"0/2", "0/2", "0/2"}, false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -193,7 +200,7 @@ TEST_F(PlayFixture, HurdleHitsCostOneHealthPerImmunityWindow) {
   seconds(1);
   vehicle->onCollision(*cone);  // t = 1: immune, but schedules a re-arm for t = 4
   EXPECT_EQ(level->playerCurrentHealth, 2);
-  seconds(2.5);                 // t = 3.5: re-armed by the first hit's call at t = 3
+  seconds(2.5);  // t = 3.5: re-armed by the first hit's call at t = 3
   pf::SceneObject* barrel = engine.createObject("Barrel");
   barrel->setTag("Hurdle");
   vehicle->onCollision(*barrel);
@@ -220,7 +227,8 @@ TEST_P(HurdleReplayEnd, FailsSevenSecondsAfterTheHitUnlessCompletedFirst) {
   EXPECT_EQ(status(), completeInside ? Status::Complete : Status::Fail);
   EXPECT_EQ(endings(), 1);
 }
-INSTANTIATE_TEST_SUITE_P(Hurdle, HurdleReplayEnd, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "CompletedInside" : "LeftAlone"; });
+INSTANTIATE_TEST_SUITE_P(Hurdle, HurdleReplayEnd, ::testing::Bool(), [](const auto& info) {
+  return info.param ? "CompletedInside" : "LeftAlone";
+});
 
 }  // namespace

@@ -45,7 +45,8 @@ TEST_F(PhysicsRun, DrivingThroughEveryCheckpointCompletes) {
   // The counter and its gates live in the level, found by the controller before its start hook.
   pf::SceneObject* cps = engine.createObject("CheckPoints");
   auto* counter = cps->addBehaviour<CheckPointManager>();
-  for (float z : {5.0f, 12.0f, 19.0f}) triggerBox("Gate", {0, 1, z}, cps)->addBehaviour<CheckPoint>();
+  for (float z : {5.0f, 12.0f, 19.0f})
+    triggerBox("Gate", {0, 1, z}, cps)->addBehaviour<CheckPoint>();
   gm->checkPointManager = counter;
   launch();
   seconds(4);

@@ -13,8 +13,9 @@ using nlohmann::json;
 namespace {
 
 struct PieceFixture : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() /
-                 ("pc-pieces-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  fs::path dir =
+      fs::temp_directory_path() /
+      ("pc-pieces-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   void SetUp() override {
     pf::Log::setEcho(false);
     fs::create_directories(dir);
@@ -41,14 +42,16 @@ std::string expandError(const std::string& kind, json params) {
 }
 
 TEST_F(PieceFixture, EveryPieceLoadsWithItsBehaviourAndTag) {
-  json objects = {{{"name", "GameManager"}, {"components", {{{"type", "GameManager"}}}}},
-                  piece("checkpoint", {{"gates", {{{"position", {0, 1.5, 20}}}, {{"position", {5, 1.5, 40}}}}}}),
-                  piece("finishLine", {{"position", {0, 1.5, 60}}}),
-                  piece("gameOverZone", {{"look", "water"}, {"position", {20, -0.5, 0}}}),
-                  piece("gameOverZone", {{"name", "Edge"}, {"position", {0, -5, 0}}, {"size", {200, 2, 200}}}),
-                  piece("hurdle", {{"look", "cone"}, {"position", {1, 0.4, 10}}}),
-                  piece("hurdle", {{"look", "barrel"}, {"position", {2, 0.5, 12}}}),
-                  piece("hurdle", {{"look", "barrier"}, {"position", {3, 0.5, 14}}})};
+  json objects = {
+      {{"name", "GameManager"}, {"components", {{{"type", "GameManager"}}}}},
+      piece("checkpoint",
+            {{"gates", {{{"position", {0, 1.5, 20}}}, {{"position", {5, 1.5, 40}}}}}}),
+      piece("finishLine", {{"position", {0, 1.5, 60}}}),
+      piece("gameOverZone", {{"look", "water"}, {"position", {20, -0.5, 0}}}),
+      piece("gameOverZone", {{"name", "Edge"}, {"position", {0, -5, 0}}, {"size", {200, 2, 200}}}),
+      piece("hurdle", {{"look", "cone"}, {"position", {1, 0.4, 10}}}),
+      piece("hurdle", {{"look", "barrel"}, {"position", {2, 0.5, 12}}}),
+      piece("hurdle", {{"look", "barrier"}, {"position", {3, 0.5, 14}}})};
   EXPECT_THAT(validate(objects), ::testing::IsEmpty());
 
   pf::Engine engine{pf::EngineOptions{dir.string(), "", true}};
@@ -58,7 +61,8 @@ TEST_F(PieceFixture, EveryPieceLoadsWithItsBehaviourAndTag) {
   ASSERT_TRUE(s.find("/CheckPoints"));
   EXPECT_TRUE(s.find("/CheckPoints")->get<CheckPointManager>());
   EXPECT_EQ(s.find("/CheckPoints")->getAllInChildren<CheckPoint>().size(), 2u);
-  EXPECT_EQ(s.find("/FinishLine")->get<FinishLine>()->gameManager.get(), s.find("/GameManager")->get<GameManager>());
+  EXPECT_EQ(s.find("/FinishLine")->get<FinishLine>()->gameManager.get(),
+            s.find("/GameManager")->get<GameManager>());
   EXPECT_EQ(s.find("/Water")->tag(), "GameOver");
   EXPECT_EQ(s.find("/Edge")->tag(), "GameOver");
   for (const char* h : {"/Cone", "/Barrel", "/Barrier"}) {
@@ -72,9 +76,11 @@ TEST_F(PieceFixture, EveryPieceLoadsWithItsBehaviourAndTag) {
 
 TEST_F(PieceFixture, BadPieceParametersAreReported) {
   EXPECT_THAT(expandError("hurdle", {{"look", "tyre"}}), ::testing::HasSubstr("look must be"));
-  EXPECT_THAT(expandError("gameOverZone", {{"look", "lava"}}), ::testing::HasSubstr("look must be"));
+  EXPECT_THAT(expandError("gameOverZone", {{"look", "lava"}}),
+              ::testing::HasSubstr("look must be"));
   EXPECT_THAT(expandError("checkpoint", {{"gates", 3}}), ::testing::HasSubstr("gates"));
-  EXPECT_THAT(expandError("checkpoint", {{"gates", {{{"posiiton", {0, 0, 0}}}}}}), ::testing::HasSubstr("posiiton"));
+  EXPECT_THAT(expandError("checkpoint", {{"gates", {{{"posiiton", {0, 0, 0}}}}}}),
+              ::testing::HasSubstr("posiiton"));
   EXPECT_THAT(expandError("finishLine", {{"colour", "#fff"}}), ::testing::HasSubstr("colour"));
   // A dangling controller path is refused by the loader with the file and place.
   auto errors = validate(json::array({piece("finishLine", {{"gameManager", "/Nobody"}})}));
@@ -83,16 +89,18 @@ TEST_F(PieceFixture, BadPieceParametersAreReported) {
 }
 
 TEST_F(PieceFixture, HudAndSkipPanelFilesWireTheirLabelsAndButton) {
-  json objects = {{{"name", "Canvas"},
-                   {"components", {{{"type", "Canvas"}}}},
-                   {"children", {{{"include", "ui/hud.json"}}, {{"include", "ui/skip_dialogue.json"}}}}}};
+  json objects = {
+      {{"name", "Canvas"},
+       {"components", {{{"type", "Canvas"}}}},
+       {"children", {{{"include", "ui/hud.json"}}, {{"include", "ui/skip_dialogue.json"}}}}}};
   ASSERT_THAT(validate(objects), ::testing::IsEmpty());
   pf::Engine engine{pf::EngineOptions{dir.string(), "", true}};
   engine.registerScene("T", {"t.json", {}});
   ASSERT_TRUE(engine.openScene("T"));
   auto* hud = engine.findObjectOfType<UiManager>();
   ASSERT_TRUE(hud);
-  for (auto* t : {&hud->timeText, &hud->healthText, &hud->scoreText, &hud->earningText, &hud->checkPointText})
+  for (auto* t :
+       {&hud->timeText, &hud->healthText, &hud->scoreText, &hud->earningText, &hud->checkPointText})
     EXPECT_TRUE(*t);
   EXPECT_TRUE(hud->resetButton);
   auto* skip = engine.findObjectOfType<SkipDialogue>();

@@ -32,7 +32,7 @@ struct PlayFixture : ::testing::Test {
   LevelManager* level = nullptr;
   CheckPointManager* counter = nullptr;
   std::vector<CheckPoint*> gates;
-  pf::SceneObject* car = nullptr;         // the vehicle root (tag "Car" collects checkpoints)
+  pf::SceneObject* car = nullptr;           // the vehicle root (tag "Car" collects checkpoints)
   pf::SceneObject* playerMarker = nullptr;  // its "Player" child, for the finish line
   Vehicle* vehicle = nullptr;
   CameraHandler* cams = nullptr;

@@ -31,7 +31,8 @@ struct World : ::testing::Test {
     }
     return -1;
   }
-  pf::SceneObject* obj(const std::string& name, pf::SceneObject* parent = nullptr, bool active = true) {
+  pf::SceneObject* obj(const std::string& name, pf::SceneObject* parent = nullptr,
+                       bool active = true) {
     pf::SceneObject* o = parent ? parent->createChild(name) : engine.createObject(name);
     o->setActive(active);
     return o;

@@ -1,4 +1,5 @@
-// Bar meters: what each kind draws for a value, the timing of the bar animations, and the point rows.
+// Bar meters: what each kind draws for a value, the timing of the bar animations, and the point
+// rows.
 #include <functional>
 #include <vector>
 
@@ -32,7 +33,11 @@ struct Meters : World {
     pf::SceneObject* label = obj("Label", root);
     cur->transform().setLocalScale({1, 0.5f, 0.5f});
     max->transform().setLocalScale({1, 0.5f, 0.5f});
-    Meter m{root->addBehaviour<iBar>(), cur, max, label->addBehaviour<pf::Text>(), cur->addBehaviour<pf::Image>(),
+    Meter m{root->addBehaviour<iBar>(),
+            cur,
+            max,
+            label->addBehaviour<pf::Text>(),
+            cur->addBehaviour<pf::Image>(),
             cur->addBehaviour<pf::Slider>()};
     m.bar->Bars = type;
     m.bar->BarSpeed = barSpeed;
@@ -106,8 +111,8 @@ TEST_F(Meters, TwoLayerBarLagsTheCurrentLayer) {
   Meter m = meter(BarType::Doubble, 1);
   m.bar->maxValue = 60;
   m.bar->CurrentValue(40);
-  frames(30);  // 0.5 s: both on their way
-  EXPECT_NEAR(m.max->transform().localScale().x, 0.8f, 1e-4);   // 1 -> 0.6, half way
+  frames(30);                                                       // 0.5 s: both on their way
+  EXPECT_NEAR(m.max->transform().localScale().x, 0.8f, 1e-4);       // 1 -> 0.6, half way
   EXPECT_NEAR(m.current->transform().localScale().x, 0.85f, 1e-4);  // 1 -> 0.4, a quarter
   frames(30);  // 1 s: the maximum layer has arrived, the current one is half way
   EXPECT_NEAR(m.max->transform().localScale().x, 0.6f, 1e-5);
@@ -120,7 +125,7 @@ TEST_F(Meters, SetValueScalesAtOnceAndKeepsTheValue) {
   Meter m = meter(BarType::Single);
   m.bar->CurrentValue(80);  // a tween on its way to 0.8 ...
   frames(10);
-  m.bar->setValue(30);      // ... is overruled by the immediate set
+  m.bar->setValue(30);  // ... is overruled by the immediate set
   EXPECT_NEAR(m.current->transform().localScale().x, 0.3f, 1e-6);
   frames(90);
   pf::Vec3 s = m.current->transform().localScale();
@@ -144,7 +149,8 @@ TEST(MeterText, ShortestDecimalAndHalvesToEven) {
   EXPECT_EQ(iBar::percentText(45.5f), "45.5 %");
   EXPECT_EQ(iBar::percentText(33.3f), "33.3 %");
   EXPECT_EQ(iBar::percentText(-5), "-5 %");
-  for (auto [v, n] : std::vector<std::pair<float, int>>{{2.5f, 2}, {3.5f, 4}, {-2.5f, -2}, {9.6f, 10}, {9.4f, 9}})
+  for (auto [v, n] :
+       std::vector<std::pair<float, int>>{{2.5f, 2}, {3.5f, 4}, {-2.5f, -2}, {9.6f, 10}, {9.4f, 9}})
     EXPECT_EQ(iBar::roundHalfEven(v), n) << v;
 }
 

@@ -1,9 +1,9 @@
 // Parking bays: the two sensors, the outline colour and the progress bar that completes the level.
 // The sensors' trigger hooks are driven with the markers' tags, as the physics step delivers them.
+#include "play/Parking.h"
 #include "fixture.h"
 #include "platform/ui/controls.h"
 #include "play/GameManager.h"
-#include "play/Parking.h"
 #include "play/ParkingCollider.h"
 #include "play/ParkingProgressBar.h"
 #include "play/ProgressBar.h"
@@ -49,7 +49,8 @@ struct Bay : playtest::World {
     parking->parkingProgressBar = bar;
     frames(1);
   }
-  ParkingCollider* sensor(pf::SceneObject* bay, const char* name, ParkingCollider::ColliderType type) {
+  ParkingCollider* sensor(pf::SceneObject* bay, const char* name,
+                          ParkingCollider::ColliderType type) {
     auto* s = obj(name, bay)->addBehaviour<ParkingCollider>();
     s->colliderType = type;
     s->parking = parking;

@@ -19,8 +19,9 @@ TEST_F(PhysicsBay, MarkersDrivenIntoTheSensorsCompleteTheLevel) {
   gm->time = 1000;
   pf::SceneObject* bay = obj("Bay");
   auto* parking = bay->addBehaviour<Parking>();
-  for (auto [name, type, z] : {std::tuple{"Front Sensor", ParkingCollider::ColliderType::front, 2.3f},
-                               std::tuple{"Rear Sensor", ParkingCollider::ColliderType::rear, -2.3f}}) {
+  for (auto [name, type, z] :
+       {std::tuple{"Front Sensor", ParkingCollider::ColliderType::front, 2.3f},
+        std::tuple{"Rear Sensor", ParkingCollider::ColliderType::rear, -2.3f}}) {
     pf::SceneObject* s = obj(name, bay);
     s->transform().setLocalPosition({0, 1, z});
     auto* box = s->addBehaviour<pf::BoxCollider>();
@@ -39,7 +40,8 @@ TEST_F(PhysicsBay, MarkersDrivenIntoTheSensorsCompleteTheLevel) {
   pf::SceneObject* car = obj("Car");
   car->transform().setPosition({0, 0, -12});
   car->addBehaviour<pf::RigidBody>()->isKinematic = true;
-  for (auto [tag, z] : {std::pair{"Car Front Collider", 2.1f}, std::pair{"Car Rear Collider", -2.1f}}) {
+  for (auto [tag, z] :
+       {std::pair{"Car Front Collider", 2.1f}, std::pair{"Car Rear Collider", -2.1f}}) {
     pf::SceneObject* m = obj(tag, car);
     m->setTag(tag);
     m->transform().setLocalPosition({0, 0.6f, z});

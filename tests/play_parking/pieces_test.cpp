@@ -22,7 +22,8 @@ struct Pieces : ::testing::Test {
     pf::Log::clear();
     pf::Log::setEcho(false);
     fs::create_directories(dir / "ui");
-    fs::copy_file(fs::path(PC_SOURCE_DIR) / "content/ui/task_dialogue.json", dir / "ui/task_dialogue.json");
+    fs::copy_file(fs::path(PC_SOURCE_DIR) / "content/ui/task_dialogue.json",
+                  dir / "ui/task_dialogue.json");
   }
   void TearDown() override { fs::remove_all(dir); }
   void write(const std::string& objects) {
@@ -42,7 +43,11 @@ TEST_F(Pieces, BayAndTaskListLoadAndPlay) {
     ]})");
   pf::Engine engine{pf::EngineOptions{dir.string(), "", true}};
   engine.registerScene("T", {"scene.json", {}});
-  ASSERT_TRUE(engine.openScene("T")) << [] { std::string s; for (auto& l : pf::Log::lines()) s += l.text + "\n"; return s; }();
+  ASSERT_TRUE(engine.openScene("T")) << [] {
+    std::string s;
+    for (auto& l : pf::Log::lines()) s += l.text + "\n";
+    return s;
+  }();
   auto* gm = engine.findObjectOfType<GameManager>();
   gm->time = 1000;
   auto* list = engine.findObjectOfType<TaskManager>();
@@ -64,7 +69,8 @@ TEST_F(Pieces, BayAndTaskListLoadAndPlay) {
   EXPECT_TRUE(bay->find("Progress Bar")->activeSelf());
   for (int i = 0; i < 210; ++i) engine.step(1.0 / 60);
   EXPECT_TRUE(gm->levelComplete);
-  EXPECT_EQ(bay->find("Progress Bar/Frame/Label")->get<pf::Text>()->text, "0 %");  // reset when hidden
+  EXPECT_EQ(bay->find("Progress Bar/Frame/Label")->get<pf::Text>()->text,
+            "0 %");  // reset when hidden
 }
 
 TEST_F(Pieces, BadBayDescriptionsAreRefused) {

@@ -78,9 +78,12 @@ struct Drive : ::testing::Test {
     float v = std::abs(vc->forwardSpeed());
     float want = std::clamp(0.7f * remaining, 0.0f, 6.0f);
     float throttle = 0, brake = 0, steer = 0;
-    if (remaining < 0.08f) brake = 1;
-    else if (v < want) throttle = std::clamp(0.25f + (want - v) * 0.4f, 0.0f, 1.0f);
-    else if (v > want + 0.2f) brake = std::clamp((v - want) * 0.6f, 0.0f, 1.0f);
+    if (remaining < 0.08f)
+      brake = 1;
+    else if (v < want)
+      throttle = std::clamp(0.25f + (want - v) * 0.4f, 0.0f, 1.0f);
+    else if (v > want + 0.2f)
+      brake = std::clamp((v - want) * 0.6f, 0.0f, 1.0f);
     if (!reverse && remaining > 1) steer = std::clamp(2.0f * std::atan2(side, along), -1.0f, 1.0f);
     pedals(throttle, brake, steer);
     engine.step(kDt);
@@ -167,7 +170,8 @@ TEST_F(Drive, BackingInPutsTheTailInTheNoseSensorAndNeverParks) {
     barSeen |= bar->activeSelf();
   }
   pf::Vec3 p = car->transform().position();
-  ASSERT_NEAR(pf::dot(p - centre, parking->transform().rotation().forward()), 0, 0.5f) << "the car did not back in";
+  ASSERT_NEAR(pf::dot(p - centre, parking->transform().rotation().forward()), 0, 0.5f)
+      << "the car did not back in";
   // The tail marker passed through its own (rear) sensor on the way in; standing reversed, the
   // tail is in the front sensor and the nose in the rear one, which neither sensor counts.
   EXPECT_TRUE(rearSeen);
@@ -227,7 +231,8 @@ TEST_P(TaskChain, ZoneThenBay) {
   int parkedAt = driveIntoBay(*this, parking, bar, 1500, &g);
   ASSERT_GE(parkedAt, 0) << "never parked; car at " << car->transform().position().x << ", "
                          << car->transform().position().z;
-  for (int i = 0; i < kFillFrames + 5 && !gm->levelComplete; ++i) driveFrame(parking->transform().position());
+  for (int i = 0; i < kFillFrames + 5 && !gm->levelComplete; ++i)
+    driveFrame(parking->transform().position());
   EXPECT_TRUE(gm->levelComplete);
 }
 

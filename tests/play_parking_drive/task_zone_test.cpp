@@ -25,7 +25,8 @@ struct ZoneScene : ::testing::Test {
     pf::Log::clear();
     pf::Log::setEcho(false);
     fs::create_directories(dir / "ui");
-    fs::copy_file(fs::path(PC_SOURCE_DIR) / "content/ui/task_dialogue.json", dir / "ui/task_dialogue.json");
+    fs::copy_file(fs::path(PC_SOURCE_DIR) / "content/ui/task_dialogue.json",
+                  dir / "ui/task_dialogue.json");
   }
   void TearDown() override {
     engine.reset();

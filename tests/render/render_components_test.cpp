@@ -99,9 +99,12 @@ TEST_F(RenderComponents, NamesAreForgivingAndUnknownOnesFallBack) {
     const char* name;
     std::optional<MeshKind> kind;
   };
-  const Row rows[] = {
-      {"box", MeshKind::Box},   {"Sports Car", MeshKind::SportsCar}, {"smallCar", MeshKind::Hatchback},
-      {"sedan", MeshKind::Car}, {"FORKLIFT", MeshKind::Forklift},    {"spaceship", std::nullopt}};
+  const Row rows[] = {{"box", MeshKind::Box},
+                      {"Sports Car", MeshKind::SportsCar},
+                      {"smallCar", MeshKind::Hatchback},
+                      {"sedan", MeshKind::Car},
+                      {"FORKLIFT", MeshKind::Forklift},
+                      {"spaceship", std::nullopt}};
   for (const Row& r : rows) EXPECT_EQ(meshKindByName(r.name), r.kind) << r.name;
   EXPECT_EQ(textureKindByName("Parking Bays"), TextureKind::ParkingBays);
   EXPECT_FALSE(textureKindByName("marble"));
@@ -174,8 +177,9 @@ TEST_F(RenderComponents, SharedMaterialsChangeEveryUserAndLastTheRun) {
 
 TEST_F(RenderComponents, TheSkyBelongsToTheScene) {
   scene("Night", kLookScene);
-  scene("Plain",
-        R"({"objects": [{"name": "Day", "components": [{"type": "SkyMaterial", "preset": "Dusk"}]}]})");
+  scene(
+      "Plain",
+      R"({"objects": [{"name": "Day", "components": [{"type": "SkyMaterial", "preset": "Dusk"}]}]})");
   ASSERT_TRUE(engine->openScene("Night"));
   EXPECT_GT(RenderSettings::environment().stars, 0);
   ASSERT_TRUE(engine->openScene("Plain"));

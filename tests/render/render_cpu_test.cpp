@@ -14,7 +14,8 @@ namespace {
 
 std::vector<MeshKind> allKinds() {
   std::vector<MeshKind> k;
-  for (int i = 0; i <= static_cast<int>(MeshKind::Forklift); ++i) k.push_back(static_cast<MeshKind>(i));
+  for (int i = 0; i <= static_cast<int>(MeshKind::Forklift); ++i)
+    k.push_back(static_cast<MeshKind>(i));
   return k;
 }
 
@@ -35,7 +36,8 @@ TEST(Meshes, EveryKindIsWellFormedAndWoundOutward) {
       ASSERT_FALSE(m.indices.empty()) << name;
       ASSERT_EQ(m.indices.size() % 3, 0u) << name;
       for (uint32_t i : m.indices) ASSERT_LT(i, m.vertices.size()) << name;
-      for (const Vertex& v : m.vertices) ASSERT_NEAR(Vec3(v.nx, v.ny, v.nz).length(), 1.0f, 1e-3f) << name;
+      for (const Vertex& v : m.vertices)
+        ASSERT_NEAR(Vec3(v.nx, v.ny, v.nz).length(), 1.0f, 1e-3f) << name;
       int flipped = 0;
       for (size_t t = 0; t < m.indices.size(); t += 3) {
         const Vertex &a = m.vertices[m.indices[t]], &b = m.vertices[m.indices[t + 1]],
@@ -69,7 +71,8 @@ TEST(Meshes, ShapesFillTheAskedSize) {
   for (const Row& r : rows) {
     MeshData m = generateMesh({r.kind, r.size});
     std::string name(meshKindName(r.kind));
-    for (auto [got, want] : {std::pair{m.boundsMin, r.expectMin}, std::pair{m.boundsMax, r.expectMax}}) {
+    for (auto [got, want] :
+         {std::pair{m.boundsMin, r.expectMin}, std::pair{m.boundsMax, r.expectMax}}) {
       EXPECT_NEAR(got.x, want.x, 0.02f) << name;
       EXPECT_NEAR(got.y, want.y, 0.02f) << name;
       EXPECT_NEAR(got.z, want.z, 0.02f) << name;
@@ -92,12 +95,14 @@ TEST(Meshes, VehicleBodiesMatchTheirLayout) {
     EXPECT_GT(l.rearAxleZ, body.boundsMin.z) << name;
     MeshData big = generateMesh({kind, n * 2});
     MeshData plain = generateMesh({kind});
-    EXPECT_NEAR(big.boundsMax.z - big.boundsMin.z, 2 * (plain.boundsMax.z - plain.boundsMin.z), 1e-3f)
+    EXPECT_NEAR(big.boundsMax.z - big.boundsMin.z, 2 * (plain.boundsMax.z - plain.boundsMin.z),
+                1e-3f)
         << name;
   }
 }
 
-// -------------------------------------------------------------------------------- textures, sprites
+// -------------------------------------------------------------------------------- textures,
+// sprites
 
 TEST(Textures, GeneratedSurfacesTileAndVary) {
   // The noise wraps exactly at its period, so surfaces repeat without a seam.
@@ -143,7 +148,8 @@ TEST(Sprites, AtlasHoldsEverySpriteWithoutOverlap) {
     for (size_t j = i + 1; j < regions.size(); ++j) {
       const auto& b = regions[j];
       bool apart = a.u1 <= b.u0 || b.u1 <= a.u0 || a.v1 <= b.v0 || b.v1 <= a.v0;
-      EXPECT_TRUE(apart) << spriteInfo(Sprite(i)).name << " overlaps " << spriteInfo(Sprite(j)).name;
+      EXPECT_TRUE(apart) << spriteInfo(Sprite(i)).name << " overlaps "
+                         << spriteInfo(Sprite(j)).name;
     }
   }
   // A sprite added at run time gets its own region and can be found by name.
@@ -153,7 +159,8 @@ TEST(Sprites, AtlasHoldsEverySpriteWithoutOverlap) {
   EXPECT_EQ(atlas.sprite(id).width, 6);
 }
 
-// -------------------------------------------------------------------------------------------- canvas
+// --------------------------------------------------------------------------------------------
+// canvas
 
 TEST(Canvas, ScalerMatchesWidthHeightOrBoth) {
   struct Row {
@@ -234,7 +241,8 @@ TEST(Canvas, QuadsSlicesFillsAndClips) {
   EXPECT_EQ(b[0].indexCount + b[1].indexCount + b[2].indexCount, c.indices().size());
 }
 
-// ---------------------------------------------------------------------------------------------- text
+// ----------------------------------------------------------------------------------------------
+// text
 
 TEST(Text, MeasuresWithoutAGlContext) {
   ASSERT_TRUE(Fonts::get(false).loaded());

@@ -68,7 +68,9 @@ class EngineGl : public ::testing::Test {
 };
 
 bool reddish(Color c) { return c.r > 0.45f && c.g < 0.25f && c.b < 0.25f; }
-bool redDominates(Color c) { return c.r > 0.08f && c.r > 2 * c.g && c.r > 1.5f * c.b; }  // dim light
+bool redDominates(Color c) {
+  return c.r > 0.08f && c.r > 2 * c.g && c.r > 1.5f * c.b;
+}  // dim light
 
 }  // namespace
 

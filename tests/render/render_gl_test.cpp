@@ -100,7 +100,8 @@ TEST_F(RenderGl, RedBoxInTheMiddleSkyAtTheTop) {
     });
     ASSERT_EQ(img.width, kW);
     ASSERT_EQ(img.height, kH);
-    Color mid = img.color(kW / 2, kH / 2), top = img.color(kW / 2, 3), bottom = img.color(kW / 2, kH - 3);
+    Color mid = img.color(kW / 2, kH / 2), top = img.color(kW / 2, 3),
+          bottom = img.color(kW / 2, kH - 3);
     EXPECT_TRUE(reddish(mid)) << "quality " << quality << " centre " << str(mid);
     EXPECT_TRUE(skyish(top)) << "quality " << quality << " top " << str(top);
     EXPECT_NEAR(bottom.r, bottom.b, 0.1f) << "ground is grey: " << str(bottom);
@@ -149,8 +150,8 @@ TEST_F(RenderGl, TransparentSortingOrder) {
   };
   for (Row r : {Row{1, 0, true}, Row{0, 1, false}}) {
     Pixmap img = frame([&] {
-      for (auto [c, order] :
-           {std::pair{Color{0, 1, 0, 0.85f}, r.greenOrder}, std::pair{Color{0, 0, 1, 0.85f}, r.blueOrder}}) {
+      for (auto [c, order] : {std::pair{Color{0, 1, 0, 0.85f}, r.greenOrder},
+                              std::pair{Color{0, 0, 1, 0.85f}, r.blueOrder}}) {
         DrawItem it = box(c, {0, 1, 0}, {2, 2, 0.1f});
         it.material.transparent = true;
         it.material.unlit = true;

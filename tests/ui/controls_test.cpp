@@ -46,7 +46,8 @@ struct Ui : ::testing::Test {
     probe = engine.createObject("Probe")->addBehaviour<UiProbe>();
   }
   // A control: a rect at `pos` (layout units from the canvas centre) with an image.
-  SceneObject* control(const std::string& name, Vec2 pos, Vec2 size, SceneObject* parent = nullptr) {
+  SceneObject* control(const std::string& name, Vec2 pos, Vec2 size,
+                       SceneObject* parent = nullptr) {
     SceneObject* o = (parent ? parent : canvas)->createChild(name);
     auto* rt = o->addBehaviour<RectTransform>();
     rt->anchoredPosition = pos;
@@ -94,7 +95,8 @@ TEST_F(Ui, ButtonClickRunsAuthoredThenRuntimeListenersFromASnapshot) {
     b->onClick.addListener([] { note("added-during-click"); });
   });
   tap(kCentre);
-  EXPECT_EQ(g_log, "authored skip skip late") << "a listener added during the click waits for the next one";
+  EXPECT_EQ(g_log, "authored skip skip late")
+      << "a listener added during the click waits for the next one";
 
   g_log.clear();
   b->onClick.removeListeners(&owner, "Skip");  // every copy of that one
@@ -163,7 +165,8 @@ TEST_F(Ui, ToggleGroupKeepsExactlyOneOn) {
     SceneObject* o = control("T" + std::to_string(i), {-200.0f + 200 * i, 0}, {100, 100});
     t.push_back(o->addBehaviour<Toggle>());
     t[i]->group = group;
-    t[i]->onValueChanged.addValueListener([i](const Arg& a) { note("t" + std::to_string(i) + (a.b ? "+" : "-")); });
+    t[i]->onValueChanged.addValueListener(
+        [i](const Arg& a) { note("t" + std::to_string(i) + (a.b ? "+" : "-")); });
   }
   t[0]->isOn = true;
   t[1]->onValueChanged.add(authored("Flag"));  // authored without an argument: gets the new state
@@ -179,7 +182,8 @@ TEST_F(Ui, ToggleGroupKeepsExactlyOneOn) {
   t[1]->setIsOn(true);
   EXPECT_EQ(g_log, "") << "setting the same value from code fires nothing";
   t[2]->setIsOn(true);
-  EXPECT_EQ(g_log, "off t1- t2+") << "setting from code fires on change and turns the group's other off";
+  EXPECT_EQ(g_log, "off t1- t2+")
+      << "setting from code fires on change and turns the group's other off";
 }
 
 TEST_F(Ui, SliderFollowsThePointerAndScrollbarFiresOnChange) {
@@ -253,10 +257,11 @@ TEST_F(Ui, PointerEventListsDeliverPixelsAndKeepDraggingAcrossFingers) {
   auto* pe = wheel->addBehaviour<PointerEvents>();
   pe->add(PointerEvents::Kind::Down, [](PointerData& d) {
     d.consume();
-    note("down@" + std::to_string(int(d.position.x)) + "," + std::to_string(int(d.position.y)) + "#" +
-         std::to_string(d.pointerId));
+    note("down@" + std::to_string(int(d.position.x)) + "," + std::to_string(int(d.position.y)) +
+         "#" + std::to_string(d.pointerId));
   });
-  pe->add(PointerEvents::Kind::Drag, [](PointerData& d) { note("drag@" + std::to_string(int(d.position.y))); });
+  pe->add(PointerEvents::Kind::Drag,
+          [](PointerData& d) { note("drag@" + std::to_string(int(d.position.y))); });
   pe->add(PointerEvents::Kind::EndDrag, [](PointerData&) { note("end"); });
   SceneObject* pedal = control("Pedal", {400, -200}, {100, 100});  // centre at (1040, 160)
   pedal->addBehaviour<PointerEvents>()->onDown.add(authored("Hit"));

@@ -35,7 +35,8 @@ TEST(UiDraw, EveryDrawItemIsRecorded) {
 }
 TEST(UiDraw, LabelsCanMeasureWithTheRenderersFonts) {
   useRendererTextMetrics();
-  Vec2 wide = textMeasurer().measure(u"WWWW", 20, false, 0), narrow = textMeasurer().measure(u"iiii", 20, false, 0);
+  Vec2 wide = textMeasurer().measure(u"WWWW", 20, false, 0),
+       narrow = textMeasurer().measure(u"iiii", 20, false, 0);
   EXPECT_GT(wide.x, narrow.x * 1.5f) << "real glyph widths, not one width for all";
   setTextMeasurer(nullptr);
 }

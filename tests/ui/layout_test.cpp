@@ -19,14 +19,19 @@ TEST(Canvas, ScalesWithTheWindow) {
     float match, factor;
   };
   const Row rows[] = {
-      {{1280, 720}, 0.5f, 1.0f},     {{2560, 1440}, 0.5f, 2.0f},     {{640, 360}, 0.5f, 0.5f},
-      {{2560, 720}, 0.5f, 1.41421f}, {{2560, 720}, 0.0f, 2.0f},      {{2560, 720}, 1.0f, 1.0f},
+      {{1280, 720}, 0.5f, 1.0f},
+      {{2560, 1440}, 0.5f, 2.0f},
+      {{640, 360}, 0.5f, 0.5f},
+      {{2560, 720}, 0.5f, 1.41421f},
+      {{2560, 720}, 0.0f, 2.0f},
+      {{2560, 720}, 1.0f, 1.0f},
       {{0, 720}, 0.5f, 1.0f} /* a minimised window keeps the reference */,
   };
   for (const Row& r : rows) {
     CanvasScaling s;
     s.match = r.match;
-    EXPECT_NEAR(s.scaleFactor(r.window), r.factor, 1e-4f) << r.window.x << "x" << r.window.y << " match " << r.match;
+    EXPECT_NEAR(s.scaleFactor(r.window), r.factor, 1e-4f)
+        << r.window.x << "x" << r.window.y << " match " << r.match;
   }
   // The canvas always covers the window exactly.
   Vec2 size = kScaler.canvasSize({2560, 720});
@@ -53,11 +58,23 @@ TEST(RectLayout, AnchorsPivotsAndOffsets) {
   stretchX.sizeDelta = {-40, 80};
   stretchX.anchoredPosition = {0, 10};
   const Row rows[] = {
-      {"centred", RectData::at({0.5f, 0.5f}, {0, 0}, {100, 50}), {590, 335}, {690, 385}, {640, 360}},
-      {"offset from centre", RectData::at({0.5f, 0.5f}, {100, -50}, {100, 50}), {690, 285}, {790, 335}, {740, 310}},
+      {"centred",
+       RectData::at({0.5f, 0.5f}, {0, 0}, {100, 50}),
+       {590, 335},
+       {690, 385},
+       {640, 360}},
+      {"offset from centre",
+       RectData::at({0.5f, 0.5f}, {100, -50}, {100, 50}),
+       {690, 285},
+       {790, 335},
+       {740, 310}},
       {"top-right corner, pivot in its corner", topRight, {1160, 660}, {1260, 710}, {1260, 710}},
       {"pivot bottom-left at the centre", bottomLeftPivot, {640, 360}, {840, 460}, {640, 360}},
-      {"full stretch with margins", RectData::stretch(10, 20, 30, 40), {10, 20}, {1250, 680}, {630, 350}},
+      {"full stretch with margins",
+       RectData::stretch(10, 20, 30, 40),
+       {10, 20},
+       {1250, 680},
+       {630, 350}},
       {"stretched along the bottom", stretchX, {20, 10}, {1260, 90}, {640, 10}},
   };
   for (const Row& r : rows) {
@@ -99,10 +116,11 @@ TEST(RectLayout, HitTestsTheRotatedShapeNotItsBounds) {
   RectData r = RectData::at({0.5f, 0.5f}, {0, 0}, {100, 100});
   r.localRotation = Quat::euler(0, 0, 45);
   ComputedRect c = layoutChild(canvas, r);
-  EXPECT_TRUE(c.containsScreenPoint({640, 360 + 69}));   // inside the diamond's top tip (70.7)
+  EXPECT_TRUE(c.containsScreenPoint({640, 360 + 69}));  // inside the diamond's top tip (70.7)
   EXPECT_FALSE(c.containsScreenPoint({640 + 48, 360 + 48})) << "a corner of the unrotated square";
   r.localScale = {0, 1, 1};
-  EXPECT_FALSE(layoutChild(canvas, r).containsScreenPoint({640, 360})) << "scaled to nothing: never hit";
+  EXPECT_FALSE(layoutChild(canvas, r).containsScreenPoint({640, 360}))
+      << "scaled to nothing: never hit";
 }
 
 TEST(LayoutTree, HitTestPicksTheTopMostVisibleTarget) {

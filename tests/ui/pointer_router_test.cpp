@@ -27,7 +27,8 @@ class Ui : public UiTargets {
         {UiEvent::Down, UiEvent::Up, UiEvent::Click, UiEvent::Enter, UiEvent::Exit});
     add("wheel", {RectData::at({0.75f, 0.5f}, {0, 0}, {200, 200}), -1, true, true},
         {UiEvent::Down, UiEvent::Drag, UiEvent::EndDrag});
-    add("pedal", {RectData::at({0, 0}, {1200, 100}, {100, 100}), -1, true, true}, {UiEvent::Down, UiEvent::Up});
+    add("pedal", {RectData::at({0, 0}, {1200, 100}, {100, 100}), -1, true, true},
+        {UiEvent::Down, UiEvent::Up});
     tree.layout(CanvasScaling{}, {1280, 720});
   }
 
@@ -70,7 +71,8 @@ TEST(PointerRouter, TapClicksAndPressRoutesToTheInnermostHandler) {
   r.handle({K::Down, 0, kItem}, ui);
   EXPECT_TRUE(r.pressedOnUi(0));
   r.handle({K::Up, 0, kItem + Vec2{3, 0}}, ui);  // a small wobble is still a tap
-  EXPECT_EQ(ui.take(), "item:Enter item:Down item:Up item:Click") << "no drag: the list never hears of it";
+  EXPECT_EQ(ui.take(), "item:Enter item:Down item:Up item:Click")
+      << "no drag: the list never hears of it";
   EXPECT_FALSE(r.isPressed(0));
 
   r.handle({K::Down, 0, kNothing}, ui);
@@ -109,7 +111,8 @@ TEST(PointerRouter, DragKeepsGoingToThePressedControlAfterLeavingIt) {
   EXPECT_EQ(ui.last.pressPosition, kWheel);
   EXPECT_EQ(ui.last.delta, kNothing - (kWheel + Vec2{20, 0}));
   r.handle({K::Up, 0, kNothing}, ui);
-  EXPECT_EQ(ui.take(), "wheel:Drag wheel:Drag wheel:EndDrag") << "the wheel has no begin-drag or up handler";
+  EXPECT_EQ(ui.take(), "wheel:Drag wheel:Drag wheel:EndDrag")
+      << "the wheel has no begin-drag or up handler";
 }
 
 TEST(PointerRouter, TapWithoutDragGetsNoEndDrag) {
@@ -126,7 +129,8 @@ TEST(PointerRouter, ScrollingAListCancelsTheItemsClick) {
   r.handle({K::Down, 0, kItem}, ui);
   r.handle({K::Move, 0, kItem + Vec2{0, 30}}, ui);
   r.handle({K::Up, 0, kItem}, ui);
-  EXPECT_EQ(ui.take(), "item:Enter item:Down list:BeginDrag item:Up list:Drag list:Drag list:EndDrag")
+  EXPECT_EQ(ui.take(),
+            "item:Enter item:Down list:BeginDrag item:Up list:Drag list:Drag list:EndDrag")
       << "the item lets go when the list takes the drag, and is not clicked on release";
 }
 
@@ -176,5 +180,6 @@ TEST(PointerRouter, ASecondDownWithoutUpClosesTheFirstPress) {
   r.handle({K::Down, 0, kItem}, ui);
   r.handle({K::Down, 0, kPedal}, ui);
   r.handle({K::Up, 0, kPedal}, ui);
-  EXPECT_EQ(ui.take(), "item:Enter item:Down item:Up item:Exit pedal:Down pedal:Up") << "no click for the lost press";
+  EXPECT_EQ(ui.take(), "item:Enter item:Down item:Up item:Exit pedal:Down pedal:Up")
+      << "no click for the lost press";
 }

@@ -12,7 +12,12 @@ TEST(LabelText, RoundTripsThroughSixteenBitUnits) {
     std::string utf8;
     size_t units, chars;
   };
-  const Row rows[] = {{"", 0, 0}, {"Rover", 5, 5}, {"Fahrer \xc3\xa4", 8, 8}, {"\xe2\x82\xac" "5", 2, 2},
+  const Row rows[] = {{"", 0, 0},
+                      {"Rover", 5, 5},
+                      {"Fahrer \xc3\xa4", 8, 8},
+                      {"\xe2\x82\xac"
+                       "5",
+                       2, 2},
                       {"car \xf0\x9f\x9a\x97", 6, 5} /* outside the basic plane: two units */};
   for (const Row& r : rows) {
     std::u16string u = toUtf16(r.utf8);
@@ -26,7 +31,10 @@ TEST(LabelText, RoundTripsThroughSixteenBitUnits) {
   EXPECT_EQ(nextCharIndex(car, 0), 2u);
   EXPECT_EQ(prevCharIndex(car, 2), 0u);
   // Broken UTF-8 never throws or drops the rest of the text.
-  EXPECT_EQ(toUtf8(toUtf16("a\xff" "b\xc3")), "a\xef\xbf\xbd" "b\xef\xbf\xbd");
+  EXPECT_EQ(toUtf8(toUtf16("a\xff"
+                           "b\xc3")),
+            "a\xef\xbf\xbd"
+            "b\xef\xbf\xbd");
   // Half a pair kept in 8-bit text survives the trip and joins its second half later.
   std::string half = toUtf8(car.substr(0, 1), true);
   EXPECT_EQ(toUtf16(half), car.substr(0, 1));

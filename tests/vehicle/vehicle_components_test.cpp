@@ -243,7 +243,8 @@ TEST_F(Driving, CameraFollowsAndSwitchesTarget) {
   cam->setTarget(car);
   frames(2);
   Vec3 behind = car->transform().position() - car->transform().forward() * cam->distance;
-  EXPECT_NEAR(distance(camObj->transform().position(), behind + Vec3{0, cam->height, 0}), 0.0f, 0.05f);
+  EXPECT_NEAR(distance(camObj->transform().position(), behind + Vec3{0, cam->height, 0}), 0.0f,
+              0.05f);
   EXPECT_GT(dot(camObj->transform().forward(), car->transform().forward()), 0.9f);
 
   hold(Key::Up, 120);
@@ -265,7 +266,8 @@ TEST_F(Driving, ControllerIsAuthoredByName) {
     EXPECT_NE(info->field(f), nullptr) << f;
   for (const char* op : {"SetControlEnabled", "ToggleGear", "SetGearValue"})
     EXPECT_NE(info->op(op), nullptr) << op;
-  for (const char* cls : {"VehicleInputHub", "ControlButton", "SteeringWheelWidget", "VehicleCamera"})
+  for (const char* cls :
+       {"VehicleInputHub", "ControlButton", "SteeringWheelWidget", "VehicleCamera"})
     EXPECT_NE(Registry::find(cls), nullptr) << cls;
   Log::clear();
   VehicleController* odd = vehicle("Odd", {0, 0, 0}, "hovercraft");

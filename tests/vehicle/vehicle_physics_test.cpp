@@ -43,7 +43,8 @@ std::string eventsWith(const std::vector<PhysicsEvent>& events, uint64_t trigger
   std::string s;
   for (const auto& e : events) {
     if (e.self.userId != triggerId) continue;
-    s += (s.empty() ? "" : " ") + std::string(e.type == PhysicsEventType::TriggerEnter ? "Enter " : "Exit ") +
+    s += (s.empty() ? "" : " ") +
+         std::string(e.type == PhysicsEventType::TriggerEnter ? "Enter " : "Exit ") +
          std::to_string(e.other.userId);
   }
   return s;
