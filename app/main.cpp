@@ -5,18 +5,21 @@
 //   parking --script F              run a script in a window (screenshots allowed)
 //   parking --screenshot F --frames N   play N frames in a window, then save a PNG
 //   parking save dump FILE | save write FILE   look into / write a vehicle save file
-// Common: --data-dir DIR (persistent data folder), --content DIR, --seed N, --size WxH (window)
+// Common: --data-dir DIR (persistent data folder), --content DIR, --seed N, --size WxH (window),
+//         --fps N (frame cap in a window; default the display's refresh rate, 0 = uncapped)
 #include <SDL.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/runner.h"
@@ -42,6 +45,7 @@ struct Args {
   bool headless = false;
   std::string script, screenshot, dataDir, contentDir;
   int frames = 0;
+  int fps = -1;  // -1: the display's refresh rate (60 when unknown); 0: uncapped
   int width = 1280, height = 720;
   uint64_t seed = 1;
   bool seedGiven = false;
@@ -51,7 +55,7 @@ int usage(const char* msg) {
   std::cerr << "parking: " << msg << "\n"
             << "usage: parking [--headless] [--script FILE] [--screenshot FILE --frames N] "
                "[--data-dir DIR]\n"
-            << "               [--content DIR] [--seed N] [--size WIDTHxHEIGHT]\n"
+            << "               [--content DIR] [--seed N] [--size WIDTHxHEIGHT] [--fps N]\n"
             << "       parking save dump FILE | parking save write FILE\n";
   return 2;
 }
@@ -152,7 +156,27 @@ void feed(pf::Engine& engine, pf::Window& win, const SDL_Event& ev) {
   }
 }
 
+// The refresh rate of the display the window is on; 60 when the display does not say.
+int displayRefreshRate(pf::Window& win) {
+  SDL_DisplayMode mode;
+  int index = win.sdlWindow() ? SDL_GetWindowDisplayIndex(win.sdlWindow()) : 0;
+  if (SDL_GetCurrentDisplayMode(index < 0 ? 0 : index, &mode) == 0 && mode.refresh_rate > 0)
+    return mode.refresh_rate;
+  return 60;
+}
+
 #endif
+
+// A fresh folder under the system's temporary folder; "" when none can be made.
+std::string makeDemoDataDir() {
+  std::error_code ec;
+  std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+  if (ec) base = "/tmp";
+  std::string templ = (base / "parking-demo-XXXXXX").string();
+  std::vector<char> buf(templ.begin(), templ.end());
+  buf.push_back('\0');
+  return mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
+}
 
 bool readFile(const std::string& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
@@ -214,7 +238,14 @@ int main(int argc, char** argv) {
       a.screenshot = value("--screenshot");
     else if (args[i] == "--frames")
       a.frames = std::atoi(value("--frames").c_str());
-    else if (args[i] == "--data-dir")
+    else if (args[i] == "--fps") {
+      std::string v = value("--fps");
+      char* end = nullptr;
+      long n = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end || n < 0 || n > 1000)
+        return usage("--fps wants a whole number from 0 (uncapped) to 1000");
+      a.fps = int(n);
+    } else if (args[i] == "--data-dir")
       a.dataDir = value("--data-dir");
     else if (args[i] == "--size") {
       std::string v = value("--size");
@@ -233,6 +264,23 @@ int main(int argc, char** argv) {
 
   bool window = !a.headless && displayAvailable();
   if (!window && !a.screenshot.empty()) return usage("--screenshot needs a display (try xvfb-run)");
+
+  // The headless demo is a show, not a game: unless a data folder is named, it plays on a
+  // throw-away one so that it never touches the player's progress.
+  std::string demoDir;
+  bool demo = a.script.empty() && a.dataDir.empty();
+  if (demo && !window) {
+    demoDir = makeDemoDataDir();
+    if (demoDir.empty()) return usage("cannot create a temporary data folder for the demo");
+    a.dataDir = demoDir;
+  }
+  struct RemoveDemoDir {
+    std::string dir;
+    ~RemoveDemoDir() {
+      std::error_code ec;
+      if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+  } removeDemoDir{demoDir};
 
   pf::Engine engine(pf::EngineOptions{a.contentDir, a.dataDir, false});
   engine.headless = !window;
@@ -285,10 +333,23 @@ int main(int argc, char** argv) {
 
   if (!engine.openScene("Splash")) return 1;
   using clock = std::chrono::steady_clock;
+  // Frames are paced to the display (vsync does not block everywhere: Xvfb, some drivers) by
+  // sleeping, and a frame that shows exactly what is on screen already is not drawn again, so
+  // a menu or a paused level with nothing moving costs next to nothing.
+  int fps = a.fps >= 0 ? a.fps : displayRefreshRate(win);
+  auto frameLength = std::chrono::duration_cast<clock::duration>(
+      std::chrono::duration<double>(fps > 0 ? 1.0 / fps : 0.0));
+  pf::RenderSystem* rs = engine.system<pf::RenderSystem>();
+  if (rs && a.screenshot.empty()) rs->renderer().setSkipUnchangedFrames(true);
   auto last = clock::now();
+  auto nextFrame = last;
   int frame = 0;
   while (!win.quitRequested() && !engine.quitRequested()) {
-    win.pumpEvents([&](const SDL_Event& ev) { feed(engine, win, ev); });
+    win.pumpEvents([&](const SDL_Event& ev) {
+      if (rs && ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_EXPOSED)
+        rs->renderer().forceRedraw();
+      feed(engine, win, ev);
+    });
     engine.input().setWindowSize(win.width(), win.height());
     auto now = clock::now();
     double dt = std::chrono::duration<double>(now - last).count();
@@ -300,8 +361,15 @@ int main(int argc, char** argv) {
       std::cout << (ok ? "saved " : "could not save ") << a.screenshot << "\n";
       return ok ? 0 : 1;
     }
-    win.swap();
+    if (!rs || rs->renderer().frameDrawn()) win.swap();
+    if (fps > 0) {
+      nextFrame += frameLength;
+      auto now2 = clock::now();
+      if (nextFrame < now2 - frameLength) nextFrame = now2;  // fell behind: don't race to catch up
+      std::this_thread::sleep_until(nextFrame);
+    }
   }
+  if (win.lost()) std::cerr << "parking: the window was closed from outside; quitting\n";
   return 0;
 #else
   pc::setupGame(engine, {false});

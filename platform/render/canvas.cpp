@@ -188,6 +188,7 @@ void Canvas2D::clear() {
   batches_.clear();
   batches_.push_back({});
   clipStack_.clear();
+  coversFrame_ = false;
 }
 
 void Canvas2D::useShape(bool shaped) {
@@ -241,6 +242,10 @@ void Canvas2D::drawQuad(const Quad2D& q) {
   float radius = std::min(q.cornerRadius * sy_, std::min(W, H) / 2);
   float outline = q.outline * sy_;
 
+  if (!coversFrame_ && q.sprite == spriteId(Sprite::White) && q.color.a >= 1 && q.rotation == 0 &&
+      q.cornerRadius <= 0 && q.outline <= 0 && (q.fill == FillMethod::None || q.fillAmount >= 1) &&
+      clipStack_.empty() && X <= 0 && Y <= 0 && X + W >= pixelW_ && Y + H >= pixelH_)
+    coversFrame_ = true;
   if (!q.sliced || reg.border <= 0) {
     Corner c[4] = {place(X, Y, reg.u0, reg.v1), place(X + W, Y, reg.u1, reg.v1),
                    place(X + W, Y + H, reg.u1, reg.v0), place(X, Y + H, reg.u0, reg.v0)};

@@ -152,6 +152,9 @@ class Canvas2D {
   const std::vector<Vertex2D>& vertices() const { return vertices_; }
   const std::vector<uint32_t>& indices() const { return indices_; }
   const std::vector<Batch>& batches() const { return batches_; }
+  // An opaque plain quad (no clip, corners, outline, fill or rotation) spans the whole frame this
+  // frame: nothing drawn under the canvas can be seen.
+  bool coversFrame() const { return coversFrame_; }
   size_t quadCount() const { return indices_.size() / 6; }
   void clear();
 
@@ -172,6 +175,7 @@ class Canvas2D {
   std::vector<uint32_t> indices_;
   std::vector<Batch> batches_;
   std::vector<Rect> clipStack_;
+  bool coversFrame_ = false;
 };
 
 }  // namespace pf

@@ -2,6 +2,9 @@
 // readback
 #include "platform/render/renderer.h"
 
+#include <cstddef>
+#include <type_traits>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -544,9 +547,76 @@ float maxScale(const Mat4& m) {
 
 }  // namespace
 
+namespace {
+
+// FNV-1a over the bytes that decide what a frame shows.
+struct FrameHash {
+  uint64_t h = 1469598103934665603ull;
+  void bytes(const void* p, size_t n) {
+    auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  }
+  template <class T>
+  void value(const T& v) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    bytes(&v, sizeof v);
+  }
+};
+
+}  // namespace
+
+uint64_t Renderer::frameSignature() const {
+  FrameHash f;
+  f.value(frameW_), f.value(frameH_);
+  f.bytes(quality_.name.data(), quality_.name.size());
+  f.value(quality_.resolutionScale), f.value(quality_.shadows), f.value(quality_.shadowMapSize);
+  f.value(quality_.drawDistance), f.value(quality_.lodDistance), f.value(quality_.shadowDistance);
+  // The sky's values, skipping the padding after its one flag (its bytes are arbitrary).
+  if constexpr (std::is_trivially_copyable_v<Environment>) {
+    const auto* e = reinterpret_cast<const unsigned char*>(&env_);
+    f.bytes(e, offsetof(Environment, fog));
+    f.value(env_.fog);
+    f.bytes(e + offsetof(Environment, fogColor),
+            sizeof(Environment) - offsetof(Environment, fogColor));
+  } else {
+    return 0;  // the sky holds more than plain values: always draw
+  }
+  // Under a canvas that covers the frame the scene is not drawn, so its changes don't count.
+  if (!canvas_.coversFrame()) {
+    f.value(weather_.kind), f.value(weather_.density), f.value(weather_.time);
+    for (const DrawItem& it : items_) {
+      f.value(it.mesh), f.value(it.material.color), f.value(it.material.texture);
+      f.value(it.material.tiling), f.value(it.material.offset), f.value(it.material.emission);
+      f.value(it.material.worldMapped), f.value(it.material.transparent),
+          f.value(it.material.unlit);
+      f.value(it.model), f.value(it.sortingOrder), f.value(it.castShadows);
+    }
+    for (const CameraView& c : cameras_) {
+      f.value(c.position), f.value(c.rotation), f.value(c.fov), f.value(c.nearZ), f.value(c.farZ);
+      f.value(c.depth), f.value(c.viewport), f.value(c.clear);
+    }
+  }
+  const auto& v = canvas_.vertices();
+  if (!v.empty()) f.bytes(v.data(), v.size() * sizeof v[0]);
+  const auto& ix = canvas_.indices();
+  if (!ix.empty()) f.bytes(ix.data(), ix.size() * sizeof ix[0]);
+  for (const auto& b : canvas_.batches()) {
+    f.value(b.firstIndex), f.value(b.indexCount), f.value(b.shaped), f.value(b.clipped);
+    f.value(b.clipX), f.value(b.clipY), f.value(b.clipW), f.value(b.clipH);
+  }
+  return f.h == 0 ? 1 : f.h;
+}
+
 void Renderer::endFrame() {
   stats_ = {};
+  drawn_ = false;
   if (!ready_) return;
+  if (skipUnchanged_) {
+    uint64_t sig = frameSignature();
+    if (sig != 0 && sig == lastSignature_) return;
+    lastSignature_ = sig;
+  }
+  drawn_ = true;
   Gpu& g = *gpu_;
   g.instanceUsed = 0;
   g.staging.clear();
@@ -588,8 +658,10 @@ void Renderer::endFrame() {
   std::vector<const CameraView*> cams;
   for (const CameraView& c : cameras_) cams.push_back(&c);
   std::stable_sort(cams.begin(), cams.end(), [](auto* a, auto* b) { return a->depth < b->depth; });
-  for (const CameraView* cam : cams) drawCamera(*cam, target, targetW, targetH);
-  stats_.cameras = static_cast<int>(cams.size());
+  if (!canvas_.coversFrame()) {
+    for (const CameraView* cam : cams) drawCamera(*cam, target, targetW, targetH);
+    stats_.cameras = static_cast<int>(cams.size());
+  }
 
   if (scaled) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, g.sceneFbo);

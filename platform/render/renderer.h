@@ -158,6 +158,15 @@ class Renderer {
   Canvas2D& canvas() { return canvas_; }
   void endFrame();
 
+  // A frame identical to the last one drawn (same items, cameras, sky, weather, canvas and size)
+  // need not be drawn again: with this on, endFrame() then draws nothing and frameDrawn() is
+  // false, so the window keeps showing the last frame without a swap. Off by default (a screenshot
+  // reads the frame just drawn). forceRedraw() draws the next frame whatever it holds (exposed
+  // window).
+  void setSkipUnchangedFrames(bool on) { skipUnchanged_ = on; }
+  bool frameDrawn() const { return drawn_; }
+  void forceRedraw() { lastSignature_ = 0; }
+
   // The back buffer as drawn by the last endFrame() (before the window swaps), top row first.
   Pixmap readPixels() const;
   bool saveScreenshot(const std::string& path) const;
@@ -187,6 +196,9 @@ class Renderer {
   std::vector<CameraView> cameras_;
   FrameStats stats_;
   int frameW_ = 0, frameH_ = 0;
+  bool skipUnchanged_ = false, drawn_ = false;
+  uint64_t lastSignature_ = 0;
+  uint64_t frameSignature() const;
 };
 
 }  // namespace pf

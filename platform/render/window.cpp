@@ -1,9 +1,49 @@
 #include "platform/render/window.h"
 
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
 #include "platform/misc/log.h"
 #include "platform/render/gl.h"
 
 namespace pf {
+
+namespace {
+
+// Another client may destroy our window (a crashed compositor, a tool closing it), and the X
+// server itself may go away. Xlib's own handlers end the process with status 1 in both cases;
+// losing the window is an ordinary way for a game to end, so it ends the loop (or, when the
+// connection is gone and Xlib will not return, the process) with status 0. Preferences and the
+// save file are written when they change, so nothing is pending at that point.
+std::atomic<bool> g_windowLost{false};
+
+int onXError(Display*, XErrorEvent* e) {
+  if (e->error_code == BadWindow || e->error_code == BadDrawable || e->error_code == BadMatch)
+    g_windowLost = true;
+  return 0;
+}
+
+int onXConnectionLost(Display*) {
+  const char msg[] = "Window: the display connection was lost; quitting\n";
+  ssize_t n = write(STDERR_FILENO, msg, sizeof msg - 1);
+  (void)n;
+  std::fflush(stdout);
+  _exit(0);
+}
+
+// SDL and the GL driver swap handlers in and out around some of their calls and may leave their
+// own behind, so ours is put back before every swap (where a lost window shows first).
+void watchX11() {
+  XErrorHandler previous = XSetErrorHandler(onXError);
+  (void)previous;
+  XSetIOErrorHandler(onXConnectionLost);
+}
+
+}  // namespace
 
 Window::~Window() { close(); }
 
@@ -48,6 +88,9 @@ bool Window::open(const WindowDesc& desc) {
   }
   fullscreen_ = desc.fullscreen;
   setVsync(desc.vsync);
+  g_windowLost = false;
+  x11_ = videoDriver() == "x11";
+  if (x11_) watchX11();
   SDL_GetWindowSize(window_, &width_, &height_);
   quit_ = false;
   return true;
@@ -56,13 +99,19 @@ bool Window::open(const WindowDesc& desc) {
 void Window::close() {
   if (context_) SDL_GL_DeleteContext(context_);
   context_ = nullptr;
-  if (window_) SDL_DestroyWindow(window_);
+  // A window someone else destroyed is not destroyed again (that would only raise more errors).
+  if (window_ && !lost_) SDL_DestroyWindow(window_);
   window_ = nullptr;
   if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   ownsVideo_ = false;
 }
 
 void Window::pumpEvents(const EventHandler& handler) {
+  if (g_windowLost && !lost_) {
+    Log::info("Window: the window was destroyed; quitting");
+    lost_ = true;
+    quit_ = true;
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -104,7 +153,9 @@ void Window::setVsync(bool on) {
 }
 
 void Window::swap() {
-  if (window_) SDL_GL_SwapWindow(window_);
+  if (!window_) return;
+  if (x11_) watchX11();
+  SDL_GL_SwapWindow(window_);
 }
 
 int Window::drawableWidth() const {

@@ -41,6 +41,8 @@ class Window {
   // handler.
   void pumpEvents(const EventHandler& handler = {});
   bool quitRequested() const { return quit_; }
+  // The window was destroyed from outside (the quit request is set too).
+  bool lost() const { return lost_; }
   void requestQuit() { quit_ = true; }
 
   void setFullscreen(bool on);
@@ -64,6 +66,8 @@ class Window {
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   bool quit_ = false;
+  bool lost_ = false;
+  bool x11_ = false;
   bool fullscreen_ = false;
   int width_ = 0, height_ = 0;
   bool ownsVideo_ = false;
