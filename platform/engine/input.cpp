@@ -35,8 +35,9 @@ void Input::beginFrame() {
       if (!held_[i]) down_[i] = true;
       held_[i] = true;
     } else {
-      if (held_[i]) up_[i] = true;
+      if (held_[i]) up_[i] = !swallowUp_[i];
       held_[i] = false;
+      swallowUp_[i] = false;
     }
   }
   queuedKeys_.clear();

@@ -100,6 +100,16 @@ class Input {
   const std::vector<PointerEvent>& pointerEvents() const { return pointers_; }
   Vec2 pointerPosition() const { return pointerPos_; }
   float axis(Axis a) const { return axes_[size_t(a)]; }
+  // A behaviour that acted on this press of k takes the whole press: its down edge is gone for
+  // the rest of this frame, and its release (now or in a later frame) is seen by nobody. One
+  // press of Escape thus never does two things, whichever screen reads the down or the up edge.
+  void consumePress(Key k) {
+    down_[size_t(k)] = false;
+    if (up_[size_t(k)])
+      up_[size_t(k)] = false;
+    else if (held_[size_t(k)])
+      swallowUp_[size_t(k)] = true;
+  }
 
   // --- feeding (window layer, scripts, tests); applied at the next frame start
   void queueKey(Key k, bool down) { queuedKeys_.push_back({k, down}); }
@@ -121,7 +131,7 @@ class Input {
     Key k;
     bool down;
   };
-  std::array<bool, size_t(Key::Count)> held_{}, down_{}, up_{};
+  std::array<bool, size_t(Key::Count)> held_{}, down_{}, up_{}, swallowUp_{};
   std::array<float, size_t(Axis::Count)> axes_{};
   std::vector<KeyEvent> queuedKeys_;
   std::string queuedText_, text_;

@@ -96,6 +96,8 @@ void VehicleController::onFrame() {
   physics_->setControlEnabled(controlEnabled);
   if (controlEnabled) {
     last_ = VehicleInputHub::read(Engine::current());
+    Gear g = applyDriveKeys(last_, physics_->forwardSpeed(), gear());
+    if (g != gear()) setGear(g);
     physics_->setThrottle(last_.throttle);
     physics_->setBrake(last_.brake);
     physics_->setSteer(last_.steer);

@@ -57,8 +57,8 @@ DriveInput VehicleInputHub::read(Engine& engine) {
   DriveInput in;
   if (VehicleInputHub* hub = engine.findObjectOfType<VehicleInputHub>()) in = hub->widgets();
   const Input& k = engine.input();
-  if (k.key(Key::Up) || k.key(Key::W)) in.throttle = 1;
-  if (k.key(Key::Down) || k.key(Key::S)) in.brake = 1;
+  in.forwardKey = k.key(Key::Up) || k.key(Key::W);
+  in.backKey = k.key(Key::Down) || k.key(Key::S);
   float keys = ((k.key(Key::Right) || k.key(Key::D)) ? 1.0f : 0.0f) -
                ((k.key(Key::Left) || k.key(Key::A)) ? 1.0f : 0.0f);
   in.steer += keys;
@@ -76,6 +76,23 @@ DriveInput VehicleInputHub::read(Engine& engine) {
   in.throttle = std::clamp(in.throttle, 0.0f, 1.0f);
   in.brake = std::clamp(in.brake, 0.0f, 1.0f);
   return in;
+}
+
+Gear applyDriveKeys(DriveInput& in, float forwardSpeed, Gear gear) {
+  if (!in.forwardKey && !in.backKey) return gear;
+  if (in.forwardKey && in.backKey) {
+    in.brake = 1;
+    return gear;
+  }
+  Gear wanted = in.forwardKey ? Gear::Forward : Gear::Reverse;
+  // Moving against the key's way (faster than a stand): brake first.
+  float against = wanted == Gear::Forward ? -forwardSpeed : forwardSpeed;
+  if (gear != wanted && against > kStandingSpeed) {
+    in.brake = 1;
+    return gear;
+  }
+  in.throttle = 1;
+  return wanted;
 }
 
 void VehicleInputHub::describe(ClassBuilder<VehicleInputHub>& c) {

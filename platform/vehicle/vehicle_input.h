@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/engine/engine.h"
+#include "platform/vehicle/vehicle_physics.h"
 
 namespace pf {
 
@@ -47,7 +48,16 @@ struct DriveInput {
   float throttle = 0, brake = 0, steer = 0;
   bool handbrake = false;
   bool toggleGear = false;  // pressed this frame
+  // The keyboard's Up/W and Down/S, held. They are not pedals: see applyDriveKeys().
+  bool forwardKey = false, backKey = false;
 };
+
+// What the forward and back keys do, given the vehicle's speed along its nose (m/s) and its gear:
+// the key that points the way the gear drives accelerates; the other one brakes, and once the
+// vehicle stands it switches the gear (the same gear R flips) and drives that way. Both keys
+// together brake. Returns the gear to use.
+Gear applyDriveKeys(DriveInput& in, float forwardSpeed, Gear gear);
+constexpr float kStandingSpeed = 0.5f;  // m/s: below this a vehicle counts as standing
 
 class VehicleInputHub : public Behaviour {
  public:

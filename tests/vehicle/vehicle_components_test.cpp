@@ -124,9 +124,69 @@ TEST_F(Driving, KeysSteerBrakeAndFlipTheGear) {
   hold(Key::R, 1);
   EXPECT_EQ(car->gear(), Gear::Reverse);
   Vec3 before = car->transform().position();
-  hold(Key::Up, 90);
+  hold(Key::Down, 90);  // in reverse, Down drives the way the gear points
   Vec3 moved = car->transform().position() - before;
   EXPECT_LT(dot(moved, car->transform().forward()), -1.0f);  // backwards
+  EXPECT_EQ(car->gear(), Gear::Reverse);
+}
+
+// Down brakes a moving car and, once it stands, puts it in reverse and backs up; Up does the
+// same the other way. The gear is the one R flips.
+TEST_F(Driving, DownBrakesThenReversesAndUpGoesBackToDrive) {
+  VehicleController* car = vehicle("Car", {0, 0, 0});
+  frames(10);
+  hold(Key::Up, 120);
+  ASSERT_GT(car->forwardSpeed(), 5.0f);
+  engine.input().queueKey(Key::Down, true);
+  frames(10);  // still rolling forwards: braking, the gear stays
+  EXPECT_EQ(car->gear(), Gear::Forward);
+  EXPECT_LT(car->forwardSpeed(), 12.0f);
+  int f = 0;
+  while (car->gear() == Gear::Forward && f++ < 600) frames(1);
+  EXPECT_EQ(car->gear(), Gear::Reverse) << "never switched to reverse while Down was held";
+  EXPECT_LT(std::abs(car->forwardSpeed()), kStandingSpeed + 0.2f);  // it stood when it switched
+  frames(90);
+  engine.input().queueKey(Key::Down, false);
+  EXPECT_LT(car->forwardSpeed(), -1.0f);  // backing up
+
+  engine.input().queueKey(Key::Up, true);
+  frames(5);
+  EXPECT_EQ(car->gear(), Gear::Reverse);  // still rolling backwards: Up brakes first
+  f = 0;
+  while (car->gear() == Gear::Reverse && f++ < 600) frames(1);
+  EXPECT_EQ(car->gear(), Gear::Forward);
+  frames(60);
+  engine.input().queueKey(Key::Up, false);
+  EXPECT_GT(car->forwardSpeed(), 1.0f);
+}
+
+TEST(DriveKeys, KeysToPedalsAndGear) {
+  struct Row {
+    bool up, down;
+    float speed;
+    Gear gear;
+    float throttle, brake;
+    Gear result;
+  };
+  const Gear F = Gear::Forward, R = Gear::Reverse;
+  const Row rows[] = {
+      {false, false, 3, F, 0, 0, F},     // no key: nothing changes
+      {true, false, 3, F, 1, 0, F},      // Up in drive accelerates
+      {false, true, 3, F, 0, 1, F},      // Down while rolling forwards brakes
+      {false, true, 0.2f, F, 1, 0, R},   // Down at a stand: reverse, and drive backwards
+      {false, true, -2, R, 1, 0, R},     // Down in reverse keeps backing up
+      {true, false, -2, R, 0, 1, R},     // Up while rolling backwards brakes
+      {true, false, -0.2f, R, 1, 0, F},  // Up at a stand: drive
+      {true, true, 3, F, 0, 1, F},       // both keys brake
+  };
+  for (const Row& r : rows) {
+    DriveInput in;
+    in.forwardKey = r.up, in.backKey = r.down;
+    Gear g = applyDriveKeys(in, r.speed, r.gear);
+    EXPECT_EQ(in.throttle, r.throttle) << r.up << r.down << " at " << r.speed;
+    EXPECT_EQ(in.brake, r.brake) << r.up << r.down << " at " << r.speed;
+    EXPECT_EQ(g, r.result) << r.up << r.down << " at " << r.speed;
+  }
 }
 
 // With its control-enabled flag off the vehicle ignores the player; only the flagged one drives.

@@ -1,0 +1,127 @@
+// Keys a player presses outside the driving: Escape in a level and in the store, and the rule that
+// one press belongs to the behaviour that took it.
+#include "fixture.h"
+#include "platform/ui/controls.h"
+#include "play/GameManager.h"
+#include "play/SpeedGauge.h"
+
+using pf::Key;
+using pf::Prefs;
+
+namespace {
+
+struct Keys : GameFixture {
+  void press(Key k) {
+    engine.input().queueKey(k, true);
+    frames(1);
+    engine.input().queueKey(k, false);
+    frames(1);
+  }
+  GameManager* play(int level) {
+    Prefs::setInt("Level", level);
+    Prefs::setInt("Vehicle", 1);
+    EXPECT_TRUE(engine.openScene("Game Play"));
+    frames(3);
+    return engine.findObjectOfType<GameManager>();
+  }
+  int siblingIndex(const std::string& path) {
+    pf::SceneObject* o = engine.find(path);
+    pf::SceneObject* p = o ? o->parent() : nullptr;
+    for (size_t i = 0; p && i < p->childCount(); ++i)
+      if (p->child(i) == o) return int(i);
+    return -1;
+  }
+};
+
+}  // namespace
+
+TEST_F(Keys, EscapePausesALevelAndResumesIt) {
+  GameManager* gm = play(1);
+  ASSERT_TRUE(gm);
+  press(Key::Escape);
+  EXPECT_TRUE(gm->gamePause);
+  EXPECT_EQ(engine.timeScale(), 0.0f);
+  EXPECT_TRUE(active("Canvas/Pause Dialogue"));
+  float left = gm->time;
+  frames(60);
+  EXPECT_EQ(gm->time, left);  // the clock stands while paused
+  press(Key::Escape);
+  EXPECT_FALSE(gm->gamePause);
+  EXPECT_EQ(engine.timeScale(), 1.0f);
+  EXPECT_FALSE(active("Canvas/Pause Dialogue"));
+  frames(30);
+  EXPECT_LT(gm->time, left);
+}
+
+TEST_F(Keys, EscapeDoesNothingOnceTheLevelHasEnded) {
+  GameManager* gm = play(1);
+  ASSERT_TRUE(gm);
+  gm->levelComplete = true;
+  frames(2);
+  ASSERT_TRUE(gm->pauseUpdate);
+  press(Key::Escape);
+  EXPECT_FALSE(gm->gamePause);
+  EXPECT_FALSE(active("Canvas/Pause Dialogue"));
+}
+
+TEST_F(Keys, EscapeClosesTheStoreAndNothingElse) {
+  ASSERT_TRUE(engine.openScene("Selection"));
+  frames(2);
+  ASSERT_TRUE(engine.scriptClick("/Canvas/Main Menu/Store"));
+  frames(30);
+  ASSERT_TRUE(active("Canvas/Store"));
+  press(Key::Escape);
+  frames(30);  // the closing transition
+  EXPECT_FALSE(active("Canvas/Store"));
+  EXPECT_TRUE(active("Canvas/Main Menu"));
+  EXPECT_EQ(engine.scene().name(), "Selection");
+}
+
+// A press taken on its way down is gone for everyone else, its release included, even when the
+// release comes frames later; the next press is seen again.
+TEST(Input, AConsumedPressIsGoneUntilItsRelease) {
+  pf::Input in;
+  in.queueKey(Key::Escape, true);
+  in.beginFrame();
+  ASSERT_TRUE(in.keyDown(Key::Escape));
+  in.consumePress(Key::Escape);
+  EXPECT_FALSE(in.keyDown(Key::Escape));
+  EXPECT_TRUE(in.key(Key::Escape));  // still held
+  in.beginFrame();
+  in.queueKey(Key::Escape, false);
+  in.beginFrame();
+  EXPECT_FALSE(in.keyUp(Key::Escape));
+  in.queueKey(Key::Escape, true);
+  in.beginFrame();
+  EXPECT_TRUE(in.keyDown(Key::Escape));
+  in.queueKey(Key::Escape, false);
+  in.beginFrame();
+  EXPECT_TRUE(in.keyUp(Key::Escape));
+}
+
+// Panels that come up during play (the task pop-up) draw under the pause and results panels.
+TEST_F(Keys, TaskPopUpDrawsUnderThePauseAndResultsPanels) {
+  play(1);
+  int task = siblingIndex("/Canvas/Task Dialogue");
+  ASSERT_GE(task, 0);
+  EXPECT_LT(task, siblingIndex("/Canvas/Pause Dialogue"));
+  EXPECT_LT(task, siblingIndex("/Canvas/Results"));
+}
+
+TEST_F(Keys, GaugeShowsTheGearRFlipsAndTheSpeed) {
+  GameManager* gm = play(1);
+  ASSERT_TRUE(gm);
+  auto* gear = engine.find("/Canvas/HUD/Gauge/Gear")->get<pf::Text>();
+  auto* speed = engine.find("/Canvas/HUD/Gauge/Speed")->get<pf::Text>();
+  ASSERT_TRUE(gear && speed);
+  EXPECT_EQ(gear->text, "D");
+  EXPECT_EQ(speed->text, "0 km/h");
+  press(Key::R);
+  EXPECT_EQ(gear->text, "R");
+  engine.input().queueKey(Key::Down, true);
+  frames(90);
+  engine.input().queueKey(Key::Down, false);
+  frames(1);
+  EXPECT_EQ(gear->text, "R");
+  EXPECT_NE(speed->text, "0 km/h");
+}
