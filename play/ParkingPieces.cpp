@@ -127,7 +127,9 @@ json expandBay(const json& node, const std::string&, std::string& error) {
     return {};
   }
   std::string lineColor = node.value("lineColor", std::string("#f2f2f2"));
-  const float line = 0.15f, thin = 0.01f, y = 0.005f;
+  // The outline is bold and sits just above painted road lines, and a translucent floor fills the
+  // bay, so the bay and its green/yellow state are plain from the chase camera.
+  const float line = 0.3f, thin = 0.02f, y = 0.02f;
 
   json bay = {{"name", node.value("name", std::string("Parking Bay"))},
               {"components", json::array({{{"type", "Parking"},
@@ -149,7 +151,8 @@ json expandBay(const json& node, const std::string&, std::string& error) {
   json lines = {
       {"name", "Lines"},
       {"children",
-       json::array({stripe("Left", v3(-w / 2, y, 0), v3(line, thin, l), lineColor),
+       json::array({stripe("Area", v3(0, y - 0.005f, 0), v3(w, thin, l), "#ffffff38"),
+                    stripe("Left", v3(-w / 2, y, 0), v3(line, thin, l), lineColor),
                     stripe("Right", v3(w / 2, y, 0), v3(line, thin, l), lineColor),
                     stripe("Head", v3(0, y, l / 2), v3(w + line, thin, line), lineColor)})}};
   bay["children"] =

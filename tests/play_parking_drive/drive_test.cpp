@@ -9,6 +9,7 @@
 #include "game/setup.h"
 #include "platform/engine/engine.h"
 #include "platform/misc/log.h"
+#include "platform/render/components.h"
 #include "platform/store/prefs.h"
 #include "platform/ui/controls.h"
 #include "platform/vehicle/vehicle_controller.h"
@@ -90,6 +91,23 @@ struct Drive : ::testing::Test {
   }
 };
 
+// What the bay's outline draws in: every renderer under its painted lines has the colour's
+// red, green and blue (the translucent floor keeps its own opacity).
+void expectOutlineDrawnIn(Parking* parking, pf::Color c) {
+  ASSERT_TRUE(parking->parkingImage);
+  auto renderers = parking->parkingImage->getAllInChildren<pf::MeshRenderer>();
+  ASSERT_GE(renderers.size(), 3u);
+  for (pf::MeshRenderer* r : renderers) {
+    EXPECT_EQ(r->color.r, c.r) << r->object().path();
+    EXPECT_EQ(r->color.g, c.g) << r->object().path();
+    EXPECT_EQ(r->color.b, c.b) << r->object().path();
+    if (r->object().name() == "Area")
+      EXPECT_LT(r->color.a, 0.5f);
+    else
+      EXPECT_EQ(r->color.a, 1.0f) << r->object().path();
+  }
+}
+
 // Drives the hatchback of level 1 into the bay; returns the frame the bar appeared (-1: never).
 int driveIntoBay(Drive& d, Parking* parking, pf::SceneObject* bar, int maxFrames, int* frame) {
   pf::Vec3 centre = parking->transform().position();
@@ -112,6 +130,7 @@ TEST_F(Drive, DrivingIntoTheBayCompletesTheLevelAboutThreeSecondsLater) {
   ASSERT_GE(parkedAt, 0) << "the bar never appeared; car at z " << car->transform().position().z;
   EXPECT_TRUE(parking->frontTriger && parking->rearTriger);
   EXPECT_EQ(parking->parkingImageColor, Parking::green);
+  expectOutlineDrawnIn(parking, Parking::green);
   int doneAt = -1;
   for (; f < parkedAt + 400 && doneAt < 0; ++f) {
     driveFrame(parking->transform().position());
@@ -144,6 +163,7 @@ TEST_F(Drive, DrivingOnAfterTwoSecondsClearsTheNoseButNotTheFill) {
     if (noseOutAt < 0 && !parking->frontTriger) {
       noseOutAt = f;
       EXPECT_EQ(parking->parkingImageColor, Parking::yellow);
+      expectOutlineDrawnIn(parking, Parking::yellow);
       EXPECT_TRUE(bar->activeSelf());
       EXPECT_GE(bar->get<ParkingProgressBar>()->barValue, valueAtTwo);
     }
