@@ -2,47 +2,85 @@
 
 #include <algorithm>
 
+#include "frontend/Level.h"
+#include "frontend/LevelsPageController.h"
 #include "frontend/SelectionManager.h"
 #include "platform/engine/registry_fields.h"
-#include "platform/misc/log.h"
 #include "platform/store/prefs.h"
-#include "platform/ui/controls.h"
 
-namespace {
-int unlockedCount(int buttons) {
-  return std::clamp(pf::Prefs::getInt("UnlockedLevels", 1), 1, std::max(1, buttons));
-}
-}  // namespace
-
-void LevelSelection::onEnable() {
-  if (!levelButtons) return;
-  int n = int(levelButtons->childCount());
-  int unlocked = unlockedCount(n);
-  for (int i = 0; i < n; ++i) {
-    pf::SceneObject* b = levelButtons->child(size_t(i));
-    if (auto* btn = b->get<pf::Button>()) btn->interactable = i < unlocked;
-    if (pf::SceneObject* lock = b->find("Lock")) lock->setActive(i >= unlocked);
-  }
+void LevelSelection::onStart() {
+  SelectedLevel = 1;
+  // Level results may raise the stored count past the levels we have (or a store may hold
+  // anything): use a value inside the grid, but leave the store as it is.
+  int count = int(Levels.size());
+  UnlockedLevels = std::clamp(pf::Prefs::getInt("UnlockedLevels", 1), 1, std::max(1, count));
+  SetLevels();
+  if (Level* l = levelAt(UnlockedLevels - 1)) Select(l);
 }
 
-void LevelSelection::SelectLevel(int level) {
-  int n = levelButtons ? int(levelButtons->childCount()) : 0;
-  if (level < 1 || level > unlockedCount(n)) {
-    pf::Log::info("Level " + std::to_string(level) + " is locked");
-    return;
-  }
-  pf::Prefs::setInt("Level", level);
+void LevelSelection::onFrame() {
+  // Here Return acts on the press; the menu and the garage act on the release.
+  if (pf::Engine::current().input().keyDown(pf::Key::Return)) Next();
+}
+
+Level* LevelSelection::levelAt(int index) const {
+  if (index < 0 || index >= int(Levels.size()) || !Levels[size_t(index)]) return nullptr;
+  return Levels[size_t(index)]->get<Level>();
+}
+
+void LevelSelection::SetLevels() {
+  for (int i = 0; i < int(Levels.size()); ++i)
+    if (Level* l = levelAt(i)) {
+      l->levelNo = i + 1;
+      l->UpdateUI();
+    }
+  UnlockLevels(Levels, UnlockedLevels);
+}
+
+void LevelSelection::UnlockLevels(const std::vector<pf::Ref<pf::SceneObject>>& array,
+                                  int MaxLevelNo) {
+  int n = std::min(MaxLevelNo, int(array.size()));
+  for (int i = 0; i < n; ++i)
+    if (array[size_t(i)])
+      if (Level* l = array[size_t(i)]->get<Level>()) l->UnlockLevel();
+}
+
+void LevelSelection::Select(Level* mlevel) {
+  if (!mlevel) return;
+  SetArrayDefault(Levels);
+  SelectedLevel = mlevel->levelNo;
+  if (levelPageController) levelPageController->SelectLevel(mlevel->levelNo);
+}
+
+void LevelSelection::SetArrayDefault(const std::vector<pf::Ref<pf::SceneObject>>& array) {
+  for (auto& b : array)
+    if (b) b->transform().setLocalScale({1, 1, 0});
+}
+
+void LevelSelection::LevelButtonClicked(Level* mlevel) {
+  if (!mlevel) return;
+  Select(mlevel);
+  if (UnlockedLevels >= SelectedLevel) Next();
+}
+
+void LevelSelection::Next() {
+  if (UnlockedLevels < SelectedLevel) return;
+  pf::Prefs::setInt("Level", SelectedLevel);
   if (selectionManager) selectionManager->ShowGamePlay();
 }
 
-void LevelSelection::Back() {
-  if (selectionManager) selectionManager->ShowVehicleSelection();
-}
+void LevelSelection::Back() {}
 
 void LevelSelection::describe(pf::ClassBuilder<LevelSelection>& c) {
   c.field("selectionManager", &LevelSelection::selectionManager);
-  c.field("levelButtons", &LevelSelection::levelButtons);
-  c.op("SelectLevel", &LevelSelection::SelectLevel);
+  c.field("levelPageController", &LevelSelection::levelPageController);
+  c.field("Levels", &LevelSelection::Levels);
+  c.field("UnlockedLevels", &LevelSelection::UnlockedLevels);
+  c.field("SelectedLevel", &LevelSelection::SelectedLevel);
+  c.op("SetLevels", &LevelSelection::SetLevels);
+  c.op("Select", &LevelSelection::Select);
+  c.op("LevelButtonClicked", &LevelSelection::LevelButtonClicked);
+  c.op("Next", &LevelSelection::Next);
   c.op("Back", &LevelSelection::Back);
 }
 PF_REGISTER(LevelSelection)

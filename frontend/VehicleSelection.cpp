@@ -1,50 +1,144 @@
 #include "frontend/VehicleSelection.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "economy/EconomyManager.h"
+#include "economy/VehicleData.h"
 #include "frontend/SelectionManager.h"
+#include "frontend/VehicleDetail.h"
 #include "platform/engine/registry_fields.h"
+#include "platform/misc/log.h"
+#include "platform/render/components.h"
+#include "platform/render/mesh.h"
 #include "platform/store/prefs.h"
-#include "platform/ui/controls.h"
+
+namespace {
+void setActive(const pf::Ref<pf::SceneObject>& o, bool on) {
+  if (o) o->setActive(on);
+}
+}  // namespace
+
+void VehicleSelection::onCreate() {
+  if (!vehiclesParent) return;
+  Vehicles.clear();
+  for (auto& c : vehiclesParent->children()) Vehicles.push_back(c.get());
+}
+
+void VehicleSelection::onEnable() {
+  // Back from another panel (the store may have changed the wallet): show the current state.
+  if (started()) {
+    showOnly(selectedVehicle);
+    UpdateUI();
+  }
+}
 
 void VehicleSelection::onStart() {
-  int stored = pf::Prefs::getInt("Vehicle", 1);
-  int n = vehiclesParent ? int(vehiclesParent->childCount()) : 0;
-  current = (stored >= 1 && stored <= n) ? stored - 1 : 0;
-  showCurrent();
+  // The garage opens on the first vehicle whatever "Vehicle" holds.
+  setLeftRightButtons(selectedVehicle, 0, int(Vehicles.size()) - 1);
+  showOnly(selectedVehicle);
+  UpdateUI();
 }
 
 void VehicleSelection::onFrame() {
   auto& in = pf::Engine::current().input();
-  if (in.keyUp(pf::Key::Right)) NextVehicle();
-  if (in.keyUp(pf::Key::Left)) PreviousVehicle();
-  if (in.keyUp(pf::Key::Return)) Select();
-  if (in.keyUp(pf::Key::Escape)) Back();
+  if (in.keyUp(pf::Key::Left)) LeftArrowButton();
+  if (in.keyUp(pf::Key::Right)) RightArrowButton();
+  // Return goes on without storing "Vehicle", locked or not; Select is the button that stores.
+  if (in.keyUp(pf::Key::Return) && selectionManager) selectionManager->ShowLevelSelection();
+  if (in.keyUp(pf::Key::Escape) && selectionManager) selectionManager->ShowMainMenu();
+  if (Vehicle) Vehicle->transform().rotate({0, turnSpeed * pf::Engine::current().frameTime(), 0});
 }
 
-void VehicleSelection::showCurrent() {
-  if (!vehiclesParent) return;
-  for (size_t i = 0; i < vehiclesParent->childCount(); ++i)
-    vehiclesParent->child(i)->setActive(int(i) == current);
-  if (nameText)
-    if (auto* t = nameText->get<pf::Text>())
-      if (auto* v = vehiclesParent->child(size_t(current))) t->text = v->name();
+void VehicleSelection::showOnly(int index) {
+  for (auto& v : Vehicles) setActive(v, false);
+  Vehicle = nullptr;
+  if (index < 0 || index >= int(Vehicles.size()) || !Vehicles[size_t(index)]) return;
+  Vehicles[size_t(index)]->setActive(true);
+  Vehicle = Vehicles[size_t(index)]->get<VehicleData>();
+  frameVehicle();
 }
 
-void VehicleSelection::NextVehicle() {
-  int n = vehiclesParent ? int(vehiclesParent->childCount()) : 0;
-  if (n == 0) return;
-  current = (current + 1) % n;
-  showCurrent();
+void VehicleSelection::frameVehicle() {
+  if (!showroomCamera || !Vehicle) return;
+  pf::Transform& cam = showroomCamera->transform();
+  if (baseDistance_ <= 0) {  // first use: the authored pose frames a car of ordinary size
+    pf::Vec3 p = cam.position();
+    baseDistance_ = p.length();
+    if (baseDistance_ <= 0) return;
+    cameraDirection_ = p.normalized();
+  }
+  pf::Vec3 size{4.4f, 1.8f, 1.5f};
+  if (auto* model = Vehicle->get<pf::VehicleModel>()) {
+    pf::Vec3 n = pf::naturalSize(model->bodyKind());
+    size = {model->size.x > 0 ? model->size.x : n.x, model->size.y > 0 ? model->size.y : n.y,
+            model->size.z > 0 ? model->size.z : n.z};
+  }
+  // The vehicle turns, so its longest side decides how far back the camera stands.
+  float extent = std::max({size.x, size.y, size.z});
+  float distance = baseDistance_ * std::max(1.0f, extent / 4.6f);
+  pf::Vec3 target{0, size.y * 0.35f, 0};
+  cam.setPosition(target + cameraDirection_ * distance);
+  cam.lookAt(target);
 }
 
-void VehicleSelection::PreviousVehicle() {
-  int n = vehiclesParent ? int(vehiclesParent->childCount()) : 0;
-  if (n == 0) return;
-  current = (current + n - 1) % n;
-  showCurrent();
+void VehicleSelection::setLeftRightButtons(int number, int min, int max) {
+  // Three tests in turn: with one vehicle the last wins and the left arrow stays.
+  if (number != min && number != max) {
+    setActive(rightButton, true);
+    setActive(leftButton, true);
+  }
+  if (number == min) {
+    setActive(leftButton, false);
+    setActive(rightButton, true);
+  }
+  if (number == max) {
+    setActive(rightButton, false);
+    setActive(leftButton, true);
+  }
+}
+
+void VehicleSelection::UpdateUI() {
+  setLeftRightButtons(selectedVehicle, 0, int(Vehicles.size()) - 1);
+  if (vehicleDetail) vehicleDetail->UpdateUI(Vehicle.get());
+}
+
+void VehicleSelection::LeftArrowButton() {
+  if (selectedVehicle <= 0) return;
+  selectedVehicle -= 1;
+  showOnly(selectedVehicle);
+  UpdateUI();
+}
+
+void VehicleSelection::RightArrowButton() {
+  if (selectedVehicle >= int(Vehicles.size()) - 1) return;
+  selectedVehicle += 1;
+  showOnly(selectedVehicle);
+  UpdateUI();
+}
+
+void VehicleSelection::BuyVehicle() {
+  if (!Vehicle || !Vehicle->info || !Vehicle->info->VehicleLocked) return;
+  int price = Vehicle->info->Price;
+  if (price < 0) {  // paying a negative price would add Cash
+    pf::Log::warning("Vehicle " + Vehicle->info->VehicleName + " has a negative price (" +
+                     std::to_string(price) + "); not sold");
+    return;
+  }
+  EconomyManager* wallet = EconomyManager::Instance();
+  if (!(price < wallet->Earning)) return;
+  wallet->SubtractEarning(price);
+  Vehicle->UnlockVehicle();
+  UpdateUI();
 }
 
 void VehicleSelection::Select() {
-  pf::Prefs::setInt("Vehicle", current + 1);
+  if (!Vehicle || !Vehicle->info || Vehicle->info->VehicleLocked) return;
+  pf::Prefs::setInt("Vehicle", selectedVehicle + 1);
+  if (selectionManager) selectionManager->ShowLevelSelection();
+}
+
+void VehicleSelection::Next() {
   if (selectionManager) selectionManager->ShowLevelSelection();
 }
 
@@ -54,11 +148,20 @@ void VehicleSelection::Back() {
 
 void VehicleSelection::describe(pf::ClassBuilder<VehicleSelection>& c) {
   c.field("selectionManager", &VehicleSelection::selectionManager);
+  c.field("vehicleDetail", &VehicleSelection::vehicleDetail);
+  c.field("leftButton", &VehicleSelection::leftButton);
+  c.field("rightButton", &VehicleSelection::rightButton);
+  c.field("Vehicles", &VehicleSelection::Vehicles);
   c.field("vehiclesParent", &VehicleSelection::vehiclesParent);
-  c.field("nameText", &VehicleSelection::nameText);
-  c.op("NextVehicle", &VehicleSelection::NextVehicle);
-  c.op("PreviousVehicle", &VehicleSelection::PreviousVehicle);
+  c.field("selectedVehicle", &VehicleSelection::selectedVehicle);
+  c.field("showroomCamera", &VehicleSelection::showroomCamera);
+  c.field("turnSpeed", &VehicleSelection::turnSpeed);
+  c.op("UpdateUI", &VehicleSelection::UpdateUI);
+  c.op("LeftArrowButton", &VehicleSelection::LeftArrowButton);
+  c.op("RightArrowButton", &VehicleSelection::RightArrowButton);
+  c.op("BuyVehicle", &VehicleSelection::BuyVehicle);
   c.op("Select", &VehicleSelection::Select);
+  c.op("Next", &VehicleSelection::Next);
   c.op("Back", &VehicleSelection::Back);
 }
 PF_REGISTER(VehicleSelection)

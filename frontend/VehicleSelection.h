@@ -1,25 +1,50 @@
-// The garage panel. For now: pick one of the vehicles and go on to the level selection.
+// The garage panel: one vehicle on show at a time, browsed with the arrows (on screen, or the
+// arrow keys on release); a direct buy for Cash; Select stores "Vehicle" and opens the level grid.
+// The vehicle on show turns slowly on the showroom floor, and the showroom camera steps back for
+// the bigger vehicles so each one fits between the title and the bottom bar.
 #pragma once
+
+#include <vector>
 
 #include "platform/engine/engine.h"
 
 class SelectionManager;
+class VehicleData;
+class VehicleDetail;
 
 class VehicleSelection : public pf::Behaviour {
  public:
   pf::Ref<SelectionManager> selectionManager;
-  pf::Ref<pf::SceneObject> vehiclesParent;  // the garage vehicles, in vehicle order
-  pf::Ref<pf::SceneObject> nameText;        // label showing the current vehicle's name
-  int current = 0;                          // 0-based index of the vehicle on show
+  pf::Ref<VehicleDetail> vehicleDetail;
+  pf::Ref<pf::SceneObject> leftButton;
+  pf::Ref<pf::SceneObject> rightButton;
+  // The garage's vehicles in catalogue order, each with a VehicleData: authored, or taken at
+  // creation from the children of vehiclesParent (the catalogue's object) when that is set.
+  std::vector<pf::Ref<pf::SceneObject>> Vehicles;
+  pf::Ref<pf::SceneObject> vehiclesParent;
+  pf::Ref<VehicleData> Vehicle;  // the one on show
+  int selectedVehicle = 0;
+  // The showroom: a camera looking at the floor's centre from the direction it is authored in.
+  pf::Ref<pf::SceneObject> showroomCamera;
+  float turnSpeed = 12;  // degrees per second
 
+  void onCreate() override;
+  void onEnable() override;
   void onStart() override;
   void onFrame() override;
-  void NextVehicle();
-  void PreviousVehicle();
+  void setLeftRightButtons(int number, int min, int max);
+  void UpdateUI();
+  void LeftArrowButton();
+  void RightArrowButton();
+  void BuyVehicle();
   void Select();
+  void Next();
   void Back();
   static void describe(pf::ClassBuilder<VehicleSelection>& c);
 
  private:
-  void showCurrent();
+  void showOnly(int index);
+  void frameVehicle();
+  pf::Vec3 cameraDirection_{0, 0, 0};  // unit vector from the floor to the camera, as authored
+  float baseDistance_ = 0;
 };

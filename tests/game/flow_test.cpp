@@ -3,6 +3,7 @@
 #include "app/runner.h"
 #include "fixture.h"
 #include "frontend/LevelLoader.h"
+#include "platform/ui/controls.h"
 #include "play/GameManager.h"
 
 using pf::Prefs;
@@ -58,6 +59,8 @@ TEST(LevelLoader, ShownProgressIsReportedOver09Clamped) {
 }
 
 TEST_F(GameFixture, MainMenuToGarageToLevelStartsPlayWithThatLevelAndVehicle) {
+  Prefs::setInt("Cash", 2000);
+  Prefs::setInt("UnlockedLevels", 3);
   ASSERT_TRUE(engine.openScene("Selection"));
   frames(2);
   // Return acts on release, not on press.
@@ -70,23 +73,21 @@ TEST_F(GameFixture, MainMenuToGarageToLevelStartsPlayWithThatLevelAndVehicle) {
   engine.input().queueKey(pf::Key::Right, true);
   engine.input().queueKey(pf::Key::Right, false);
   frames(1);
-  engine.input().queueKey(pf::Key::Return, true);
-  engine.input().queueKey(pf::Key::Return, false);
-  frames(2);
+  // The second vehicle is for sale: buy it outright, then select it.
+  auto click = [&](const std::string& path) {
+    pf::SceneObject* o = engine.find(path);
+    ASSERT_TRUE(o && o->activeInHierarchy()) << path;
+    o->get<pf::Button>()->click();
+    frames(1);
+  };
+  click("Canvas/Vehicle Selection/Bottom Bar/Buy Now");
+  click("Canvas/Vehicle Selection/Bottom Bar/Select");
   EXPECT_EQ(Prefs::getInt("Vehicle", 0), 2);
   ASSERT_TRUE(active("Canvas/Level Selection"));
-  Prefs::setInt("UnlockedLevels", 3);
-  auto* ls = engine.find("Canvas/Level Selection");
-  ls->setActive(false);
-  ls->setActive(true);
-  engine.find("Canvas/Level Selection")->get<pf::Behaviour>();
-  pf::BoundEvent::invoke(
-      {engine.find("Canvas/Level Selection"), "", "SelectLevel", pf::Arg::ofInt(5)});
   frames(1);
+  click("Canvas/Level Selection/Pages/Page 1/Level 5");
   EXPECT_EQ(engine.scene().name(), "Selection");  // level 5 is locked
-  pf::BoundEvent::invoke(
-      {engine.find("Canvas/Level Selection"), "", "SelectLevel", pf::Arg::ofInt(3)});
-  frames(1);
+  click("Canvas/Level Selection/Pages/Page 1/Level 3");
   ASSERT_EQ(engine.scene().name(), "Game Play");
   EXPECT_EQ(Prefs::getInt("Level", 0), 3);
   pf::SceneObject* levels = engine.find("Levels");

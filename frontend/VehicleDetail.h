@@ -1,0 +1,33 @@
+// The garage's detail panel: picture, stat meters, name, price, lock badge and buy button of one
+// vehicle. Every reference is optional.
+#pragma once
+
+#include "platform/engine/engine.h"
+
+namespace pf {
+class Image;
+class Text;
+}  // namespace pf
+
+class VehicleData;
+class iDetail;
+
+class VehicleDetail : public pf::Behaviour {
+ public:
+  pf::Ref<pf::Image> VehicleDetailImage;
+  pf::Ref<iDetail> accelerationDetail;
+  pf::Ref<iDetail> speedDetail;
+  pf::Ref<iDetail> brakeDetail;
+  pf::Ref<pf::Text> VehicleNameText;
+  pf::Ref<pf::Text> VehiclePriceText;
+  pf::Ref<pf::SceneObject> BuyButton;
+  pf::Ref<pf::SceneObject> LockImage;
+  // Beside the authored detail: the upgrade count and the wallet, so the player sees what a
+  // purchase or an upgrade costs against what is in hand.
+  pf::Ref<pf::Text> UpgradeText;
+  pf::Ref<pf::Text> CashText;
+  pf::Ref<pf::Text> GoldText;
+
+  void UpdateUI(VehicleData* vehicleData);
+  static void describe(pf::ClassBuilder<VehicleDetail>& c);
+};
