@@ -1,5 +1,9 @@
-// A whole-game engine for tests: the shipped content, in-memory preferences, no window.
+// A whole-game engine for tests: the shipped content, no window, and a data folder of its own per
+// test (the save file is written there, so tests running side by side never share one).
 #pragma once
+
+#include <unistd.h>
+#include <filesystem>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,7 +14,16 @@
 #include "platform/store/prefs.h"
 
 struct GameFixture : ::testing::Test {
-  pf::Engine engine{pf::EngineOptions{PC_SOURCE_DIR "/content", "", true}};
+  static std::string freshDataDir() {
+    auto dir = std::filesystem::temp_directory_path() /
+               ("pc-game-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    return dir.string();
+  }
+  std::string dataDir = freshDataDir();
+  pf::Engine engine{pf::EngineOptions{PC_SOURCE_DIR "/content", dataDir, false}};
+  ~GameFixture() override { std::filesystem::remove_all(dataDir); }
   void SetUp() override {
     pf::Log::setEcho(false);
     pf::Log::clear();
