@@ -7,6 +7,7 @@
 #include "platform/engine/registry_fields.h"
 #include "platform/misc/log.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "play/CameraHandler.h"
 #include "play/GameManager.h"
 
 namespace {
@@ -28,8 +29,10 @@ float flatLength(pf::Vec3 v) { return flat(v).length(); }
 void Autopilot::Engage() {
   engaged_ = true;
   arrived_ = false;
-  segment_ = 0;
   gearKey_ = 0;
+  legReverse_ = reverse;
+  haveOrigin_ = false;
+  startLeg(0, nullptr);
   pf::Log::info("Autopilot engaged on " + object().name());
 }
 
@@ -42,6 +45,60 @@ void Autopilot::Disengage() {
 }
 
 void Autopilot::onDisable() { Disengage(); }
+
+const AutopilotStop* Autopilot::stopAt(size_t waypoint) const {
+  for (const AutopilotStop& s : stops)
+    if (s.at >= 0 && size_t(s.at) == waypoint) return &s;
+  return nullptr;
+}
+
+// A leg runs from route index `from` to the next stop after it, or to the end of the route.
+void Autopilot::startLeg(size_t from, pf::VehicleController* car) {
+  legFrom_ = from;
+  legEnd_ = route.empty() ? 0 : route.size() - 1;
+  for (size_t i = from + (haveOrigin_ ? 0 : 1); i < route.size(); ++i)
+    if (stopAt(i)) {
+      legEnd_ = i;
+      break;
+    }
+  if (car) legOrigin_ = car->transform().position();
+  segment_ = 0;
+  phase_ = StopPhase::Driving;
+}
+
+pf::VehicleController* Autopilot::drivenVehicle() const {
+  GameManager* gm = GameManager::Instance();
+  if (!gm) return nullptr;
+  if (gm->cameraHandler)
+    if (auto* v = dynamic_cast<pf::VehicleController*>(gm->cameraHandler->vehicleCameraTarget()))
+      if (v->object().activeInHierarchy()) return v;
+  return gm->vehicle ? gm->vehicle->get<pf::VehicleController>() : nullptr;
+}
+
+bool Autopilot::atStop(pf::VehicleController& car) {
+  const AutopilotStop* stop = stopAt(legEnd_);
+  if (phase_ == StopPhase::Halting) {
+    if (std::fabs(car.forwardSpeed()) > 0.05f && car.isActiveAndEnabled()) return true;
+    phase_ = StopPhase::Waiting;
+    waitLeft_ = stop ? stop->wait : 0;
+    if (stop) {
+      pf::Log::info("Autopilot stop at waypoint " + std::to_string(legEnd_));
+      stop->calls.fire();
+    }
+    return true;
+  }
+  waitLeft_ -= pf::Engine::current().frameTime();
+  if (waitLeft_ > 0 || !car.isActiveAndEnabled()) return true;
+  if (legEnd_ + 1 >= route.size()) {  // a stop at the end of the route
+    phase_ = StopPhase::Driving;
+    arrived_ = true;
+    return true;
+  }
+  legReverse_ = stop ? stop->reverse : legReverse_;
+  haveOrigin_ = true;
+  startLeg(legEnd_ + 1, drivenVehicle());
+  return false;
+}
 
 void Autopilot::apply(const Controls& c) {
   pf::Input& in = pf::Engine::current().input();
@@ -56,13 +113,17 @@ void Autopilot::onFrame() {
   if (!engaged_) return;
   GameManager* gm = GameManager::Instance();
   pf::SceneObject* vehicle = gm ? gm->vehicle.get() : nullptr;
-  pf::VehicleController* car = vehicle ? vehicle->get<pf::VehicleController>() : nullptr;
+  pf::VehicleController* car = drivenVehicle();
   // Once the level is over (or the vehicle is gone) the player's controls are theirs again.
-  if (!car || !vehicle->activeInHierarchy() || gm->pauseUpdate) {
+  if (!car || !vehicle || !vehicle->activeInHierarchy() || gm->pauseUpdate) {
     Disengage();
     return;
   }
   const Controls hold{0, 0, 1};
+  // Riding a turntable (the controller off) ends the way to a stop where the vehicle is.
+  if (!arrived_ && phase_ == StopPhase::Driving && !car->isActiveAndEnabled() && stopAt(legEnd_))
+    phase_ = StopPhase::Halting;
+  if (phase_ != StopPhase::Driving && atStop(*car)) return apply(hold);
   // The gear lever is key R, pressed and released on separate frames like a player would, then one
   // frame for the controller to show the new gear before it is looked at again.
   pf::Input& in = pf::Engine::current().input();
@@ -75,7 +136,7 @@ void Autopilot::onFrame() {
     gearKey_ = 0;
     return apply(hold);
   }
-  pf::Gear wanted = reverse ? pf::Gear::Reverse : pf::Gear::Forward;
+  pf::Gear wanted = legReverse_ ? pf::Gear::Reverse : pf::Gear::Forward;
   if (!arrived_ && car->gear() != wanted) {
     in.queueKey(pf::Key::R, true);
     gearKey_ = 2;
@@ -89,15 +150,19 @@ Autopilot::Controls Autopilot::drive(pf::VehicleController& car) {
   pf::Vec3 pos = flat(car.transform().position());
   pf::Vec3 ahead = unit(flat(car.transform().forward()));
   pf::Vec3 right = unit(flat(car.transform().right()));
+  const bool reverse = legReverse_;
   pf::Vec3 dir = reverse ? -ahead : ahead;  // the way the vehicle travels
   float speed = car.forwardSpeed() * (reverse ? -1.0f : 1.0f);
 
   std::vector<pf::Vec3> path;
-  path.reserve(route.size() + 1);
-  if (route.size() < 2) path.push_back(pos);  // a lone waypoint: drive straight to it
-  for (const pf::Vec3& p : route) path.push_back(flat(p));
+  path.reserve(route.size() + 2);
+  if (haveOrigin_) path.push_back(flat(legOrigin_));
+  for (size_t i = legFrom_; i <= legEnd_ && i < route.size(); ++i) path.push_back(flat(route[i]));
+  if (path.size() < 2) path.insert(path.begin(), pos);  // a lone waypoint: drive straight to it
+  const bool finalLeg = !stopAt(legEnd_);
   if (path.size() < 2) {
-    arrived_ = true;
+    arrived_ = finalLeg;
+    if (!finalLeg) phase_ = StopPhase::Halting;
     return {0, 0, 1};
   }
   const size_t last = path.size() - 2;  // index of the final segment
@@ -118,7 +183,10 @@ Autopilot::Controls Autopilot::drive(pf::VehicleController& car) {
   float remaining = (1 - (segment_ == last ? t : std::min(t, 1.0f))) * segLen;
   for (size_t s = segment_ + 1; s <= last; ++s) remaining += flatLength(path[s + 1] - path[s]);
   if (remaining <= kStopDistance) {
-    arrived_ = true;
+    if (finalLeg)
+      arrived_ = true;
+    else
+      phase_ = StopPhase::Halting;
     return {0, 0, 1};
   }
 
@@ -177,6 +245,7 @@ Autopilot::Controls Autopilot::drive(pf::VehicleController& car) {
 void Autopilot::describe(pf::ClassBuilder<Autopilot>& c) {
   c.field("route", &Autopilot::route);
   c.field("reverse", &Autopilot::reverse);
+  c.field("stops", &Autopilot::stops);
   c.field("cruiseSpeed", &Autopilot::cruiseSpeed);
   c.field("arrivalRadius", &Autopilot::arrivalRadius);
   c.op("Engage", &Autopilot::Engage);

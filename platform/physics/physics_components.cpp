@@ -277,7 +277,16 @@ void PhysicsSystem::buildEntry(uint64_t, Entry& e) {
     }
     e.body = world_.addBody(def);
   } else {
-    if (kind != e.kind) world_.setKind(e.body, kind);
+    if (kind != e.kind) {
+      world_.setKind(e.body, kind);
+      // A body that was carried on its transform (a switched-off vehicle riding a turntable) starts
+      // simulating at rest: the carrying move has ended by the time it is handed back, and the
+      // last step of that move would otherwise keep it spinning or sliding on.
+      if (e.kind == BodyKind::Kinematic && kind == BodyKind::Dynamic) {
+        world_.setLinearVelocity(e.body, {});
+        world_.setAngularVelocity(e.body, {});
+      }
+    }
     bool same = defs.size() == e.defs.size();
     for (size_t i = 0; same && i < defs.size(); ++i) same = sameShape(defs[i], e.defs[i]);
     if (!same) world_.setColliders(e.body, defs);

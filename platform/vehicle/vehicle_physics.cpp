@@ -161,11 +161,17 @@ VehicleTuning vehiclePreset(VehicleKind kind) {
 namespace {
 
 // Wheels stand on solid things only: they look through triggers, the vehicle itself and its forks.
+// It also remembers what each wheel stands on, in the order the wheels are cast, so the wheel model
+// can take a moving floor's velocity into account.
 class WheelRaycaster : public btVehicleRaycaster {
  public:
   WheelRaycaster(btDynamicsWorld* world, const btCollisionObject* chassis)
       : world_(world), chassis_(chassis) {}
   void setForks(const btCollisionObject* forks) { forks_ = forks; }
+
+  void beginWheels() { cast_ = 0; }
+  // What wheel i was last found on (null in the air).
+  const btRigidBody* ground(int i) const { return i < 4 ? ground_[i] : nullptr; }
 
   void* castRay(const btVector3& from, const btVector3& to,
                 btVehicleRaycasterResult& result) override {
@@ -181,11 +187,14 @@ class WheelRaycaster : public btVehicleRaycaster {
         return co->getUserPointer() != skip0->getUserPointer();
       }
     };
+    int wheel = cast_++;
+    if (wheel < 4) ground_[wheel] = nullptr;
     Callback cb(from, to, chassis_, forks_ ? forks_ : chassis_);
     world_->rayTest(from, to, cb);
     if (!cb.hasHit()) return nullptr;
     const btRigidBody* body = btRigidBody::upcast(cb.m_collisionObject);
     if (!body) return nullptr;
+    if (wheel < 4) ground_[wheel] = body;
     result.m_hitPointInWorld = cb.m_hitPointWorld;
     result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
     result.m_distFraction = cb.m_closestHitFraction;
@@ -196,6 +205,65 @@ class WheelRaycaster : public btVehicleRaycaster {
   btDynamicsWorld* world_;
   const btCollisionObject* chassis_;
   const btCollisionObject* forks_ = nullptr;
+  int cast_ = 0;
+  const btRigidBody* ground_[4] = {};
+};
+
+// The stock wheel model treats whatever a wheel stands on as the still world: on a rising elevator
+// the dampers fight the climb (the car sinks and bobs), and on a floor that slides or turns the
+// tyres grip the world instead of the floor, so the car slips off. Here the wheels of a vehicle on
+// a moving (kinematic) floor measure their springs and grip against that floor: the suspension is
+// re-evaluated with the floor's velocity before friction runs, and friction is resolved against
+// the floor's body, whose point velocity Bullet then uses. Dynamic floors (a pallet) stay "world":
+// the wheel model would push them with the full chassis impulse.
+class FloorAwareVehicle : public btRaycastVehicle {
+ public:
+  FloorAwareVehicle(btRigidBody* chassis, WheelRaycaster* raycaster)
+      : btRaycastVehicle(btVehicleTuning{}, chassis, raycaster), raycaster_(raycaster) {}
+
+  void updateVehicle(btScalar step) override {
+    raycaster_->beginWheels();
+    btRaycastVehicle::updateVehicle(step);
+  }
+
+  void updateFriction(btScalar step) override {
+    btRigidBody* chassis = getRigidBody();
+    btScalar mass = chassis->getInvMass() > 0 ? 1 / chassis->getInvMass() : 0;
+    for (int i = 0; i < getNumWheels(); ++i) {
+      btWheelInfo& w = getWheelInfo(i);
+      const btRigidBody* floor = raycaster_->ground(i);
+      if (!w.m_raycastInfo.m_isInContact || !floor || !floor->isKinematicObject()) continue;
+      w.m_raycastInfo.m_groundObject = const_cast<btRigidBody*>(floor);
+      const btVector3& n = w.m_raycastInfo.m_contactNormalWS;
+      btScalar along = n.dot(w.m_raycastInfo.m_wheelDirectionWS);
+      if (along >= btScalar(-0.1)) continue;  // the stock model ignores the dampers there too
+      btVector3 at = w.m_raycastInfo.m_contactPointWS;
+      btScalar floorSpeed =
+          n.dot(floor->getVelocityInLocalPoint(at - floor->getCenterOfMassPosition()));
+      if (floorSpeed == 0) continue;
+      // Same spring and damper law as the stock model, with the relative velocity.
+      auto force = [&](btScalar rel) {
+        btScalar f = w.m_suspensionStiffness *
+                     (w.getSuspensionRestLength() - w.m_raycastInfo.m_suspensionLength) *
+                     w.m_clippedInvContactDotSuspension;
+        f -= (rel < 0 ? w.m_wheelsDampingCompression : w.m_wheelsDampingRelaxation) * rel;
+        return std::max<btScalar>(0, f * mass);
+      };
+      btScalar relNow = w.m_suspensionRelativeVelocity;
+      btScalar relFloor = relNow - floorSpeed * w.m_clippedInvContactDotSuspension;
+      btScalar applied = std::min(force(relNow), w.m_maxSuspensionForce);
+      btScalar wanted = force(relFloor);
+      w.m_suspensionRelativeVelocity = relFloor;
+      w.m_wheelsSuspensionForce = wanted;
+      btScalar delta = std::min(wanted, w.m_maxSuspensionForce) - applied;
+      if (delta != 0)
+        chassis->applyImpulse(n * delta * step, at - chassis->getCenterOfMassPosition());
+    }
+    btRaycastVehicle::updateFriction(step);
+  }
+
+ private:
+  WheelRaycaster* raycaster_;
 };
 
 }  // namespace
@@ -204,12 +272,12 @@ class WheelRaycaster : public btVehicleRaycaster {
 class VehiclePhysics::Drive : public btActionInterface {
  public:
   Drive(VehiclePhysics& owner, btRigidBody* chassis, btDynamicsWorld* world)
-      : owner_(owner),
-        raycaster_(world, chassis),
-        vehicle_(btRaycastVehicle::btVehicleTuning{}, chassis, &raycaster_) {
+      : owner_(owner), raycaster_(world, chassis), vehicle_(chassis, &raycaster_) {
     vehicle_.setCoordinateSystem(0, 1, 2);
   }
   void updateAction(btCollisionWorld* world, btScalar h) override {
+    // A chassis held on its transform (the controller switched off) is not driven at all.
+    if (vehicle_.getRigidBody()->isStaticOrKinematicObject()) return;
     owner_.applyControls(h);
     vehicle_.updateAction(world, h);
   }
@@ -217,7 +285,7 @@ class VehiclePhysics::Drive : public btActionInterface {
 
   VehiclePhysics& owner_;
   WheelRaycaster raycaster_;
-  btRaycastVehicle vehicle_;
+  FloorAwareVehicle vehicle_;
 };
 
 // ---- Controller ---------------------------------------------------------------------------------

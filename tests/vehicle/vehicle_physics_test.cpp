@@ -308,3 +308,53 @@ TEST(VehiclePhysics, ForkliftForksLiftAndCarryACrate) {
   lift.setForkHeight(-1);
   EXPECT_EQ(lift.forkHeight(), tuning.forks.minHeight);
 }
+
+// A vehicle standing on a moving floor (an elevator going up, a lift deck sliding sideways, each
+// speeding up gently over a second, then steady): the wheels measure their springs and grip against
+// the floor, so the vehicle rides along, level and still relative to the floor, whether it is
+// braking gently by itself or held by the player's brake.
+TEST(VehiclePhysics, RidesAMovingFloorWithoutSinkingOrSliding) {
+  struct Case {
+    const char* name;
+    Vec3 velocity;    // of the floor, metres per second
+    bool controlled;  // player's brake held; otherwise the gentle stop of a vehicle not in use
+  };
+  const Case cases[] = {
+      {"rising", {0, 1.0f, 0}, true},
+      {"rising, not in use", {0, 1.0f, 0}, false},
+      {"sliding sideways", {1.5f, 0, 0}, true},
+      {"sliding forwards, not in use", {0, 0, 1.5f}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PhysicsWorld world;
+    BodyDef d;
+    d.kind = BodyKind::Kinematic;
+    d.pose.position = {0, -0.1f, 0};
+    d.colliders = {ColliderDef::box({3, 0.1f, 4})};
+    d.friction = 0.9f;
+    BodyHandle floor = world.addBody(d);
+    VehiclePhysics car(world, vehiclePreset(VehicleKind::Sedan), {}, kIds);
+    car.setControlEnabled(c.controlled);
+    car.setBrake(c.controlled ? 1.0f : 0.0f);
+    for (int i = 0; i < 60; ++i) world.step(kDt);  // settle on the springs
+    Vec3 start = car.pose().position;
+    Pose at = world.pose(floor);
+    float lowest = 1e9f, highest = -1e9f;
+    for (int i = 1; i <= 240; ++i) {
+      at.position = at.position + c.velocity * (kDt * std::min(1.0f, i / 60.0f));
+      world.setKinematicTarget(floor, at);
+      world.step(kDt);
+      Vec3 rel = car.pose().position - (at.position + Vec3{0, 0.1f, 0});
+      if (i > 30) {  // once the floor's start has been taken up
+        lowest = std::min(lowest, rel.y);
+        highest = std::max(highest, rel.y);
+      }
+    }
+    Vec3 rel = car.pose().position - (at.position + Vec3{0, 0.1f, 0});
+    EXPECT_NEAR(rel.y, start.y, 0.03f);
+    EXPECT_LT(highest - lowest, 0.03f) << "bobbing on the floor";
+    EXPECT_LT(std::hypot(rel.x - start.x, rel.z - start.z), 0.1f) << "slid on the floor";
+    EXPECT_NEAR(deltaAngle(0, car.pose().rotation.toEuler().y), 0.0f, 1.0f);
+  }
+}
