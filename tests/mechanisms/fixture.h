@@ -95,13 +95,16 @@ struct Scene : ::testing::Test {
   void frames(int n) {
     for (int i = 0; i < n; ++i) engine.step(1.0 / 60);
   }
-  // Holds a key for n frames, then lets go and gives the vehicle a second to stop.
+  // Holds a key for n frames, then both pedal keys (which brake) for `settle` frames.
   void drive(pf::Key k, int n, int settle = 60) {
     engine.input().queueKey(k, true);
     frames(n);
     engine.input().queueKey(k, false);
+    if (settle == 0) return;
+    engine.input().queueKey(pf::Key::Up, true);
     engine.input().queueKey(pf::Key::Down, true);
     frames(settle);
+    engine.input().queueKey(pf::Key::Up, false);
     engine.input().queueKey(pf::Key::Down, false);
     frames(1);
   }

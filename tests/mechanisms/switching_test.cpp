@@ -120,8 +120,7 @@ TEST_F(Switching, IntoTheForkliftAndBack) {
   EXPECT_FALSE(shown());
   EXPECT_EQ(playerBorder->color, pf::Color::white());
   EXPECT_EQ(switchButton->onClick.listenerCount(), 0u);
-  car->setGear(pf::Gear::Reverse);
-  drive(pf::Key::Up, 70);
+  drive(pf::Key::Down, 70);  // backs up into the zone
   EXPECT_TRUE(shown()) << "offered again after leaving and coming back";
 }
 
