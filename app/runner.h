@@ -14,8 +14,12 @@
 //                {"at": 9.0, "autopilot": true} ]}
 //
 // "autopilot" engages (true) or disengages (false) the autopilot of the level being played.
-// "at" is run time in seconds from the first frame. Unknown keys, failed clicks and failed
-// expectations are script errors: the run stops and the exit status is non-zero.
+// "at" is run time in seconds from the first frame. Each event key is a verb of one table in
+// runner.cpp (its own keys, the types they take, what it does). A script is checked whole before
+// its first frame: unknown keys, values of the wrong type or out of range are refused with the
+// event and key named (exit 2). "frames" is 1..10,000,000 (600 if absent) and "dt" more than 0 and
+// at most 1/3 s (1/60 if absent), so a run always ends. Failed clicks, calls to missing
+// operations and failed expectations stop the run as script errors (exit 1).
 #pragma once
 
 #include <functional>
@@ -44,6 +48,9 @@ struct RunHooks {
 
 // Loads and validates a script; returns "" or the error.
 std::string parseScript(const std::string& text, nlohmann::json& out);
+// Checks a parsed script's keys, types and ranges; returns "" or the first error.
+std::string validateScript(const nlohmann::json& script);
+// Plays a script; one that validateScript refuses does not run (ok false, the error set).
 RunResult runScript(pf::Engine& engine, const nlohmann::json& script, const RunHooks& hooks = {});
 void printSummary(const RunResult& r, std::ostream& out);
 

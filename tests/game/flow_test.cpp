@@ -118,13 +118,118 @@ TEST_F(GameFixture, HeadlessDemoScriptRuns) {
   EXPECT_GT(Prefs::getInt("Cash", 0), 0);
 }
 
-TEST(Runner, ScriptErrorsAreReported) {
-  nlohmann::json s;
-  EXPECT_NE(pc::parseScript("{", s), "");
-  EXPECT_NE(pc::parseScript(R"({"events": [{"at": 1, "kye": "Return"}]})", s), "");
-  EXPECT_NE(pc::parseScript(R"({"events": [{"key": "Return"}]})", s), "");
-  EXPECT_NE(pc::parseScript(R"({"events": [{"at": 0, "key": "Hyper"}]})", s), "");
-  EXPECT_EQ(pc::parseScript(R"({"frames": 5, "events": [{"at": 0, "key": "Return"}]})", s), "");
+// Every bad script is refused before its first frame with the event and the key it trips on.
+TEST(Runner, BadScriptsAreRefusedNamingTheEventAndKey) {
+  struct Case {
+    const char* script;
+    const char* error;  // a part of the message; "" = accepted
+  };
+  const Case cases[] = {
+      {"{", "not valid JSON"},
+      {"[]", "must be a JSON object"},
+      {R"({"frames": 5, "events": [{"at": 0, "key": "Return"}]})", ""},
+      {R"({"frmes": 5})", "unknown script key 'frmes'"},
+      // The script's own keys: types, and runs that would never end or step backwards.
+      {R"({"frames": "10"})", "\"frames\": must be a whole number from 1 to 10000000"},
+      {R"({"frames": -1})", "\"frames\": must be a whole number"},
+      {R"({"frames": 0})", "\"frames\""},
+      {R"({"frames": 1e30})", "\"frames\""},
+      {R"({"frames": 10.5})", "\"frames\""},
+      {R"({"frames": 20000000})", "\"frames\""},
+      {R"({"dt": 0})", "\"dt\": must be a frame time"},
+      {R"({"dt": -1})", "\"dt\""},
+      {R"({"dt": 1e30})", "\"dt\""},
+      {R"({"dt": "0.016"})", "\"dt\""},
+      {R"({"dt": 0.05})", ""},
+      {R"({"seed": -3})", "\"seed\""},
+      {R"({"seed": "x"})", "\"seed\""},
+      {R"({"seed": 1.5})", "\"seed\""},
+      {R"({"stopOnLog": 3})", "\"stopOnLog\": must be a string"},
+      {R"({"scene": ["Splash"]})", "\"scene\": must be a string"},
+      {R"({"events": {}})", "\"events\": must be an array"},
+      // Events: their time and their keys.
+      {R"({"events": [3]})", "event 0 must be an object"},
+      {R"({"events": [{"key": "Return"}]})", "event 0 needs \"at\""},
+      {R"({"events": [{"at": "1", "key": "Return"}]})", "event 0, \"at\": must be a number"},
+      {R"({"events": [{"at": -1, "key": "Return"}]})", "event 0 (at -1 s), \"at\""},
+      {R"({"events": [{"at": 1}]})", "event 0 (at 1 s) does nothing"},
+      {R"({"events": [{"at": 0, "click": "/A"}, {"at": 1, "kye": "Return"}]})",
+       "event 1 (at 1 s): unknown key 'kye'"},
+      {R"({"events": [{"at": 1, "down": true}]})", "\"down\": belongs beside \"key\""},
+      {R"({"events": [{"at": 1, "x": 3, "click": "/A"}]})", "\"x\": belongs beside \"pointer\""},
+      // Every verb with a value of the wrong type.
+      {R"({"events": [{"at": 0, "key": 5}]})", "event 0 (at 0 s), \"key\": must be a string"},
+      {R"({"events": [{"at": 0, "key": "Hyper"}]})", "\"key\": unknown key name \"Hyper\""},
+      {R"({"events": [{"at": 0, "key": "Return", "down": 1}]})", "\"down\": must be true or false"},
+      {R"({"events": [{"at": 0, "text": 7}]})", "\"text\": must be a string"},
+      {R"({"events": [{"at": 0, "timeScale": "2"}]})", "\"timeScale\": must be a number"},
+      {R"({"events": [{"at": 0, "timeScale": -1}]})", "\"timeScale\""},
+      {R"({"events": [{"at": 0, "click": true}]})", "\"click\": must be a string"},
+      {R"({"events": [{"at": 0, "pointer": "press"}]})", "\"pointer\": must be one of"},
+      {R"({"events": [{"at": 0, "pointer": "down", "x": "1"}]})", "\"x\": must be a number"},
+      {R"({"events": [{"at": 0, "pointer": "down", "y": null}]})", "\"y\": must be a number"},
+      {R"({"events": [{"at": 0, "pointer": "down", "id": 1.5}]})", "\"id\": must be a whole"},
+      {R"({"events": [{"at": 0, "pointer": "down", "id": 99}]})", "\"id\""},
+      {R"({"events": [{"at": 0, "axis": "Gas"}]})", "\"axis\": must be one of"},
+      {R"({"events": [{"at": 0, "axis": "Steer", "value": "1"}]})", "\"value\": must be a number"},
+      {R"({"events": [{"at": 0, "axis": "Steer", "value": 5}]})", "\"value\""},
+      {R"({"events": [{"at": 0, "prefs": 3}]})", "\"prefs\": must be an object"},
+      {R"({"events": [{"at": 0, "prefs": {"Cash": [1]}}]})", "\"prefs/Cash\": must be a number"},
+      {R"({"events": [{"at": 0, "prefs": {"Cash": 9999999999}}]})",
+       "\"prefs/Cash\": must be a whole"},
+      {R"({"events": [{"at": 0, "call": "str"}]})", "\"call\": must be an object"},
+      {R"({"events": [{"at": 0, "call": {"target": 1, "op": "Pause"}}]})",
+       "\"call/target\": must be a string"},
+      {R"({"events": [{"at": 0, "call": {"target": "/A"}}]})", "\"call/op\": is missing"},
+      {R"({"events": [{"at": 0, "call": {"target": "/A", "op": "P", "arg": [1]}}]})",
+       "\"call/arg\": must be true, false, a number or a string"},
+      {R"({"events": [{"at": 0, "call": {"target": "/A", "op": "P", "argh": 1}}]})",
+       "\"call/argh\": is not a key of a call"},
+      {R"({"events": [{"at": 0, "autopilot": "yes"}]})", "\"autopilot\": must be true or false"},
+      {R"({"events": [{"at": 0, "expectLog": 1}]})", "\"expectLog\": must be a string"},
+      {R"({"events": [{"at": 0, "expectScene": {}}]})", "\"expectScene\": must be a string"},
+      {R"({"events": [{"at": 0, "screenshot": 2}]})", "\"screenshot\": must be a string"},
+      {R"({"events": [{"at": 0, "screenshot": ""}]})", "\"screenshot\": needs a file name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    nlohmann::json s;
+    std::string err = pc::parseScript(c.script, s);
+    if (*c.error)
+      EXPECT_THAT(err, ::testing::HasSubstr(c.error));
+    else
+      EXPECT_EQ(err, "");
+  }
+}
+
+// What only the running game can tell stops the run as a script error, naming the event.
+TEST_F(GameFixture, RunTimeScriptErrorsStopTheRun) {
+  struct Case {
+    const char* events;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"([{"at": 0, "call": {"target": "/Canvas/Main Menu", "op": "NoSuchOp"}}])",
+       "event 0 (at 0 s), \"call\": no operation 'NoSuchOp' on /Canvas/Main Menu"},
+      {R"([{"at": 0, "call": {"target": "/Nowhere", "op": "Open"}}])", "'/Nowhere' not found"},
+      {R"([{"at": 0.5, "expectScene": "Selection"}, {"at": 0.1, "click": "/Canvas/Nothing"}])",
+       "at 0.1"},
+      {R"([{"at": 0, "screenshot": "x.png"}])", "screenshots need a window"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.events);
+    ASSERT_TRUE(engine.openScene("Selection"));
+    nlohmann::json script;
+    ASSERT_EQ(pc::parseScript(std::string(R"({"frames": 60, "events": )") + c.events + "}", script),
+              "");
+    pc::RunResult r = pc::runScript(engine, script);
+    EXPECT_FALSE(r.ok);
+    EXPECT_THAT(r.error, ::testing::HasSubstr(c.error));
+  }
+  // A script that was never checked is checked before it runs.
+  pc::RunResult r = pc::runScript(engine, nlohmann::json{{"frames", -1}});
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.frames, 0u);
 }
 
 TEST_F(GameFixture, MainMenuStoreBuysGoldWithCash) {
