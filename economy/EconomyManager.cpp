@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "game/start_order.h"
 #include "platform/engine/registry_fields.h"
 #include "platform/store/prefs.h"
 
@@ -101,7 +102,7 @@ void EconomyManager::AddTempPoints(int value) { add(TempPoints, value, nullptr);
 void EconomyManager::SubtractTempPoints(int value) { subtract(TempPoints, value, nullptr); }
 
 void EconomyManager::describe(pf::ClassBuilder<EconomyManager>& c) {
-  c.startPriority(-100);  // the wallet is read before anything that spends from it starts
+  c.startPriority(pc::StartOrder::Wallet);
   c.op("AddEarning", &EconomyManager::AddEarning);
   c.op("SubtractEarning", &EconomyManager::SubtractEarning);
   c.op("AddGold", &EconomyManager::AddGold);

@@ -2,6 +2,7 @@
 
 #include "economy/VehicleData.h"
 #include "economy/VehicleSaveFile.h"
+#include "game/start_order.h"
 #include "platform/engine/registry_fields.h"
 #include "platform/misc/log.h"
 #include "platform/store/prefs.h"
@@ -88,7 +89,7 @@ void SaveLoadVehiclesData::SetValuesToScripts() {
 }
 
 void SaveLoadVehiclesData::describe(pf::ClassBuilder<SaveLoadVehiclesData>& c) {
-  c.startPriority(-50);  // the catalogue is loaded before the garage panel reads a record
+  c.startPriority(pc::StartOrder::VehicleCatalogue);
   c.field("VehiclesParent", &SaveLoadVehiclesData::VehiclesParent);
   c.op("Load", &SaveLoadVehiclesData::Load);
   c.op("Save", &SaveLoadVehiclesData::Save);

@@ -6,6 +6,7 @@
 #include "platform/vehicle/vehicle_install.h"
 #if __has_include("platform/render/game_render.h")
 #include "platform/render/game_render.h"
+#include "platform/ui/ui_draw.h"
 #define PC_HAVE_GAME_RENDER 1
 #endif
 
@@ -21,7 +22,8 @@ void setupGame(pf::Engine& engine, const SetupOptions& opts) {
   // Tests and headless runs mix without an output device; a played game opens one.
   pf::installAudio(engine, opts.window);
 #ifdef PC_HAVE_GAME_RENDER
-  if (opts.window) pf::installRenderer(engine);
+  if (opts.window)
+    if (pf::RenderSystem* rs = pf::installRenderer(engine)) pf::drawUiWithRenderer(engine, *rs);
 #endif
 }
 

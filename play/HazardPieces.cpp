@@ -16,7 +16,7 @@
 #include <set>
 #include <string>
 
-#include "platform/scene/scene_loader.h"
+#include "platform/engine/scene_loader.h"
 #include "play/LevelTemplate.h"
 
 using nlohmann::json;

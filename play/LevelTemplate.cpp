@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/engine/registry.h"
-#include "platform/scene/scene_loader.h"
+#include "platform/engine/scene_loader.h"
 
 using nlohmann::json;
 

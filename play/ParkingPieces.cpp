@@ -17,7 +17,7 @@
 #include <string>
 
 #include "platform/engine/registry.h"
-#include "platform/scene/scene_loader.h"
+#include "platform/engine/scene_loader.h"
 
 using nlohmann::json;
 

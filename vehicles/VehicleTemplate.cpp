@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/engine/registry.h"
-#include "platform/scene/scene_loader.h"
+#include "platform/engine/scene_loader.h"
 #include "play/LevelTemplate.h"
 
 using nlohmann::json;

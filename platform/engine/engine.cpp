@@ -1,12 +1,13 @@
 #include "platform/engine/engine.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/engine/registry.h"
+#include "platform/engine/scene_loader.h"
 #include "platform/misc/log.h"
-#include "platform/scene/scene_loader.h"
 #include "platform/store/prefs.h"
 
 namespace pf {
@@ -113,7 +114,17 @@ Engine::~Engine() {
   if (g_current == this) g_current = nullptr;
 }
 
-Engine& Engine::current() { return *g_current; }
+Engine& Engine::current() {
+  // Kept in release builds too: the alternative is a null dereference somewhere in a hook.
+  if (!g_current) {
+    std::fputs(
+        "Engine::current() called with no engine alive: create a pf::Engine before using scene "
+        "objects, behaviours or their timed calls\n",
+        stderr);
+    std::abort();
+  }
+  return *g_current;
+}
 Engine* Engine::currentPtr() { return g_current; }
 
 void Engine::setTimeScale(float s) {

@@ -109,8 +109,13 @@ class Engine {
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
+  // The running engine; asserts when there is none (a behaviour used outside an engine's life).
   static Engine& current();
-  static Engine* currentPtr();
+  static Engine* currentPtr();  // null when no engine exists
+
+  // --- tuning: plain fields, set before or between frames
+  int maxFixedStepsPerFrame = 64;  // physics steps spent per frame at most; the rest is dropped
+  bool headless = true;            // no window: render passes are skipped, layout still runs
 
   // One frame; realDt is the real time since the last frame in seconds.
   void step(double realDt);
@@ -125,7 +130,6 @@ class Engine {
   void setTimeScale(float s);
   float fixedDeltaTime() const { return fixedDt_; }
   void setFixedDeltaTime(float dt);
-  int maxFixedStepsPerFrame = 64;
 
   Input& input() { return input_; }
 
@@ -176,9 +180,16 @@ class Engine {
   bool quitRequested() const { return quitRequested_; }
   void openLink(std::string_view url);
   const std::vector<std::string>& openedLinks() const { return links_; }
-  bool headless = true;
 
-  // --- used by SceneObject / Behaviour
+  // --- diagnostics
+  size_t pendingCallCount() const { return calls_.size(); }
+
+ private:
+  // The object model reports to the engine through these; game code goes through SceneObject and
+  // Behaviour (setActive, callLater, startSequence...).
+  friend class Scene;
+  friend class SceneObject;
+  friend class Behaviour;
   void structureChanged() { structureDirty_ = true; }
   void queueStart(Behaviour* b);
   void scheduleCall(Behaviour* b, std::string_view op, double delay, double interval,
@@ -190,9 +201,7 @@ class Engine {
   int runningSequences(const Behaviour* b) const;
   void retire(std::unique_ptr<SceneObject> obj);
   void retire(std::unique_ptr<Behaviour> b);
-  size_t pendingCallCount() const { return calls_.size(); }
 
- private:
   struct TimedCall {
     Ref<Behaviour> target;
     std::string op;

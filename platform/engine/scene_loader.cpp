@@ -1,4 +1,4 @@
-#include "platform/scene/scene_loader.h"
+#include "platform/engine/scene_loader.h"
 
 #include <fstream>
 #include <map>

@@ -1,6 +1,6 @@
-// How the game executable hooks the renderer into its engine. Kept inline on purpose: it is
-// compiled where the game sets itself up, which sees the UI system too, so the renderer's library
-// never has to depend on the UI's (the UI already depends on the renderer's 2D layer).
+// How the game executable hooks the renderer into its engine. The UI draws through the renderer
+// from its own side (platform/ui/ui_draw.h): the UI depends on the renderer's 2D layer, never the
+// other way round.
 #pragma once
 
 #include <string>
@@ -9,30 +9,10 @@
 #include "platform/render/render_system.h"
 #include "platform/render/window.h"
 
-#if __has_include("platform/ui/ui_system.h") && __has_include("platform/ui/ui_draw.h")
-#include "platform/ui/ui_draw.h"
-#include "platform/ui/ui_system.h"
-#define PF_GAME_RENDER_HAS_UI 1
-#endif
-
 namespace pf {
 
-// Adds the render system to an engine whose window (GL context) is open, and lets the UI system's
-// draw list reach the renderer's canvas; labels then measure with the renderer's fonts.
-inline RenderSystem* installRenderer(Engine& engine) {
-  RenderSystem* rs = installRenderSystem(engine);
-#ifdef PF_GAME_RENDER_HAS_UI
-  if (rs)
-    if (UiSystem* ui = engine.system<UiSystem>()) {
-      useRendererTextMetrics();
-      ui->onDraw = [rs](const UiDrawList& list) {
-        rs->canvas().begin(list.canvasSize, rs->frameWidth(), rs->frameHeight());
-        drawUiList(list, rs->canvas());
-      };
-    }
-#endif
-  return rs;
-}
+// Adds the render system to an engine whose window (GL context) is open.
+inline RenderSystem* installRenderer(Engine& engine) { return installRenderSystem(engine); }
 
 // Saves the frame just drawn (call after the engine step, before the window swaps) as a PNG.
 inline bool saveScreenshot(Window& window, const std::string& file) {

@@ -5,7 +5,9 @@
 #include "platform/ui/ui_draw.h"
 
 #include "platform/render/canvas.h"
+#include "platform/render/render_system.h"
 #include "platform/ui/text_measure.h"
+#include "platform/ui/ui_system.h"
 
 namespace pf {
 
@@ -24,6 +26,17 @@ class RendererTextMeasurer : public TextMeasurer {
 void useRendererTextMetrics() {
   static const RendererTextMeasurer measurer;
   setTextMeasurer(&measurer);
+}
+
+void drawUiWithRenderer(Engine& engine, RenderSystem& rs) {
+  UiSystem* ui = engine.system<UiSystem>();
+  if (!ui) return;
+  useRendererTextMetrics();
+  RenderSystem* r = &rs;
+  ui->onDraw = [r](const UiDrawList& list) {
+    r->canvas().begin(list.canvasSize, r->frameWidth(), r->frameHeight());
+    drawUiList(list, r->canvas());
+  };
 }
 
 void drawUiList(const UiDrawList& list, Canvas2D& canvas) {

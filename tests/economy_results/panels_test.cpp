@@ -5,7 +5,7 @@
 
 #include "economy/EconomyManager.h"
 #include "fixture.h"
-#include "platform/scene/scene_loader.h"
+#include "platform/engine/scene_loader.h"
 #include "platform/store/prefs.h"
 #include "platform/ui/controls.h"
 #include "play/GameManager.h"

@@ -1,7 +1,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/scene/scene_loader.h"
+#include "platform/engine/scene_loader.h"
 #include "recorder.h"
 
 using namespace test;

@@ -166,3 +166,7 @@ TEST_F(EngineFixture, PhysicsStepsFollowScaledTime) {
   frames(60);
   EXPECT_NEAR(counter->steps, 75, 1);
 }
+
+TEST(EngineDeathTest, CurrentWithoutAnEngineSaysWhatWasForgotten) {
+  EXPECT_DEATH(pf::Engine::current(), "no engine alive");
+}

@@ -1,7 +1,7 @@
 #include <filesystem>
 
 #include "fixture.h"
-#include "platform/scene/scene_loader.h"
+#include "platform/engine/scene_loader.h"
 
 // Every shipped scene and level loads without a single validation error.
 TEST_F(GameFixture, EveryShippedSceneLoadsCleanly) {

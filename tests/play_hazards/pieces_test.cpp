@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/scene/scene_loader.h"
+#include "platform/engine/scene_loader.h"
 #include "play/FinishLine.h"
 #include "play_fixture.h"
 

@@ -7,7 +7,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/misc/log.h"
-#include "platform/scene/scene_loader.h"
+#include "platform/engine/scene_loader.h"
 #include "platform/ui/controls.h"
 #include "play/Task.h"
 #include "play/TaskManager.h"

@@ -9,6 +9,7 @@
 #include "platform/render/game_render.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/text_measure.h"
+#include "platform/ui/ui_draw.h"
 #include "platform/ui/ui_system.h"
 
 using namespace pf;
@@ -37,6 +38,7 @@ class EngineGl : public ::testing::Test {
     installUi(engine);
     rs = installRenderer(engine);
     ASSERT_TRUE(rs);
+    drawUiWithRenderer(engine, *rs);
     // A grey floor, a red box 5 m ahead of a camera at eye height.
     floor = engine.createObject("Floor");
     auto* f = floor->addBehaviour<MeshRenderer>();

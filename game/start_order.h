@@ -1,0 +1,13 @@
+// The start pass runs lower numbers first, then hierarchy order. Only classes that others read in
+// their own start hook are listed; every other class starts at Default.
+#pragma once
+
+namespace pc::StartOrder {
+
+// The wallet is read before anything that spends from it starts.
+inline constexpr int Wallet = -100;
+// The vehicle catalogue is loaded before the garage panel reads a record.
+inline constexpr int VehicleCatalogue = -50;
+inline constexpr int Default = 0;
+
+}  // namespace pc::StartOrder
