@@ -20,8 +20,9 @@ void VehicleInfo::describeRecord(pf::RecordBuilder<VehicleInfo>& b) {
 }
 
 void VehicleData::ChangeColor(pf::Color color) {
-  if (!bodyMaterial) return;
-  for (auto& b : bodyMaterial->behaviours()) {
+  pf::SceneObject* body = bodyMaterial ? bodyMaterial.get() : objectPtr();
+  if (!body) return;
+  for (auto& b : body->behaviours()) {
     if (b->removed()) continue;
     const pf::OpInfo* op = b->classInfo().op("SetColor");
     if (op && op->argKind == pf::Arg::Kind::Color) op->call(*b, pf::Arg::ofColor(color));

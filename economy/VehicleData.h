@@ -13,7 +13,7 @@ class VehicleData : public pf::Behaviour {
  public:
   std::string VehicleDetailImage;  // sprite shown in the garage's detail panel
   // The body paint that recolouring changes: an object whose renderer has a "SetColor" operation
-  // (colour argument). Optional.
+  // (colour argument). Unset: the renderers on this vehicle's own object.
   pf::Ref<pf::SceneObject> bodyMaterial;
   std::shared_ptr<VehicleInfo> info;  // the authored record until a save file is loaded
 

@@ -1,0 +1,250 @@
+// The level grid: pages of buttons built from the play scene's level list, locks from
+// "UnlockedLevels", the page of the selected level, the page arrows and starting a level.
+#include <gmock/gmock.h>
+
+#include "fixture.h"
+#include "frontend/Level.h"
+#include "frontend/LevelSelection.h"
+#include "frontend/LevelsPageController.h"
+#include "frontend/PageScript.h"
+
+using frontend_test::Front;
+using pf::Prefs;
+
+namespace {
+
+struct Grid : Front {
+  // A play scene of `levels` empty levels and a menu scene holding only the level grid.
+  void build(int levels, int perPage = 10) {
+    std::string kids;
+    for (int i = 1; i <= levels; ++i)
+      kids += std::string(i > 1 ? "," : "") + R"({"name": "L)" + std::to_string(i) + "\"}";
+    write("scenes/gameplay.json",
+          R"({"objects": [{"name": "Levels", "children": [)" + kids + "]}]}");
+    write("scenes/selection.json", R"({"objects": [
+      {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "RectTransform"}], "children": [
+        {"name": "Level Selection", "active": false, "components": [{"type": "RectTransform"},
+          {"type": "LevelSelection", "selectionManager": "/Manager",
+           "levelPageController": "./Pages"}],
+         "children": [
+          {"template": "LevelPages", "name": "Pages", "levelsOnEachPage": )" +
+                                       std::to_string(perPage) + R"(,
+           "levelSelection": "/Canvas/Level Selection",
+           "nextPageButton": "../Next", "priviousPageButton": "../Previous"},
+          {"name": "Next", "components": [{"type": "RectTransform"}, {"type": "Button"}]},
+          {"name": "Previous", "components": [{"type": "RectTransform"}, {"type": "Button"}]}]}]},
+      {"name": "Manager", "components": [{"type": "SelectionManager",
+        "levelSelection": "/Canvas/Level Selection"}]}]})");
+  }
+  void open(int levels, int perPage = 10) {
+    build(levels, perPage);
+    bootWritten();
+    Prefs::setString("State", "LevelSelection");
+  }
+  void start() {
+    ASSERT_TRUE(engine->openScene("Selection"));
+    frames(2);
+    ls = find("Canvas/Level Selection")->get<LevelSelection>();
+    pc = find("Canvas/Level Selection/Pages")->get<LevelsPageController>();
+    ASSERT_TRUE(ls && pc);
+  }
+  std::string button(int level) {
+    return "Canvas/Level Selection/Pages/Page " + std::to_string((level - 1) / 10 + 1) + "/Level " +
+           std::to_string(level);
+  }
+  // The page showing, 0-based (-1: none, or more than one).
+  int pageShown() {
+    int shown = -1, count = 0;
+    for (size_t i = 0; i < pc->object().childCount(); ++i)
+      if (pc->object().child(i)->activeSelf()) shown = int(i), ++count;
+    return count == 1 ? shown : -1;
+  }
+  bool arrows(bool previous, bool next) {
+    return active("Canvas/Level Selection/Previous") == previous &&
+           active("Canvas/Level Selection/Next") == next;
+  }
+  LevelSelection* ls = nullptr;
+  LevelsPageController* pc = nullptr;
+};
+
+TEST_F(Grid, ButtonsFollowTheLevelsOfPlayAndUnlockUpToTheStoredCount) {
+  struct Row {
+    const char* name;
+    int levels;
+    int stored;  // 0: nothing stored (fresh install)
+    int unlocked, page;
+  };
+  const Row rows[] = {
+      {"fresh install", 40, 0, 1, 0},
+      {"five of forty", 40, 5, 5, 0},
+      {"the first of page two", 40, 11, 11, 1},
+      {"all forty", 40, 40, 40, 3},
+      {"stored zero is read as one", 40, -100, 1, 0},
+      {"stored past the grid is read as its size", 40, 99, 40, 3},
+      {"a grid of the play scene's twelve", 12, 7, 7, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TearDown();
+    SetUp();
+    open(r.levels);
+    if (r.stored) Prefs::setInt("UnlockedLevels", r.stored == -100 ? 0 : r.stored);
+    start();
+    ASSERT_EQ(int(ls->Levels.size()), r.levels);
+    EXPECT_EQ(pc->numberOfPages, (r.levels + 9) / 10);
+    for (int i = 0; i < r.levels; ++i) {
+      pf::SceneObject* b = ls->Levels[size_t(i)].get();
+      ASSERT_TRUE(b);
+      EXPECT_EQ(b->name(), "Level " + std::to_string(i + 1));
+      EXPECT_EQ(b->get<Level>()->levelNo, i + 1);
+      EXPECT_EQ(b->get<Level>()->Locked, i >= r.unlocked) << i;
+    }
+    EXPECT_EQ(ls->UnlockedLevels, r.unlocked);
+    EXPECT_EQ(ls->SelectedLevel, r.unlocked);  // the highest unlocked level starts selected
+    EXPECT_EQ(pageShown(), r.page);
+    // Badges on the page showing: numbered, and on exactly the locked buttons.
+    for (int no = r.page * 10 + 1; no <= std::min(r.levels, r.page * 10 + 10); ++no) {
+      EXPECT_EQ(active(button(no) + "/Lock"), no > r.unlocked) << no;
+      EXPECT_EQ(find(button(no) + "/Number")->get<pf::Text>()->text, std::to_string(no));
+    }
+    // The store keeps what it held; only the value used is clamped.
+    if (r.stored) EXPECT_EQ(Prefs::getInt("UnlockedLevels", 0), r.stored == -100 ? 0 : r.stored);
+  }
+}
+
+TEST_F(Grid, ReturnOnPressStartsTheSelectedLevelALockedTouchOnlySelects) {
+  open(40);
+  Prefs::setInt("UnlockedLevels", 5);
+  Prefs::setInt("Level", 2);
+  start();
+  // A locked touch selects (and would change the page) but starts nothing; Return then does
+  // nothing.
+  click(button(7));
+  EXPECT_EQ(ls->SelectedLevel, 7);
+  key(pf::Key::Return, true);
+  key(pf::Key::Return, false);
+  frames(1);
+  EXPECT_EQ(engine->scene().name(), "Selection");
+  EXPECT_EQ(Prefs::getInt("Level", 0), 2);
+  // Touching locked 23 (on page three, shown by the arrows) selects it and keeps its page.
+  pc->NextPage();
+  pc->NextPage();
+  click(button(23));
+  EXPECT_EQ(pageShown(), 2);
+  // An unlocked touch starts at once.
+  pc->PreviousPage();
+  pc->PreviousPage();
+  click(button(3));
+  frames(1);
+  EXPECT_EQ(Prefs::getInt("Level", 0), 3);
+  EXPECT_EQ(engine->scene().name(), "Game Play");
+}
+
+TEST_F(Grid, ReturnActsOnTheKeyPress) {
+  open(40);
+  Prefs::setInt("UnlockedLevels", 5);
+  start();
+  engine->input().queueKey(pf::Key::Return, true);
+  frames(2);
+  EXPECT_EQ(Prefs::getInt("Level", 0), 5);
+  EXPECT_EQ(engine->scene().name(), "Game Play");
+}
+
+TEST_F(Grid, PageArrowsAtTheEndsAndInBetween) {
+  open(40);
+  start();
+  EXPECT_TRUE(arrows(false, true));
+  click("Canvas/Level Selection/Next");
+  EXPECT_EQ(pageShown(), 1);
+  EXPECT_TRUE(arrows(true, true));
+  click("Canvas/Level Selection/Next");
+  click("Canvas/Level Selection/Next");
+  EXPECT_EQ(pageShown(), 3);
+  EXPECT_TRUE(arrows(true, false));
+  pc->NextPage();  // on the last page: nothing
+  EXPECT_EQ(pc->selectedPageIndex, 3);
+  for (int i = 0; i < 3; ++i) click("Canvas/Level Selection/Previous");
+  EXPECT_EQ(pageShown(), 0);
+  EXPECT_TRUE(arrows(false, true));
+  pc->PreviousPage();  // on the first page: nothing
+  EXPECT_EQ(pc->selectedPageIndex, 0);
+  // A level that ends a page belongs to that page.
+  pf::Log::clear();
+  ls->Select(ls->Levels[9]->get<Level>());
+  EXPECT_THAT(pf::Log::lines().size(), 2u);
+  EXPECT_TRUE(pf::Log::contains("Page Selection Index = 1"));
+  EXPECT_TRUE(pf::Log::contains(" Remainder Index = 0"));
+  EXPECT_EQ(pageShown(), 0);
+  ls->Select(ls->Levels[39]->get<Level>());
+  EXPECT_EQ(pageShown(), 3);
+  ls->Select(ls->Levels[10]->get<Level>());
+  EXPECT_EQ(pageShown(), 1);
+}
+
+TEST_F(Grid, ASinglePageKeepsThePreviousArrowAndHidesTheNext) {
+  open(5);
+  start();
+  EXPECT_EQ(pc->numberOfPages, 1);
+  EXPECT_TRUE(arrows(true, false));
+  click("Canvas/Level Selection/Previous");
+  EXPECT_EQ(pageShown(), 0);
+  EXPECT_TRUE(arrows(true, false));
+}
+
+TEST_F(Grid, PageIndexesOutsideThePagesAreClampedAndNoPagesIsNothing) {
+  open(40);
+  start();
+  pc->SelectLevel(0);  // q 0, r 0 would be page -1
+  EXPECT_EQ(pageShown(), 0);
+  pc->SelectLevel(95);  // beyond the last page
+  EXPECT_EQ(pageShown(), 3);
+  EXPECT_EQ(pc->selectedPageIndex, 3);
+  pc->levelsOnEachPage = 0;  // would divide by zero: no change, no log
+  pf::Log::clear();
+  pc->SelectLevel(5);
+  EXPECT_EQ(pageShown(), 3);
+  EXPECT_TRUE(pf::Log::lines().empty());
+
+  // A controller with no pages and a panel with no buttons: every operation is harmless.
+  pf::SceneObject* empty = engine->createObject("Empty Pages");
+  auto* bare = empty->addBehaviour<LevelsPageController>();
+  auto* panel = engine->createObject("Empty Panel")->addBehaviour<LevelSelection>();
+  bare->levelSelection = panel;
+  panel->levelPageController = bare;
+  bare->PopulatePages();
+  bare->PopulateLevels();
+  bare->SelectLevel(3);
+  bare->SelectPage(0);
+  bare->NextPage();
+  bare->PreviousPage();
+  bare->UpdateUI();
+  frames(2);  // the panel's start hook with an empty level list
+  EXPECT_TRUE(panel->Levels.empty());
+  EXPECT_EQ(bare->numberOfPages, 0);
+  panel->Next();
+  EXPECT_EQ(engine->scene().name(), "Selection");
+
+  // The plain page flipper, with no pages and with three.
+  auto* flip = engine->createObject("Flip")->addBehaviour<PageScript>();
+  pf::SceneObject* parent = engine->createObject("Flip Pages");
+  flip->PageParent = parent;
+  flip->leftButton = engine->createObject("Left");
+  flip->rightButton = engine->createObject("Right");
+  frames(1);
+  EXPECT_FALSE(flip->leftButton->activeSelf());
+  EXPECT_FALSE(flip->rightButton->activeSelf());
+  flip->RightArrowButton();
+  flip->LeftArrowButton();
+  EXPECT_EQ(flip->selectedPage, 0);
+  for (int i = 0; i < 3; ++i) parent->createChild("Page");
+  flip->onStart();
+  flip->RightArrowButton();
+  EXPECT_TRUE(flip->leftButton->activeSelf() && flip->rightButton->activeSelf());
+  flip->RightArrowButton();
+  flip->RightArrowButton();
+  EXPECT_EQ(flip->selectedPage, 2);
+  EXPECT_TRUE(parent->child(2)->activeSelf() && !parent->child(1)->activeSelf());
+  EXPECT_FALSE(flip->rightButton->activeSelf());
+}
+
+}  // namespace
