@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "platform/scene/scene_loader.h"
+#include "platform/engine/scene_loader.h"
 #include "platform/store/prefs.h"
 
 using nlohmann::json;
