@@ -1,5 +1,7 @@
 #include "play/CameraHandler.h"
 
+#include <cmath>
+
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
 
@@ -64,6 +66,15 @@ void CameraHandler::ShowHurdle(pf::SceneObject* hurdle) {
   if (orbitCam) {
     orbitCam->setTarget(hurdle);
     orbitCam->setDistance(5);  // stays for any later overview
+    // Start beside the crash, a quarter turn from the line between the hurdle and the car, and
+    // well above the roof: the car and the hurdle are both in frame from the first frame (from
+    // where the overview left the camera it could sit in the car's roof).
+    if (hurdle && gameManager && gameManager->vehicle) {
+      pf::Vec3 d = gameManager->vehicle->transform().position() - hurdle->transform().position();
+      float towardsCar = std::atan2(-d.x, -d.z) * 180.0f / 3.14159265f;
+      orbitCam->yaw = towardsCar + 90;
+    }
+    orbitCam->pitch = 35;
   }
   if (cameraDragControl) cameraDragControl->setActive(false);
   if (orbitCam) orbitCam->object().setActive(true);

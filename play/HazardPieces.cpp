@@ -131,8 +131,16 @@ json expandGameOverZone(const json& node, const std::string&, std::string& error
                     : 0.5f;
     json plane = size;
     if (plane.is_array() && plane.size() == 3) plane[1] = 0;
-    out["children"] = json::array({level::prop(
-        "Surface", level::vec(0, top, 0), level::vec(0, 0, 0), plane, "#1f6fa8", "plane", false)});
+    // The water lies level with the road, so a car rolls out over it on its wheels: the zone
+    // reaches above the surface and catches the car's body as soon as it is over the water.
+    json above = plane;
+    if (above.is_array() && above.size() == 3) above[1] = 1.5f;
+    out["children"] =
+        json::array({level::prop("Surface", level::vec(0, top, 0), level::vec(0, 0, 0), plane,
+                                 "#1f6fa8", "plane", false),
+                     tagged(level::trigger("Above Surface", level::vec(0, top + 0.75f, 0),
+                                           level::vec(0, 0, 0), above, json::array()),
+                            "GameOver")});
   }
   return out;
 }
