@@ -5,6 +5,9 @@
 
 #include "economy/EconomyManager.h"
 #include "economy/VehicleData.h"
+#include "economy/VehicleUnlock.h"
+#include "economy/VehicleUpgrade.h"
+#include "frontend/ChangeVehicleColor.h"
 #include "frontend/SelectionManager.h"
 #include "frontend/VehicleDetail.h"
 #include "platform/engine/registry_fields.h"
@@ -40,14 +43,29 @@ void VehicleSelection::onStart() {
   UpdateUI();
 }
 
+bool VehicleSelection::dialogueOpen() const {
+  auto open = [](const pf::Ref<pf::SceneObject>& o) { return o && o->activeInHierarchy(); };
+  if (auto* u = get<VehicleUnlock>())
+    if (open(u->InsufficentCashDialogue) || open(u->UnlockVehicleConfirmationDialogue)) return true;
+  if (auto* u = get<VehicleUpgrade>())
+    if (open(u->InsufficentGoldDialogue) || open(u->UpgradekVehicleConfirmationDialogue) ||
+        open(u->UnlockVehicleDialogue))
+      return true;
+  if (auto* c = get<ChangeVehicleColor>())
+    if (open(c->changeColorDialogue)) return true;
+  return false;
+}
+
 void VehicleSelection::onFrame() {
+  if (Vehicle) Vehicle->transform().rotate({0, turnSpeed * pf::Engine::current().frameTime(), 0});
+  // A dialogue of the garage on screen has the player's attention: the keys wait until it closes.
+  if (dialogueOpen()) return;
   auto& in = pf::Engine::current().input();
   if (in.keyUp(pf::Key::Left)) LeftArrowButton();
   if (in.keyUp(pf::Key::Right)) RightArrowButton();
   // Return goes on without storing "Vehicle", locked or not; Select is the button that stores.
   if (in.keyUp(pf::Key::Return) && selectionManager) selectionManager->ShowLevelSelection();
   if (in.keyUp(pf::Key::Escape) && selectionManager) selectionManager->ShowMainMenu();
-  if (Vehicle) Vehicle->transform().rotate({0, turnSpeed * pf::Engine::current().frameTime(), 0});
 }
 
 void VehicleSelection::showOnly(int index) {
@@ -76,7 +94,7 @@ void VehicleSelection::frameVehicle() {
   }
   // The vehicle turns, so its longest side decides how far back the camera stands.
   float extent = std::max({size.x, size.y, size.z});
-  float distance = baseDistance_ * std::max(1.0f, extent / 4.6f);
+  float distance = baseDistance_ * std::max(1.0f, extent / 5.2f);
   pf::Vec3 target{0, size.y * 0.35f, 0};
   cam.setPosition(target + cameraDirection_ * distance);
   cam.lookAt(target);

@@ -44,6 +44,7 @@ class VehicleSelection : public pf::Behaviour {
 
  private:
   void showOnly(int index);
+  bool dialogueOpen() const;
   void frameVehicle();
   pf::Vec3 cameraDirection_{0, 0, 0};  // unit vector from the floor to the camera, as authored
   float baseDistance_ = 0;

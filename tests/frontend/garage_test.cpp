@@ -157,6 +157,7 @@ TEST_F(Garage, AConfirmationIsCarriedOutOnceAndOnlyWhileItHolds) {
   EXPECT_TRUE(saved(2).VehicleLocked);
   // Unlocking an owned vehicle is ignored without a dialogue.
   frames(12);
+  EXPECT_FALSE(dialogueOpen("Unlock Confirmation"));
   unlock->UnlockVehicle(vs->Vehicles[0]->get<VehicleData>());
   EXPECT_FALSE(dialogueOpen("Unlock Confirmation") || dialogueOpen("Insufficent Cash"));
 }
@@ -194,6 +195,12 @@ TEST_F(Garage, UpgradeRefusalsTooLittleGoldAndALockedVehicle) {
   record(0).UpgradePrice = 2;
   upgrade->UpgradeVehicleOnShow();
   EXPECT_TRUE(dialogueOpen("Insufficent Gold"));
+  key(pf::Key::Right, true);  // the garage's keys wait while a dialogue is up
+  key(pf::Key::Right, false);
+  key(pf::Key::Escape, true);
+  key(pf::Key::Escape, false);
+  EXPECT_EQ(vs->selectedVehicle, 0);
+  EXPECT_TRUE(active(kPanel));
   EXPECT_FALSE(dialogueOpen("Upgrade Confirmation"));
   upgrade->UpgradeVehicleConfirmed();
   EXPECT_EQ(record(0).UpgradeNo, 0);
