@@ -248,3 +248,23 @@ TEST_F(Grid, PageIndexesOutsideThePagesAreClampedAndNoPagesIsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped menu: one button per level of the shipped play scene, whatever their number.
+TEST_F(Front, TheShippedGridHasAButtonForEveryLevelOfPlay) {
+  bootShipped();
+  Prefs::setString("State", "LevelSelection");
+  ASSERT_TRUE(engine->openScene("Selection"));
+  frames(2);
+  auto* ls = find("Canvas/Level Selection")->get<LevelSelection>();
+  ASSERT_TRUE(ls && ls->started());
+  size_t buttons = ls->Levels.size();
+  ASSERT_TRUE(engine->openScene("Game Play"));
+  pf::SceneObject* levels = find("Levels");
+  ASSERT_TRUE(levels);
+  EXPECT_EQ(buttons, levels->childCount());
+  EXPECT_GE(buttons, 5u);
+}
+
+}  // namespace
