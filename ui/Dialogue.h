@@ -3,10 +3,17 @@
 // the panel animationSpeed seconds (scaled time) later, which leaves the closing animation time to
 // play.
 //
-// Until panels get authored clips, a set transition object stands for a small scale animation of
-// the panel's RectTransform: it grows from closedScale to 1 when shown and shrinks back when
-// hidden, over animationSpeed seconds of scaled time. A panel with no transitions is shown and
-// hidden plainly.
+// A transition is an object whose activation plays its animation: a ClipPlayer on it with
+// "playOnActivate" naming its clip, whose tracks pose the panel's parts. The panels of this game
+// use
+//
+//   {"name": "Show Transition", "active": false, "components": [{"type": "ClipPlayer",
+//     "unscaledTime": true, "playOnActivate": "Dialogue Open", "clips": [{"name": "Dialogue Open",
+//     "tracks": [{"target": "../Card", "property": "scale", "ease": "out",
+//                 "keys": [[0, 0.85, 0.85, 1], [0.15, 1, 1, 1]]}, ...]}]}]}
+//
+// with the opening on real time (a panel opened while the game is paused opens) and the closing
+// on scaled time, in step with the scaled delay of the hide. Either transition may be left unset.
 #pragma once
 
 #include "platform/engine/object.h"
@@ -16,21 +23,10 @@ class Dialogue : public pf::Behaviour {
   pf::Ref<pf::SceneObject> HideTransition;
   pf::Ref<pf::SceneObject> ShowTransition;
   float animationSpeed = 0.1f;
-  float closedScale = 0.85f;
 
   void ShowDialogue();
   void HideDialogue();
   void setDefault();
 
-  void onFrame() override;
   static void describe(pf::ClassBuilder<Dialogue>& c);
-
- private:
-  struct Tween {
-    bool running = false;
-    float from = 1, to = 1, elapsed = 0;
-  } tween_;
-  void startTween(float from, float to);
-  void applyScale(float s);
-  float currentScale() const;
 };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/engine/clip_player.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/scene_loader.h"
 #include "platform/misc/log.h"
@@ -96,6 +97,8 @@ Engine::Engine(EngineOptions opts) : opts_(std::move(opts)) {
   scene_->live_ = true;
   persistent_ = std::make_unique<Scene>("(persistent)");
   persistent_->live_ = true;
+  // Clip animations are part of every frame (phase 8), whatever else is installed.
+  addSystem(std::make_unique<ClipSystem>());
 }
 
 Engine::~Engine() {

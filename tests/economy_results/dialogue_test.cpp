@@ -1,5 +1,5 @@
-// Opening and closing panels: which objects are active when, the delayed hide in scaled time, and
-// the scale animation that stands in for the transitions.
+// Opening and closing panels: which objects are active when and the delayed hide in scaled time.
+// The transitions' own animations are played by the shipped panels (panels_test.cpp).
 #include "ui/Dialogue.h"
 #include "fixture.h"
 #include "platform/ui/controls.h"
@@ -99,24 +99,4 @@ TEST_F(DialogueTest, AClosingPanelStaysOnScreenWhilePaused) {
   engine->setTimeScale(1);
   frames(7);
   EXPECT_FALSE(p.root->activeSelf());
-}
-
-TEST_F(DialogueTest, TransitionsGrowThePanelOpenAndShrinkItClosed) {
-  Panel p = panel(true, true, 0.25f);
-  p.dialogue->ShowDialogue();
-  EXPECT_FLOAT_EQ(p.rect->scale.x, p.dialogue->closedScale);
-  frames(8);  // about halfway
-  float mid = p.rect->scale.x;
-  EXPECT_GT(mid, p.dialogue->closedScale);
-  EXPECT_LT(mid, 1.0f);
-  frames(10);
-  EXPECT_FLOAT_EQ(p.rect->scale.x, 1.0f);
-  EXPECT_FLOAT_EQ(p.rect->scale.y, 1.0f);
-
-  p.dialogue->HideDialogue();
-  frames(14);  // still closing
-  EXPECT_LT(p.rect->scale.x, 1.0f);
-  frames(2);
-  EXPECT_FALSE(p.root->activeSelf());
-  EXPECT_FLOAT_EQ(p.rect->scale.x, 1.0f) << "a closed panel is left at its normal size";
 }

@@ -131,3 +131,41 @@ TEST_F(PanelsTest, StoreBuysGoldOrSaysThereIsTooLittleCash) {
   frames(12);
   EXPECT_FALSE(at("/Canvas/Store")->activeSelf());
 }
+
+// The store's transitions: the opening clip runs on real time, so the store opens while the game
+// is paused; the closing clip and the hide delay run on scaled time, so a store closed while
+// paused stays on screen as it was until time runs again.
+TEST_F(PanelsTest, StoreOpensWhilePausedAndItsClosingWaitsForTime) {
+  ASSERT_TRUE(engine->openScene("Panels"));
+  pf::SceneObject* store = at("/Canvas/Store");
+  pf::SceneObject* card = at("/Canvas/Store/Card");
+  auto* backdrop = store->get<pf::Image>();
+  frames(1);
+  engine->setTimeScale(0);
+  store->get<Dialogue>()->ShowDialogue();
+  EXPECT_FLOAT_EQ(card->transform().localScale().x, 0.85f);
+  EXPECT_FLOAT_EQ(backdrop->color.a, 0);
+  frames(5);
+  float mid = card->transform().localScale().x;
+  EXPECT_GT(mid, 0.85f);
+  EXPECT_LT(mid, 1.0f);
+  frames(5);  // past the 0.15 s clip
+  EXPECT_FLOAT_EQ(card->transform().localScale().x, 1);
+  EXPECT_NEAR(backdrop->color.a, 0.69f, 1e-3);
+
+  store->get<Dialogue>()->HideDialogue();
+  frames(60);
+  EXPECT_TRUE(store->activeSelf());
+  EXPECT_FLOAT_EQ(card->transform().localScale().x, 1) << "paused: the closing clip holds";
+  engine->setTimeScale(1);
+  frames(5);
+  EXPECT_LT(card->transform().localScale().x, 1);
+  EXPECT_TRUE(store->activeSelf());
+  frames(5);
+  EXPECT_FALSE(store->activeSelf());
+
+  store->get<Dialogue>()->ShowDialogue();  // opens again from its closed pose
+  EXPECT_FLOAT_EQ(card->transform().localScale().x, 0.85f);
+  frames(10);
+  EXPECT_FLOAT_EQ(card->transform().localScale().x, 1);
+}
