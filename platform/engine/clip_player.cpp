@@ -290,6 +290,10 @@ void readTrack(ClipTrack& tr, const nlohmann::json& j, LoadContext& ctx) {
     if (j["target"].is_null()) tr.hasTarget = false;
   }
   ctx.where = base + "/keys";
+  if (!ok) {  // the keys' size depends on the property
+    ctx.where = base;
+    return;
+  }
   if (!j.contains("keys") || !j["keys"].is_array() || j["keys"].empty()) {
     ctx.error("a track needs \"keys\": a list of [time, value...]");
     ctx.where = base;
