@@ -7,6 +7,7 @@
 //   parking save dump FILE | save write FILE   look into / write a vehicle save file
 // Common: --data-dir DIR (persistent data folder), --content DIR, --seed N, --size WxH (window),
 //         --fps N (frame cap in a window; default the display's refresh rate, 0 = uncapped)
+// Ads: --ads FILE (ad settings, JSON), --ad KEY=VALUE (one setting; see platform/ads/ad_config.h)
 #include <SDL.h>
 
 #include <chrono>
@@ -24,6 +25,8 @@
 
 #include "app/runner.h"
 #include "game/setup.h"
+#include "platform/ads/ad_config.h"
+#include "platform/ads/ads_system.h"
 #include "platform/misc/log.h"
 #include "platform/misc/random.h"
 #ifdef PC_HAVE_RENDER
@@ -56,6 +59,7 @@ int usage(const char* msg) {
             << "usage: parking [--headless] [--script FILE] [--screenshot FILE --frames N] "
                "[--data-dir DIR]\n"
             << "               [--content DIR] [--seed N] [--size WIDTHxHEIGHT] [--fps N]\n"
+            << "               [--ads FILE] [--ad KEY=VALUE]\n"
             << "       parking save dump FILE | parking save write FILE\n";
   return 2;
 }
@@ -257,6 +261,12 @@ int main(int argc, char** argv) {
     else if (args[i] == "--seed") {
       a.seed = std::strtoull(value("--seed").c_str(), nullptr, 10);
       a.seedGiven = true;
+    } else if (args[i] == "--ads") {
+      for (auto& e : pf::ads::loadSettingsFile(pf::ads::runAdSettings(), value("--ads")))
+        return usage(e.c_str());
+    } else if (args[i] == "--ad") {
+      if (std::string e = pf::ads::applyOption(pf::ads::runAdSettings(), value("--ad")); !e.empty())
+        return usage(e.c_str());
     } else
       return usage(("unknown argument " + args[i]).c_str());
   }

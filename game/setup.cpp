@@ -1,5 +1,6 @@
 #include "game/setup.h"
 
+#include "platform/ads/ads_system.h"
 #include "platform/audio/sound.h"
 #include "platform/ui/ui_system.h"
 
@@ -21,6 +22,8 @@ void setupGame(pf::Engine& engine, const SetupOptions& opts) {
   pf::installUi(engine);
   // Tests and headless runs mix without an output device; a played game opens one.
   pf::installAudio(engine, opts.window);
+  // The simulated ad networks, with this run's ad settings (command line or settings file).
+  pf::ads::installAds(engine, pf::ads::runAdSettings());
 #ifdef PC_HAVE_GAME_RENDER
   if (opts.window)
     if (pf::RenderSystem* rs = pf::installRenderer(engine)) pf::drawUiWithRenderer(engine, *rs);

@@ -28,6 +28,7 @@ struct PanelsTest : Game {
       {"name": "GameManager", "components": [{"type": "GameManager", "levelCompleteDialogue": "/Canvas/Results",
         "PauseDialogue": "/Canvas/Pause Dialogue", "Vehicles": ["/Car"], "Levels": ["/Level 1", "/Level 2"]}]},
       {"name": "Car", "active": false},
+      {"name": "Economy", "components": [{"type": "EconomyManager"}]},
       {"name": "Level 1", "active": false, "components": [{"type": "LevelManager", "levelNo": 1,
         "levelTotalTime": 75, "levelClearEarning": 250}]},
       {"name": "Level 2", "active": false, "components": [{"type": "LevelManager", "levelNo": 2}]},
