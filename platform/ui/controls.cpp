@@ -37,6 +37,7 @@ void Canvas::onDisable() {
 void Canvas::describe(ClassBuilder<Canvas>& c) {
   c.field("referenceSize", &Canvas::referenceSize);
   c.field("match", &Canvas::match);
+  c.field("keepWhole", &Canvas::keepWhole);
   c.field("sortOrder", &Canvas::sortOrder);
 }
 PF_REGISTER(Canvas)

@@ -24,9 +24,10 @@ namespace pf {
 class Canvas : public Behaviour {
  public:
   Vec2 referenceSize{1280, 720};
-  float match = 0.5f;  // 0 follows the window width, 1 its height
+  float match = 0.5f;     // 0 follows the window width, 1 its height (without keepWhole)
+  bool keepWhole = true;  // the whole reference rect always fits the window (see CanvasScaling)
   int sortOrder = 0;
-  CanvasScaling scaling() const { return {referenceSize, match}; }
+  CanvasScaling scaling() const { return {referenceSize, match, keepWhole}; }
   // Canvases active in the hierarchy, in the order they became active.
   static std::vector<Canvas*> activeCanvases();
   void onEnable() override;

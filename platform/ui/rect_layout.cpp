@@ -34,6 +34,7 @@ Affine2 Affine2::inverse() const {
 float CanvasScaling::scaleFactor(Vec2 windowPx) const {
   if (!(windowPx.x > 0) || !(windowPx.y > 0) || !(reference.x > 0) || !(reference.y > 0))
     return 1.0f;
+  if (keepWhole) return std::min(windowPx.x / reference.x, windowPx.y / reference.y);
   float m = clamp01(match);
   float lw = std::log2(windowPx.x / reference.x), lh = std::log2(windowPx.y / reference.y);
   return std::exp2(lw + (lh - lw) * m);

@@ -38,9 +38,14 @@ struct Affine2 {
 // CanvasScaling Scales the reference layout with the window. `match` blends between following the
 // width (0) and the height (1) geometrically, so 0.5 keeps a fair size on both wide and tall
 // windows.
+//
+// keepWhole (the default) instead scales by the smaller of the two ratios, so the whole reference
+// rect always fits in the window: on a window of another shape the canvas grows along the longer
+// side and no panel laid out for the reference size is cut off or overlaps its neighbours.
 struct CanvasScaling {
   Vec2 reference{1280, 720};
   float match = 0.5f;
+  bool keepWhole = true;
 
   float scaleFactor(Vec2 windowPx) const;
   Vec2 canvasSize(Vec2 windowPx) const;  // layout units that cover the window

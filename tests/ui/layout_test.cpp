@@ -16,22 +16,36 @@ const CanvasScaling kScaler;  // 1280x720, match 0.5
 TEST(Canvas, ScalesWithTheWindow) {
   struct Row {
     Vec2 window;
+    bool keepWhole;
     float match, factor;
   };
   const Row rows[] = {
-      {{1280, 720}, 0.5f, 1.0f},
-      {{2560, 1440}, 0.5f, 2.0f},
-      {{640, 360}, 0.5f, 0.5f},
-      {{2560, 720}, 0.5f, 1.41421f},
-      {{2560, 720}, 0.0f, 2.0f},
-      {{2560, 720}, 1.0f, 1.0f},
-      {{0, 720}, 0.5f, 1.0f} /* a minimised window keeps the reference */,
+      {{1280, 720}, false, 0.5f, 1.0f},
+      {{2560, 1440}, false, 0.5f, 2.0f},
+      {{640, 360}, false, 0.5f, 0.5f},
+      {{2560, 720}, false, 0.5f, 1.41421f},
+      {{2560, 720}, false, 0.0f, 2.0f},
+      {{2560, 720}, false, 1.0f, 1.0f},
+      {{0, 720}, false, 0.5f, 1.0f} /* a minimised window keeps the reference */,
+      // Keeping the reference rect whole: the smaller ratio, whatever the window's shape.
+      {{1280, 720}, true, 0.5f, 1.0f},
+      {{1920, 1080}, true, 0.5f, 1.5f},
+      {{800, 600}, true, 0.5f, 0.625f},
+      {{2560, 720}, true, 0.5f, 1.0f},
+      {{720, 1280}, true, 0.5f, 0.5625f},
+      {{0, 720}, true, 0.5f, 1.0f},
   };
   for (const Row& r : rows) {
     CanvasScaling s;
     s.match = r.match;
+    s.keepWhole = r.keepWhole;
     EXPECT_NEAR(s.scaleFactor(r.window), r.factor, 1e-4f)
-        << r.window.x << "x" << r.window.y << " match " << r.match;
+        << r.window.x << "x" << r.window.y << " match " << r.match << " whole " << r.keepWhole;
+    if (r.keepWhole && r.window.x > 0) {
+      Vec2 c = s.canvasSize(r.window);
+      EXPECT_GE(c.x, 1280 - 1e-2f);
+      EXPECT_GE(c.y, 720 - 1e-2f);
+    }
   }
   // The canvas always covers the window exactly.
   Vec2 size = kScaler.canvasSize({2560, 720});
