@@ -1,0 +1,47 @@
+#include "economy/Balances.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/engine/registry_fields.h"
+#include "platform/store/prefs.h"
+#include "platform/ui/controls.h"
+
+int64_t Balances::countedValue(int64_t from, int64_t to, float elapsed, float seconds) {
+  if (!(seconds > 0) || elapsed >= seconds) return to;
+  float t = std::max(0.0f, elapsed) / seconds;
+  return from + static_cast<int64_t>(static_cast<double>(to - from) * t);
+}
+
+void Balances::onEnable() {
+  cash_ = {};
+  gold_ = {};
+  onLateFrame();
+}
+
+void Balances::follow(Counter& c, int64_t value, pf::Text* label, float dt) {
+  if (!c.started) {
+    c = {value, value, value, 0, true};
+  } else if (value != c.to) {
+    c.from = c.shown;
+    c.to = value;
+    c.elapsed = 0;
+  } else {
+    c.elapsed += dt;
+  }
+  c.shown = countedValue(c.from, c.to, c.elapsed, countSeconds);
+  if (label) label->setText(std::to_string(c.shown));
+}
+
+void Balances::onLateFrame() {
+  float dt = pf::Engine::current().realFrameTime();
+  follow(cash_, pf::Prefs::getInt("Cash", 0), cashText.get(), dt);
+  follow(gold_, pf::Prefs::getInt("Gold", 0), goldText.get(), dt);
+}
+
+void Balances::describe(pf::ClassBuilder<Balances>& c) {
+  c.field("cashText", &Balances::cashText);
+  c.field("goldText", &Balances::goldText);
+  c.field("countSeconds", &Balances::countSeconds);
+}
+PF_REGISTER(Balances)
