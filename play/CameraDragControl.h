@@ -1,0 +1,27 @@
+// The on-screen drag control of the game view: a drag on free screen area turns the vehicle camera
+// around the vehicle; let go, and the camera eases back behind the vehicle. It sits under every
+// other control of the HUD, so buttons, pedals and the wheel keep their presses.
+#pragma once
+
+#include "platform/engine/engine.h"
+
+namespace pf {
+class VehicleCamera;
+}
+
+class CameraDragControl : public pf::Behaviour {
+ public:
+  pf::Ref<pf::VehicleCamera> vehicleCamera;
+  float dragSpeed = 0.3f;    // degrees per window pixel
+  float returnSpeed = 2.5f;  // per second: the share of the angle left that is taken back
+
+  bool dragging() const { return dragging_; }
+
+  void onCreate() override;
+  void onDisable() override;
+  void onLateFrame() override;
+  static void describe(pf::ClassBuilder<CameraDragControl>& c);
+
+ private:
+  bool dragging_ = false;
+};
