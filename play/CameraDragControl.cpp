@@ -27,6 +27,8 @@ void CameraDragControl::onDisable() { dragging_ = false; }
 
 // Real time: the view settles behind the car at the same pace whatever the game's time scale.
 void CameraDragControl::onLateFrame() {
+  // The HUD is authored apart from the cameras: without a named camera, the scene's own.
+  if (!vehicleCamera) vehicleCamera = pf::Engine::current().findObjectOfType<pf::VehicleCamera>();
   if (dragging_ || !vehicleCamera) return;
   float& yaw = vehicleCamera->orbitYaw;
   float dt = pf::Engine::current().realFrameTime();

@@ -11,8 +11,8 @@ class VehicleCamera;
 
 class CameraDragControl : public pf::Behaviour {
  public:
-  pf::Ref<pf::VehicleCamera> vehicleCamera;
-  float dragSpeed = 0.3f;    // degrees per window pixel
+  pf::Ref<pf::VehicleCamera> vehicleCamera;  // unset: the scene's vehicle camera
+  float dragSpeed = 0.3f;                    // degrees per window pixel
   float returnSpeed = 2.5f;  // per second: the share of the angle left that is taken back
 
   bool dragging() const { return dragging_; }
