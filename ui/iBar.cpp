@@ -24,14 +24,15 @@ void iBar::animateBar(pf::SceneObject* obj, float fraction, float seconds) {
   if (obj) pf::ScaleTween::scaleTo(*obj, {fraction, 1, 1}, seconds);
 }
 
+// Values above 100 are dropped; so is NaN, for which "at most 100" does not hold either.
 void iBar::CurrentValue(float v) {
-  if (v > 100) return;
+  if (!(v <= 100)) return;
   currentValue = v;
   UpDateUI();
 }
 
 void iBar::MaxValue(float v) {
-  if (v > 100) return;
+  if (!(v <= 100)) return;
   maxValue = v;
   UpDateUI();
 }
@@ -71,10 +72,10 @@ void iBar::UpDateUI() {
   if (text && barPercentageText) barPercentageText->text = percentText(currentValue);
 }
 
+// An immediate scale; a bar animation already running on the object goes on (and has the last
+// word when it ends). NaN is dropped rather than written into the bar's scale.
 void iBar::setValue(float mValue) {
-  if (!currentBar) return;
-  // An immediate set is the latest word on the bar's scale: a tween still running would undo it.
-  pf::ScaleTween::stop(*currentBar);
+  if (!currentBar || std::isnan(mValue)) return;
   pf::Vec3 s = currentBar->transform().localScale();
   currentBar->transform().setLocalScale({mValue / 100, s.y, s.z});
 }

@@ -1,5 +1,6 @@
 // Bar meters: what each kind draws for a value, the timing of the bar animations, and the point
 // rows.
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -125,13 +126,36 @@ TEST_F(Meters, SetValueScalesAtOnceAndKeepsTheValue) {
   Meter m = meter(BarType::Single);
   m.bar->CurrentValue(80);  // a tween on its way to 0.8 ...
   frames(10);
-  m.bar->setValue(30);  // ... is overruled by the immediate set
+  m.bar->setValue(30);  // ... and an immediate set: the bar is at 0.3 at once
   EXPECT_NEAR(m.current->transform().localScale().x, 0.3f, 1e-6);
+  EXPECT_FLOAT_EQ(m.bar->CurrentValue(), 80);
+  // The running animation is not cancelled: it carries on and ends where it was going.
+  frames(1);
+  EXPECT_GT(m.current->transform().localScale().x, 0.3f);
   frames(90);
+  EXPECT_NEAR(m.current->transform().localScale().x, 0.8f, 1e-5);
+  // Without an animation running the set stands, y and z kept.
+  m.current->transform().setLocalScale({0.5f, 0.7f, 1});
+  m.bar->setValue(30);
+  frames(30);
   pf::Vec3 s = m.current->transform().localScale();
   EXPECT_NEAR(s.x, 0.3f, 1e-6);
-  EXPECT_LT(s.y, 1);  // y and z kept as they were mid-tween, not driven to 1
-  EXPECT_FLOAT_EQ(m.bar->CurrentValue(), 80);
+  EXPECT_FLOAT_EQ(s.y, 0.7f);
+}
+
+TEST_F(Meters, NaNIsDroppedLikeAValueOver100) {
+  Meter m = meter(BarType::SingleWithText);
+  m.bar->CurrentValue(40);
+  frames(90);
+  for (float bad : {std::nanf(""), 100.5f, 101.0f}) {
+    m.bar->CurrentValue(bad);
+    m.bar->MaxValue(bad);
+    m.bar->setValue(bad == 101.0f ? 40 : std::nanf(""));
+    frames(90);
+    EXPECT_FLOAT_EQ(m.bar->CurrentValue(), 40) << bad;
+    EXPECT_NEAR(m.current->transform().localScale().x, 0.4f, 1e-5) << bad;
+    EXPECT_FALSE(std::isnan(m.current->transform().localScale().x));
+  }
 }
 
 TEST_F(Meters, SetPointBarOnlyLogs) {
