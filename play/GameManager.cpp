@@ -1,5 +1,8 @@
 #include "play/GameManager.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "ads/Admob.h"
 #include "economy/EconomyManager.h"
 #include "platform/engine/registry_fields.h"
@@ -151,11 +154,20 @@ void GameManager::hitDamage(int value, pf::SceneObject* hurdle) {
   pauseTime = true;
 }
 
-void GameManager::AddCash(int mCash) { totalEarning += mCash; }
+namespace {
+// The level's running totals stop at the ends of their 32-bit range instead of wrapping round.
+int saturatingAdd(int a, int b) {
+  int64_t v = int64_t(a) + b;
+  return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+}  // namespace
 
+void GameManager::AddCash(int mCash) { totalEarning = saturatingAdd(totalEarning, mCash); }
+
+// Through the wallet's own add, which caps the sum.
 void GameManager::AddCoin(int mCoin) {
-  totalPoints += mCoin;
-  EconomyManager::Instance()->TempPoints += mCoin;
+  totalPoints = saturatingAdd(totalPoints, mCoin);
+  EconomyManager::Instance()->AddTempPoints(mCoin);
 }
 
 void GameManager::describe(pf::ClassBuilder<GameManager>& c) {

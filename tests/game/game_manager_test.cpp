@@ -1,4 +1,7 @@
+#include "ads/Admob.h"
+#include "economy/EconomyManager.h"
 #include "fixture.h"
+#include "platform/ads/ads_system.h"
 #include "platform/engine/registry_fields.h"
 #include "play/GameManager.h"
 
@@ -9,7 +12,9 @@ namespace {
 // A small play scene built in code: two levels, two vehicles, a pause panel and a loading screen.
 struct PlayFixture : GameFixture {
   GameManager* gm = nullptr;
-  void build(bool testMode = false, float levelTime = 60) {
+  // Opens the scene; firstFrame = false leaves the controller created but not yet stepped, so a
+  // test can set the outcome flags before the controller's first frame checks them.
+  void build(bool testMode = false, float levelTime = 60, bool firstFrame = true) {
     engine.registerScene("Mini Play",
                          {"", [=](pf::Scene& s) {
                             auto* levels = s.createRoot("Levels");
@@ -43,7 +48,7 @@ struct PlayFixture : GameFixture {
                           }});
     ASSERT_TRUE(engine.openScene("Mini Play"));
     gm = engine.findObjectOfType<GameManager>();
-    frames(1);
+    if (firstFrame) frames(1);
   }
   Status status() { return gm->levelManager->levelStatus; }
 };
@@ -71,6 +76,15 @@ TEST_F(PlayFixture, OutOfRangeStoredNumbersFallBackToTheFirstWithoutTouchingTheS
   EXPECT_EQ(Prefs::getInt("Vehicle", -1), 0);
 }
 
+TEST_F(PlayFixture, AbsentChoicesPlayTheFirstLevelWithTheFirstVehicle) {
+  build();
+  EXPECT_TRUE(active("Levels/Level 1"));
+  EXPECT_FALSE(active("Levels/Level 2"));
+  EXPECT_TRUE(active("Vehicles/Car 1"));
+  EXPECT_FALSE(active("Vehicles/Car 2"));
+  EXPECT_EQ(gm->levelManager->levelNo, 1);
+}
+
 TEST_F(PlayFixture, TestModeOverwritesTheStoredChoice) {
   Prefs::setInt("Level", 2);
   build(true);
@@ -85,6 +99,7 @@ TEST_F(PlayFixture, EndCheckCases) {
     float levelTime;
     std::function<void(GameManager&)> before;
     Status expected;
+    bool duringPlay = false;  // after the first frame (damage is taken while playing)
   };
   std::vector<Row> rows = {
       {"zero time ends at once as time up", 0, [](GameManager&) {}, Status::TimeUp},
@@ -98,22 +113,16 @@ TEST_F(PlayFixture, EndCheckCases) {
        Status::Complete},
       {"game over alone: fail", 60, [](GameManager& g) { g.gameOver = true; }, Status::Fail},
       {"hitDamage down to exactly 0 fails", 60, [](GameManager& g) { g.hitDamage(3); },
-       Status::Fail},
+       Status::Fail, true},
       {"hitDamage leaving 1 keeps playing", 60, [](GameManager& g) { g.hitDamage(2); },
-       Status::Playing},
+       Status::Playing, true},
   };
   for (auto& row : rows) {
     SCOPED_TRACE(row.name);
     Prefs::deleteAll();
-    // A fresh scene per row; the controller counted one frame already in build().
     engine.registerScene("Mini Play", {});
-    build(false, row.levelTime == 0 ? 0.0f : row.levelTime);
-    if (row.levelTime == 0) {
-      // Time ran out in build()'s frame unless the flags were set before it: redo with flags first.
-      gm->pauseUpdate = false;
-      gm->levelManager->levelStatus = Status::Playing;
-      gm->time = 0;
-    }
+    // The flags go in before the controller's frame, as another behaviour would set them.
+    build(false, row.levelTime, row.duringPlay);
     row.before(*gm);
     frames(1);
     EXPECT_EQ(status(), row.expected);
@@ -155,10 +164,47 @@ TEST_F(PlayFixture, NextWritesLevelSelectionAndResumeRestartsTheClock) {
   EXPECT_EQ(engine.scene().name(), "Selection");
 }
 
-TEST_F(PlayFixture, CoinsAndCash) {
+TEST_F(PlayFixture, CoinsReachTheWalletAndSumsStopAtTheTop) {
   build();
+  EconomyManager* wallet = EconomyManager::Instance();
+  ASSERT_TRUE(wallet);
+  int before = wallet->TempPoints;
   gm->AddCoin(5);
   gm->AddCash(5);
   EXPECT_EQ(gm->totalPoints, 5);
   EXPECT_EQ(gm->totalEarning, 5);
+  EXPECT_EQ(wallet->TempPoints, before + 5);  // the level's points reach the wallet
+  // Sums past the 32-bit top stay there instead of wrapping round to a negative figure.
+  gm->AddCoin(INT32_MAX);
+  gm->AddCash(INT32_MAX);
+  EXPECT_EQ(gm->totalPoints, INT32_MAX);
+  EXPECT_EQ(gm->totalEarning, INT32_MAX);
+  EXPECT_EQ(wallet->TempPoints, INT32_MAX);
+}
+
+// Pause and Next offer an interstitial ad; Home and Restart do not.
+TEST_F(PlayFixture, PauseAndNextAskForAnInterstitialHomeAndRestartDoNot) {
+  struct Row {
+    const char* name;
+    void (GameManager::*op)();
+    int shows;
+  };
+  const Row rows[] = {{"Pause", &GameManager::Pause, 1},
+                      {"Next", &GameManager::Next, 1},
+                      {"Home", &GameManager::Home, 0},
+                      {"Restart", &GameManager::Restart, 0}};
+  auto* ads = pf::ads::adsSystem();
+  ASSERT_TRUE(ads);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    engine.registerScene("Mini Play", {});
+    build();
+    ASSERT_TRUE(Admob::Instance());
+    frames(120);  // the interstitial has loaded
+    int shows = ads->sim().showRequests;
+    (gm->*r.op)();
+    EXPECT_EQ(ads->sim().showRequests - shows, r.shows);
+    engine.setTimeScale(1);
+    frames(400);  // any ad shown runs out and closes; the scene load goes through
+  }
 }
