@@ -1,0 +1,15 @@
+// Hides (deactivates) its own object when an object tagged exactly `tagName` (letter case counts)
+// enters its trigger volume. An unset tagName matches nothing.
+#pragma once
+
+#include <string>
+
+#include "platform/engine/object.h"
+
+class HideObject : public pf::Behaviour {
+ public:
+  std::string tagName;
+
+  void onTriggerEnter(pf::Collider& other) override;
+  static void describe(pf::ClassBuilder<HideObject>& c);
+};
