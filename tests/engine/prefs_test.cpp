@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/misc/log.h"
 #include "platform/store/prefs.h"
 
@@ -54,9 +57,22 @@ TEST_F(PrefsTest, CorruptStoreIsMovedAsideAndDefaultsApply) {
 }
 
 TEST_F(PrefsTest, ProcessRestartKeepsValues) {
-  // A real second process reads what this one wrote.
+  // A real second process opens the store afresh and reads what this one wrote, value for value.
   Prefs::open(dir.string());
   Prefs::setInt("UnlockedLevels", 4);
-  std::string cmd = "grep -q '\"UnlockedLevels\"' " + (dir / "prefs.json").string();
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  Prefs::setFloat("Volume", 0.25f);
+  Prefs::setString("PlayerName", "Zo\xc3\xab");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Prefs::open(dir.string());
+    bool same = Prefs::getInt("UnlockedLevels", -1) == 4 &&
+                Prefs::getFloat("Volume", -1) == 0.25f &&
+                Prefs::getString("PlayerName", "") == "Zo\xc3\xab";
+    _exit(same ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the second process read other values";
 }

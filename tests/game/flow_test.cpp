@@ -8,22 +8,27 @@
 
 using pf::Prefs;
 
+namespace {
+// The menu's four screens: exactly the one named is up.
+void expectOnlyPanel(GameFixture& f, const std::string& shown) {
+  for (const char* p : {"Canvas/Main Menu", "Canvas/Vehicle Selection", "Canvas/Level Selection",
+                        "Canvas/Mode Selection"})
+    EXPECT_EQ(f.active(p), shown == p) << p << " while " << shown << " should be the only one";
+}
+}  // namespace
+
 TEST_F(GameFixture, FreshInstallOpensTheMainMenu) {
   ASSERT_TRUE(engine.openScene("Splash"));
   ASSERT_TRUE(waitForScene("Selection"));
   frames(2);
-  EXPECT_TRUE(active("Canvas/Main Menu"));
-  EXPECT_FALSE(active("Canvas/Level Selection"));
-  EXPECT_FALSE(active("Canvas/Vehicle Selection"));
-  EXPECT_FALSE(active("Canvas/Mode Selection"));
+  expectOnlyPanel(*this, "Canvas/Main Menu");
 }
 
 TEST_F(GameFixture, StateLevelSelectionOpensTheLevelGrid) {
   Prefs::setString("State", "LevelSelection");
   ASSERT_TRUE(engine.openScene("Selection"));
   frames(2);
-  EXPECT_TRUE(active("Canvas/Level Selection"));
-  EXPECT_FALSE(active("Canvas/Main Menu"));
+  expectOnlyPanel(*this, "Canvas/Level Selection");
 }
 
 namespace {
@@ -66,10 +71,11 @@ TEST_F(GameFixture, MainMenuToGarageToLevelStartsPlayWithThatLevelAndVehicle) {
   // Return acts on release, not on press.
   engine.input().queueKey(pf::Key::Return, true);
   frames(1);
-  EXPECT_TRUE(active("Canvas/Main Menu"));
+  expectOnlyPanel(*this, "Canvas/Main Menu");
   engine.input().queueKey(pf::Key::Return, false);
   frames(2);
   ASSERT_TRUE(active("Canvas/Vehicle Selection"));
+  expectOnlyPanel(*this, "Canvas/Vehicle Selection");
   engine.input().queueKey(pf::Key::Right, true);
   engine.input().queueKey(pf::Key::Right, false);
   frames(1);
@@ -84,9 +90,11 @@ TEST_F(GameFixture, MainMenuToGarageToLevelStartsPlayWithThatLevelAndVehicle) {
   click("Canvas/Vehicle Selection/Bottom Bar/Select");
   EXPECT_EQ(Prefs::getInt("Vehicle", 0), 2);
   ASSERT_TRUE(active("Canvas/Level Selection"));
+  expectOnlyPanel(*this, "Canvas/Level Selection");
   frames(1);
   click("Canvas/Level Selection/Pages/Page 1/Level 5");
   EXPECT_EQ(engine.scene().name(), "Selection");  // level 5 is locked
+  expectOnlyPanel(*this, "Canvas/Level Selection");
   click("Canvas/Level Selection/Pages/Page 1/Level 3");
   ASSERT_EQ(engine.scene().name(), "Game Play");
   EXPECT_EQ(Prefs::getInt("Level", 0), 3);

@@ -28,9 +28,10 @@ TEST_P(CheckpointTable, CountsLabelsAndCompletes) {
   pf::SceneObject driver("driver");
   driver.setTag(c.tag);
   std::vector<std::string> seen{checkText->text};
+  // Every pass is handed to the gate, collected or not: a gate counts once by itself (a contact
+  // can still arrive in the step that collects it). The physics run drives back through one.
   for (int i : c.drive) {
-    // A collected gate is inactive: the engine delivers no contacts to it.
-    if (gates[i]->isActiveAndEnabled()) gates[i]->touchedBy(driver);
+    gates[i]->touchedBy(driver);
     seen.push_back(checkText->text);
   }
   EXPECT_THAT(seen, ::testing::ElementsAreArray(c.labels));
@@ -91,7 +92,11 @@ TEST_F(PlayFixture, CounterWorksWithoutHudOrLabel) {
   gates[0]->touchedBy(driver);
   EXPECT_TRUE(gm->levelComplete);
   gm->uiManager.reset();
-  counter->UpdateUI();  // nothing to write to, nothing breaks
+  counter->UpdateUI();  // nothing to write to: the count stands and nothing else is touched
+  EXPECT_EQ(counter->collectedCheckPoint, 1);
+  EXPECT_EQ(checkText->text, "authored");
+  frames(1);
+  EXPECT_EQ(status(), Status::Complete);
 }
 
 TEST_F(PlayFixture, FinishLineByTagAndParent) {

@@ -54,6 +54,24 @@ TEST_F(PhysicsRun, DrivingThroughEveryCheckpointCompletes) {
   EXPECT_EQ(status(), Status::Complete);
 }
 
+// Through a gate, then back through it: the collected gate counts once, through the real contacts.
+TEST_F(PhysicsRun, DrivingBackThroughACollectedGateCountsOnce) {
+  build(0, 0, false);
+  pf::SceneObject* cps = engine.createObject("CheckPoints");
+  auto* counter = cps->addBehaviour<CheckPointManager>();
+  triggerBox("Gate", {0, 1, 5}, cps)->addBehaviour<CheckPoint>();
+  triggerBox("Far Gate", {0, 1, 60}, cps)->addBehaviour<CheckPoint>();
+  gm->checkPointManager = counter;
+  launch();
+  seconds(2);  // z = -5 -> about 11: through the first gate
+  ASSERT_EQ(counter->collectedCheckPoint, 1);
+  body->setVelocity({0, 0, -8});
+  seconds(2);  // back through where the first gate stood
+  ASSERT_LT(car->transform().position().z, 0.0f);
+  EXPECT_EQ(counter->collectedCheckPoint, 1);
+  EXPECT_EQ(status(), Status::Playing);
+}
+
 TEST_F(PhysicsRun, SlidingIntoAGameOverZoneFails) {
   build(0, 0, false);
   pf::SceneObject* zone = triggerBox("Water", {0, 1, 8});

@@ -31,14 +31,22 @@ struct Tasks : playtest::World {
     t->switchAbleTask = switchable;
     return t;
   }
-  // Samples the panel once per frame for `seconds`; returns the visible time in frames.
-  int visibleFrames(double seconds) {
-    int n = 0;
-    for (int i = 0; i < int(seconds * 60 + 0.5); ++i) {
+  // Samples the panel once per frame for `seconds`: the seconds (from now) at which it was first
+  // and last seen up, and the frames it was up; {-1, -1, 0} when never.
+  struct Window {
+    double from = -1, to = -1;
+    int frames = 0;
+  };
+  Window visibleWindow(double seconds) {
+    Window w;
+    for (int i = 1; i <= int(seconds * 60 + 0.5); ++i) {
       engine.step(kDt);
-      n += panel->activeSelf();
+      if (!panel->activeSelf()) continue;
+      if (w.from < 0) w.from = i / 60.0;
+      w.to = i / 60.0;
+      ++w.frames;
     }
-    return n;
+    return w;
   }
 };
 
@@ -56,13 +64,21 @@ TEST_F(Tasks, ChainHandsOverAndAnnouncesEachNextTask) {
   EXPECT_EQ(title->text, "A");
   EXPECT_EQ(content->text, "Do A");
   EXPECT_FALSE(panel->activeSelf());
-  EXPECT_NEAR(visibleFrames(6) / 60.0, 4.0, 2.0 / 60);  // shown from 1 s to 5 s
+  // Up from 1 s to 5 s after the announcement, and only then.
+  Window w = visibleWindow(6);
+  EXPECT_NEAR(w.from, 1.0, 1.5 / 60);
+  EXPECT_NEAR(w.to, 5.0, 1.5 / 60);
+  EXPECT_NEAR(w.frames / 60.0, 4.0, 2.0 / 60);
 
   mgr->CompleteTask(a);
   EXPECT_FALSE(a->object().activeSelf());
   EXPECT_TRUE(b->object().activeSelf());
   EXPECT_TRUE(a->isComplete);
   EXPECT_EQ(title->text, "B");
+  // The next task is announced on the same timing, counted from the hand-over.
+  w = visibleWindow(6);
+  EXPECT_NEAR(w.from, 1.0, 1.5 / 60);
+  EXPECT_NEAR(w.to, 5.0, 1.5 / 60);
   mgr->CompleteTask(b);
   mgr->CompleteTask(c);
   EXPECT_FALSE(c->object().activeSelf());
@@ -80,22 +96,23 @@ TEST_F(Tasks, OverlappingAnnouncementsCancelNothing) {
   EXPECT_EQ(title->text, "Second");  // at once, while the panel is up
   EXPECT_TRUE(panel->activeSelf());
   // The first hide (5 s) wins over the second show (4 s): "Second" is seen from 3 s to 5 s only.
-  int visible = visibleFrames(6);
-  EXPECT_NEAR(visible / 60.0, 2.0, 2.0 / 60);
+  Window w = visibleWindow(6);
+  EXPECT_NEAR(w.frames / 60.0, 2.0, 2.0 / 60);
+  EXPECT_NEAR(w.to, 2.0, 1.5 / 60);
   EXPECT_FALSE(panel->activeSelf());
 }
 
 TEST_F(Tasks, EmptyTextsStillShowThePanelAndEmptyListAnnouncesNothing) {
   auto* mgr = obj("Tasks")->addBehaviour<TaskManager>();
   mgr->taskDialogue = dialogue;
-  EXPECT_EQ(visibleFrames(6), 0);
+  EXPECT_EQ(visibleWindow(6).frames, 0);
 
   Task* blank = task("");
   blank->taskDescription = "";
   title->text = "old";
   mgr->ShowTask(blank);
   EXPECT_EQ(title->text, "");
-  EXPECT_NEAR(visibleFrames(6) / 60.0, 4.0, 2.0 / 60);
+  EXPECT_NEAR(visibleWindow(6).frames / 60.0, 4.0, 2.0 / 60);
 }
 
 TEST_F(Tasks, CompletionCornerCases) {
