@@ -70,6 +70,8 @@ json playVehicle(const json& n, const std::string&, std::string& err) {
   auto& kids = v["children"];
   kids.push_back(marker("Nose", "Car Front Collider", m->length / 2 - 0.2f, *m));
   kids.push_back(marker("Tail", "Car Rear Collider", -m->length / 2 + 0.2f, *m));
+  // The finish line hides the parent of the "Player" collider's object, so that collider sits one
+  // level down, under a marker of its own: the finish hides the marker, never the car.
   json body = {{"name", "Body"},
                {"tag", "Player"},
                {"position", level::vec(0, m->height / 2, 0)},
@@ -78,7 +80,7 @@ json playVehicle(const json& n, const std::string&, std::string& err) {
     body["components"].push_back({{"type", "BoxCollider"},
                                   {"size", level::vec(m->width, m->height * 0.8f, m->length)},
                                   {"isTrigger", true}});
-  kids.push_back(body);
+  kids.push_back({{"name", "Finish Marker"}, {"children", json::array({body})}});
   // Senses the "GameOver" zones (water, off the map).
   json sensor = {
       {"name", "Game Over Sensor"},

@@ -189,4 +189,9 @@ TEST_F(Autopilot_, LevelFourRouteCrossesTheFinishLine) {
   runUntilDone(110);
   EXPECT_TRUE(pf::Log::contains("Level ended: Complete"));
   EXPECT_GT(gm->time, 0);
+  // The finish hides the marker that carries the "Player" collider, not the car itself.
+  EXPECT_TRUE(gm->vehicle->activeInHierarchy());
+  pf::SceneObject* marker = gm->vehicle->find("Finish Marker");
+  ASSERT_TRUE(marker);
+  EXPECT_FALSE(marker->activeSelf());
 }
