@@ -6,6 +6,7 @@
 #include "platform/engine/registry_fields.h"
 #include "platform/store/prefs.h"
 #include "platform/ui/controls.h"
+#include "ui/iCountAnimation.h"
 
 int64_t Balances::countedValue(int64_t from, int64_t to, float elapsed, float seconds) {
   if (!(seconds > 0) || elapsed >= seconds) return to;
@@ -20,6 +21,14 @@ void Balances::onEnable() {
 }
 
 void Balances::follow(Counter& c, int64_t value, pf::Text* label, float dt) {
+  // A label that counts up to its figure when it first appears leaves the label to its counter
+  // until it has got there; the figure it counts to is the balance of the moment.
+  if (label)
+    if (auto* intro = label->object().get<iCountAnimation>(); intro && !intro->endedAnimation) {
+      intro->originalValue = float(value);
+      c = {value, value, value, 0, true};
+      return;
+    }
   if (!c.started) {
     c = {value, value, value, 0, true};
   } else if (value != c.to) {

@@ -1,6 +1,7 @@
 // Shows the player's Cash and Gold on a menu panel. When a balance changes (a purchase, a reward)
 // the label counts from the old figure to the new one over countSeconds of real time, so the
-// change is seen; the first figure shown when the panel opens is shown at once.
+// change is seen; the first figure shown when the panel opens is shown at once, unless the label
+// carries a counter that counts up to it as it appears.
 #pragma once
 
 #include <cstdint>

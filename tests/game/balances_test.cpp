@@ -31,9 +31,15 @@ TEST_F(GameFixture, StoreBalancesCountAfterAPurchase) {
   frames(2);
   auto* menuCash = engine.find("/Canvas/Main Menu/Balances/Cash")->get<pf::Text>();
   ASSERT_TRUE(menuCash);
+  EXPECT_EQ(menuCash->text, "0") << "slides in, then counts up at 1000 a second";
+  frames(30);
+  int64_t up = std::stoll(menuCash->text);
+  EXPECT_GT(up, 0);
+  EXPECT_LT(up, 1000);
+  frames(60);
   EXPECT_EQ(menuCash->text, "1000");
   ASSERT_TRUE(engine.scriptClick("/Canvas/Main Menu/Store"));
-  frames(30);
+  frames(90);
   auto* cash = engine.find("/Canvas/Store/Balances/Cash")->get<pf::Text>();
   auto* gold = engine.find("/Canvas/Store/Balances/Gold")->get<pf::Text>();
   ASSERT_TRUE(cash && gold);
