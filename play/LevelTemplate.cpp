@@ -186,9 +186,9 @@ void registerBasicPieces() {
   });
 }
 
-const char* const kLevelKeys[] = {"template",     "name",   "levelNo", "time",
-                                  "earning",      "health", "ground",  "spawn",
-                                  "cameraTarget", "route",  "reverse", "pieces"};
+const char* const kLevelKeys[] = {"template", "name",   "levelNo", "time",         "earning",
+                                  "health",   "ground", "spawn",   "cameraTarget", "route",
+                                  "reverse",  "stops",  "pieces"};
 
 json expandLevel(const json& n, const std::string&, std::string& err) {
   for (auto& [k, v] : n.items()) {
@@ -218,9 +218,12 @@ json expandLevel(const json& n, const std::string&, std::string& err) {
                                              {"spawnPoint", "./Spawn Point"},
                                              {"levelCameraTarget", "./Camera Target"}}})},
                 {"children", json::array()}};
-  if (n.contains("route") && pf::Registry::find("Autopilot"))
-    level["components"].push_back(
-        {{"type", "Autopilot"}, {"route", n["route"]}, {"reverse", n.value("reverse", false)}});
+  if (n.contains("route") && pf::Registry::find("Autopilot")) {
+    json pilot = {
+        {"type", "Autopilot"}, {"route", n["route"]}, {"reverse", n.value("reverse", false)}};
+    if (n.contains("stops")) pilot["stops"] = n["stops"];
+    level["components"].push_back(pilot);
+  }
   auto& kids = level["children"];
   kids.push_back(prop("Ground", vec(0, -0.25f, 0), vec(0, 0, 0), vec(gw, 0.5f, gd),
                       ground.value("color", "#a3a7ad"), "box", true,

@@ -64,6 +64,11 @@ void Autopilot::startLeg(size_t from, pf::VehicleController* car) {
   if (car) legOrigin_ = car->transform().position();
   segment_ = 0;
   phase_ = StopPhase::Driving;
+  // A stop where the vehicle already stands (the second of two calls in one place) needs no
+  // driving, even when the vehicle halted a little past the waypoint.
+  if (haveOrigin_ && legFrom_ == legEnd_ && legEnd_ < route.size() &&
+      flatLength(route[legEnd_] - legOrigin_) < arrivalRadius)
+    phase_ = StopPhase::Halting;
 }
 
 pf::VehicleController* Autopilot::drivenVehicle() const {
@@ -82,7 +87,9 @@ bool Autopilot::atStop(pf::VehicleController& car) {
     phase_ = StopPhase::Waiting;
     waitLeft_ = stop ? stop->wait : 0;
     if (stop) {
-      pf::Log::info("Autopilot stop at waypoint " + std::to_string(legEnd_));
+      pf::Vec3 at = car.transform().position();
+      pf::Log::info("Autopilot stop at waypoint " + std::to_string(legEnd_) + " (" +
+                    std::to_string(at.x) + ", " + std::to_string(at.z) + ")");
       stop->calls.fire();
     }
     return true;

@@ -81,6 +81,17 @@ json playVehicle(const json& n, const std::string&, std::string& err) {
                                   {"size", level::vec(m->width, m->height * 0.8f, m->length)},
                                   {"isTrigger", true}});
   kids.push_back({{"name", "Finish Marker"}, {"children", json::array({body})}});
+  // What barriers look for: the vehicle's body.
+  json bodyCollider = {{"name", "Body Collider"},
+                       {"tag", "Body Collider"},
+                       {"position", level::vec(0, m->height / 2, 0)},
+                       {"components", json::array()}};
+  if (has("BoxCollider"))
+    bodyCollider["components"].push_back(
+        {{"type", "BoxCollider"},
+         {"size", level::vec(m->width, m->height * 0.8f, m->length)},
+         {"isTrigger", true}});
+  kids.push_back(bodyCollider);
   // Senses the "GameOver" zones (water, off the map).
   json sensor = {
       {"name", "Game Over Sensor"},
