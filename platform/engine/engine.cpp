@@ -560,7 +560,8 @@ void Engine::finishFrame() {
     auto op = asyncLoad_;
     if (!op->readyToSwap_) {
       bool finished = op->builder_->buildSome(25);
-      op->progress_ = 0.9f * op->builder_->fraction();
+      // The share built can dip when a node expands into many children; the bar never goes back.
+      op->progress_ = std::max(op->progress_, 0.9f * op->builder_->fraction());
       if (op->builder_->failed()) {
         op->failed_ = true;
         asyncLoad_.reset();
