@@ -160,10 +160,20 @@ json outline(float w, float l, const std::string& color) {
   return {{"name", "Border"}, {"children", kids}};
 }
 
-json clip(const std::string& name, json fields) {
-  fields["name"] = name;
-  return fields;
+// A clip of the mechanism's player: one property of one part eased from one pose to another.
+json clip(const std::string& name, const std::string& part, const char* property, json from,
+          json to, float seconds, json onEnd = json::array()) {
+  json track = {{"property", property},
+                {"ease", "smooth"},  // what rides on it is not jolted
+                {"keys", json::array({json::array({0, from[0], from[1], from[2]}),
+                                      json::array({seconds, to[0], to[1], to[2]})})}};
+  if (!part.empty()) track["target"] = part;
+  json c = {{"name", name}, {"tracks", json::array({track})}};
+  if (!onEnd.empty()) c["onEnd"] = std::move(onEnd);
+  return c;
 }
+
+json clipPlayer(json clips) { return {{"type", "ClipPlayer"}, {"clips", std::move(clips)}}; }
 
 // ---- Elevator
 // ----------------------------------------------------------------------------------------
@@ -186,12 +196,9 @@ json expandElevator(const json& n, const std::string&, std::string& error) {
   json platform = {
       {"name", "Platform"},
       {"components",
-       json::array(
-           {{{"type", "MechanismClips"},
-             {"clips",
-              json::array(
-                  {clip("Elivator Up", {{"position", vec(0, rise, 0)}, {"seconds", seconds}}),
-                   clip("Elivator Down", {{"position", vec(0, 0, 0)}, {"seconds", seconds}})})}}})},
+       json::array({clipPlayer(json::array(
+           {clip("Elivator Up", "", "position", vec(0, 0, 0), vec(0, rise, 0), seconds),
+            clip("Elivator Down", "", "position", vec(0, rise, 0), vec(0, 0, 0), seconds)}))})},
       {"children", json::array({deck("Deck", w, l, "#d9b23a"), trigger})}};
   json kids = json::array({platform});
   // Shaft posts at the corners, outside the deck.
@@ -240,12 +247,9 @@ json expandLift(const json& n, const std::string&, std::string& error) {
       {"name", "Platform"},
       {"position", vec(0, y, 0)},
       {"components",
-       json::array(
-           {{{"type", "MechanismClips"},
-             {"clips",
-              json::array(
-                  {clip("Lift Up", {{"position", vec(0, height, 0)}, {"seconds", seconds}}),
-                   clip("Lift Down", {{"position", vec(0, 0, 0)}, {"seconds", seconds}})})}}})},
+       json::array({clipPlayer(json::array(
+           {clip("Lift Up", "", "position", vec(0, 0, 0), vec(0, height, 0), seconds),
+            clip("Lift Down", "", "position", vec(0, height, 0), vec(0, 0, 0), seconds)}))})},
       {"children", json::array({deck("Deck", w, l, "#3a8fd9"), trigger})}};
   json kids = json::array({platform});
   for (float sx : {-1.0f, 1.0f})
@@ -296,13 +300,10 @@ json expandTurntable(const json& n, const std::string&, std::string& error) {
            {{{"type", "RotatingDisc"},
              {"gameManager", n.value("gameManager", std::string("/GameManager"))},
              {"animation", "."}},
-            {{"type", "MechanismClips"},
-             {"clips", json::array({clip(
-                           "Disc Rotation",
-                           {{"useTurn", true},
-                            {"turn", angle},
-                            {"seconds", seconds},
-                            {"onEnd", json::array({{{"target", "."}, {"op", "Stop"}}})}})})}}})},
+            // The turn gives the car back at its end.
+            clipPlayer(json::array({clip(
+                "Disc Rotation", "", "rotation", vec(0, 0, 0), vec(0, angle, 0), seconds,
+                json::array({{{"target", "."}, {"class", "RotatingDisc"}, {"op", "Stop"}}}))}))})},
       {"children", json::array({face, arrow, trigger})}};
   return {{"name", n.value("name", "Turntable")},
           {"position", pos},
@@ -339,17 +340,11 @@ json expandBarrier(const json& n, const std::string&, std::string& error) {
       {"position", pos},
       {"rotation", rot},
       {"components",
-       json::array(
-           {{{"type", "Barrier"}},
-            {{"type", "MechanismClips"},
-             {"clips", json::array({clip("Barrier Open", {{"part", "Hinge"},
-                                                          {"position", vec(-w / 2, 1.0f, 0)},
-                                                          {"rotation", vec(0, 0, 80)},
-                                                          {"seconds", seconds}}),
-                                    clip("Barrier Close", {{"part", "Hinge"},
-                                                           {"position", vec(-w / 2, 1.0f, 0)},
-                                                           {"rotation", vec(0, 0, 0)},
-                                                           {"seconds", seconds}})})}}})},
+       json::array({{{"type", "Barrier"}},
+                    clipPlayer(json::array({clip("Barrier Open", "./Hinge", "rotation",
+                                                 vec(0, 0, 0), vec(0, 0, 80), seconds),
+                                            clip("Barrier Close", "./Hinge", "rotation",
+                                                 vec(0, 0, 80), vec(0, 0, 0), seconds)}))})},
       {"children", json::array({hinge, post})}};
   if (pf::Registry::find("BoxCollider"))
     node["components"].push_back({{"type", "BoxCollider"},
