@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libbullet-dev nlohmann-json3-dev libepoxy-dev libstb-dev libegl-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core xvfb xauth libgl1-mesa-dri mesa-utils
+  fonts-dejavu-core xvfb xauth xdotool libgl1-mesa-dri mesa-utils
   clang-14 libclang-rt-14-dev
   mono-devel
 )

@@ -251,3 +251,35 @@ TEST_F(RenderGl, ScreenshotWritesThePng) {
   std::filesystem::remove(path);
   EXPECT_FALSE(renderer.saveScreenshot("/nonexistent-dir/x.png"));
 }
+
+// With unchanged frames skipped, a frame that shows what the last drawn one showed is not drawn;
+// any change (an item moved, a canvas quad, the window's size) or a forced redraw draws again.
+// A canvas that covers the whole frame hides the scene: moving things under it draw nothing.
+TEST_F(RenderGl, UnchangedFramesAreNotDrawnAgain) {
+  renderer.setSkipUnchangedFrames(true);
+  auto scene = [&](float x, bool cover) {
+    renderer.beginFrame(window.drawableWidth(), window.drawableHeight());
+    renderer.submit(ground());
+    renderer.submit(box({1, 0, 0}, {x, 1, 0}));
+    renderer.addCamera(camera());
+    Quad2D q;
+    q.rect = cover ? Rect{-10, -10, 2000, 2000} : Rect{10, 10, 50, 20};
+    q.color = {0.1f, 0.2f, 0.3f, 1};
+    renderer.canvas().drawQuad(q);
+    renderer.endFrame();
+    return renderer.frameDrawn();
+  };
+  EXPECT_TRUE(scene(0, false));
+  EXPECT_FALSE(scene(0, false));  // nothing changed
+  EXPECT_FALSE(scene(0, false));
+  EXPECT_TRUE(scene(0.5f, false));  // the box moved
+  EXPECT_FALSE(scene(0.5f, false));
+  renderer.forceRedraw();
+  EXPECT_TRUE(scene(0.5f, false));
+  EXPECT_TRUE(scene(0.5f, true));   // a cover comes up
+  EXPECT_FALSE(scene(1.5f, true));  // the scene moves under it: nothing to see
+  EXPECT_FALSE(scene(-2, true));
+  EXPECT_TRUE(scene(-2, false));  // the cover goes: the scene as it is now
+  renderer.setSkipUnchangedFrames(false);
+  EXPECT_TRUE(scene(-2, false));  // off: every frame is drawn
+}
