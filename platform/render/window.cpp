@@ -1,5 +1,6 @@
 #include "platform/render/window.h"
 
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
 
@@ -41,6 +42,17 @@ void watchX11() {
   XErrorHandler previous = XSetErrorHandler(onXError);
   (void)previous;
   XSetIOErrorHandler(onXConnectionLost);
+}
+
+bool x11WindowGone(SDL_Window* w) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  watchX11();
+  XWindowAttributes attrs;
+  Status ok = XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attrs);
+  XSync(info.info.x11.display, False);
+  return !ok || g_windowLost;
 }
 
 }  // namespace
@@ -97,10 +109,20 @@ bool Window::open(const WindowDesc& desc) {
 }
 
 void Window::close() {
+  // Whether someone else destroyed the window: ask the display, with our handler catching the
+  // answer (a quit can come before the next swap would have told us).
+  if (x11_ && window_ && !lost_ && x11WindowGone(window_)) lost_ = true;
+  if (lost_) {
+    // Tearing a vanished window down only raises errors that the display connection reports
+    // later, when SDL has put Xlib's fatal handler back. Leave it: the process is ending.
+    context_ = nullptr;
+    window_ = nullptr;
+    ownsVideo_ = false;
+    return;
+  }
   if (context_) SDL_GL_DeleteContext(context_);
   context_ = nullptr;
-  // A window someone else destroyed is not destroyed again (that would only raise more errors).
-  if (window_ && !lost_) SDL_DestroyWindow(window_);
+  if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;
   if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   ownsVideo_ = false;
