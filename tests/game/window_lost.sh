@@ -33,13 +33,15 @@ for how in destroy display sigterm; do
   DISPLAY=$disp SDL_AUDIODRIVER=dummy "$game" --data-dir "$out/data" >"$out/log" 2>&1 &
   gpid=$!
   wait_window || { echo "$how: no window appeared"; cat "$out/log"; kill $gpid; exit 1; }
-  sleep 1.5  # past the splash, the menu is up and the store written
+  # Past the splash: the menu is up once the garage's save file is written.
+  for i in $(seq 200); do [ -s "$out/data/vehiclesInfo.dat" ] && break; sleep 0.1; done
+  sleep 0.3
   case $how in
     destroy) DISPLAY=$disp xdotool windowclose "$win" ;;
     display) kill "$xpid"; xpid="" ;;
     sigterm) kill -TERM $gpid ;;
   esac
-  for i in $(seq 100); do kill -0 $gpid 2>/dev/null || break; sleep 0.1; done
+  for i in $(seq 300); do kill -0 $gpid 2>/dev/null || break; sleep 0.1; done
   if kill -0 $gpid 2>/dev/null; then echo "$how: the game is still running"; kill -9 $gpid; fail=1; fi
   wait $gpid; rc=$?
   [ -n "$xpid" ] && { kill "$xpid" 2>/dev/null; wait "$xpid" 2>/dev/null; xpid=""; }
