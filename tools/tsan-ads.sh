@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the ad tests (and only what they need) with ThreadSanitizer in build-tsan/ and runs them:
 # the ad networks deliver their callbacks from a worker thread, and this checks that nothing the
-# main thread touches is shared with it unguarded. tools/test.sh runs it after the other suites.
+# main thread touches is shared with it unguarded. Not part of tools/test.sh (its own build of the
+# engine costs minutes); run it after changing platform/ads or ads/:  bash tools/tsan-ads.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}

@@ -1,0 +1,9 @@
+// Kept so scenes that carry it still load; its hooks do nothing.
+#pragma once
+
+#include "platform/engine/object.h"
+
+class BaseBehaviour : public pf::Behaviour {
+ public:
+  static void describe(pf::ClassBuilder<BaseBehaviour>&) {}
+};

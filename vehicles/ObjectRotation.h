@@ -1,0 +1,12 @@
+// Spins its object at a constant rate about the chosen local axes, x first, then y, then z.
+#pragma once
+
+#include "platform/engine/object.h"
+
+class ObjectRotation : public pf::Behaviour {
+ public:
+  float speed = 0;  // degrees per second
+  bool x = false, y = false, z = false;
+  void onFrame() override;
+  static void describe(pf::ClassBuilder<ObjectRotation>& c);
+};
