@@ -13,9 +13,10 @@ using kit_test::Kit;
 
 namespace {
 // Started after the self-action on the same object: sees whether the action ran inside its hook.
+// Kept outside the probe: a destroyed object takes its probe with it.
 struct StartProbe : pf::Behaviour {
-  bool activeAtStart = false;
-  bool existedAtStart = false;
+  static inline bool activeAtStart = false;
+  static inline bool existedAtStart = false;
   void onStart() override {
     activeAtStart = object().activeSelf();
     existedAtStart = !object().destroyed();
@@ -50,10 +51,12 @@ TEST_F(Kit, SelfHideAndSelfDestroyActOnceOnScaledTime) {
       o->addBehaviour<SelfDestroy>()->time = r.time;
     else
       o->addBehaviour<SelfHide>()->time = r.time;
-    auto* probe = o->addBehaviour<StartProbe>();
+    o->addBehaviour<StartProbe>();
+    StartProbe::activeAtStart = StartProbe::existedAtStart = false;
     pf::Ref<pf::SceneObject> ref = o;
     frames(1);  // its start hook
-    EXPECT_TRUE(probe->activeAtStart && probe->existedAtStart) << "never inside the start hook";
+    EXPECT_TRUE(StartProbe::activeAtStart && StartProbe::existedAtStart)
+        << "never inside the start hook";
     frames(r.frames);
     if (r.destroy)
       EXPECT_EQ(!ref, r.acted);
