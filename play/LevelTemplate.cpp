@@ -188,7 +188,7 @@ void registerBasicPieces() {
 
 const char* const kLevelKeys[] = {"template", "name",   "levelNo", "time",         "earning",
                                   "health",   "ground", "spawn",   "cameraTarget", "route",
-                                  "reverse",  "stops",  "pieces"};
+                                  "reverse",  "stops",  "pieces",  "vehicles"};
 
 json expandLevel(const json& n, const std::string&, std::string& err) {
   for (auto& [k, v] : n.items()) {
@@ -203,6 +203,17 @@ json expandLevel(const json& n, const std::string&, std::string& err) {
   if (no < 1) {
     err = "\"levelNo\" must be 1 or more";
     return json();
+  }
+  // The garage vehicles (by number) whose length fits the level's bays: a hint for players and the
+  // list the autopilot proves the level with. Any vehicle may still play it.
+  if (n.contains("vehicles")) {
+    const json& vs = n["vehicles"];
+    bool ok = vs.is_array() && !vs.empty();
+    for (const json& x : vs) ok = ok && x.is_number_integer() && x.get<int>() >= 1;
+    if (!ok) {
+      err = "\"vehicles\" must be a list of vehicle numbers";
+      return json();
+    }
   }
   json spawn = n.value("spawn", json::object());
   json ground = n.value("ground", json::object());

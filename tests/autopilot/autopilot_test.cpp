@@ -6,6 +6,7 @@
 
 #include "../game/fixture.h"
 #include "app/runner.h"
+#include "platform/ui/controls.h"
 #include "play/GameManager.h"
 #include "vehicles/Autopilot.h"
 
@@ -20,20 +21,43 @@ struct Drive {
 };
 void PrintTo(const Drive& d, std::ostream* os) { *os << d.file << " with vehicle " << d.vehicle; }
 
-std::vector<Drive> everyLevel() {
+nlohmann::json readLevel(const std::string& file) {
+  std::ifstream in(file);
+  return nlohmann::json::parse(in, nullptr, false);
+}
+
+std::vector<std::string> levelFiles() {
   std::vector<std::string> files;
   for (auto& f : std::filesystem::directory_iterator(PC_SOURCE_DIR "/content/levels"))
     if (f.path().extension() == ".json") files.push_back(f.path().string());
   std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Every level with every garage vehicle its "vehicles" list says fits its bays. The sanitizer build
+// only drives the first vehicle through the first level of each page.
+std::vector<Drive> everyLevel() {
   std::vector<Drive> out;
-  for (auto& f : files) {
-    std::ifstream in(f);
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    // Every car of the garage; the bus is too long for the car bays (see below).
-    for (int vehicle = 1; vehicle <= 5; ++vehicle)
-      out.push_back({std::filesystem::path(f).filename().string(), j.value("levelNo", 0), vehicle,
-                     j.value("time", 120.0f)});
+  for (auto& f : levelFiles()) {
+    nlohmann::json j = readLevel(f);
+    int no = j.value("levelNo", 0);
+    std::vector<int> vehicles = j.value("vehicles", std::vector<int>{1});
+#ifdef PC_FEW_DRIVES
+    if (no % 10 != 1) continue;
+    vehicles = {1};
+#endif
+    for (int vehicle : vehicles)
+      out.push_back(
+          {std::filesystem::path(f).filename().string(), no, vehicle, j.value("time", 120.0f)});
   }
+  return out;
+}
+
+// One drive per level with the first vehicle.
+std::vector<Drive> firstVehicle() {
+  std::vector<Drive> out;
+  for (const Drive& d : everyLevel())
+    if (d.vehicle == 1) out.push_back(d);
   return out;
 }
 
@@ -136,7 +160,7 @@ TEST_F(Autopilot_, BusFollowsLevelOneIntoTheBay) {
 TEST_F(Autopilot_, DrivesTheSameWayEveryTime) {
   std::vector<pf::Vec3> stops;
   for (int i = 0; i < 2; ++i) {
-    ASSERT_NO_FATAL_FAILURE(play(5, 1));
+    ASSERT_NO_FATAL_FAILURE(play(10, 1));
     pilot->Engage();
     for (int f = 0; f < 60 * 60 && !pilot->arrived(); ++f) frames(1);
     ASSERT_TRUE(pilot->arrived());
@@ -178,20 +202,99 @@ TEST_F(Autopilot_, RunnerEventEngagesTheLevelsAutopilot) {
   }
 }
 
-// Level 4 ends at its last gate; the finish line must lie on the route too, for a level that runs
-// without its gates.
-TEST_F(Autopilot_, LevelFourRouteCrossesTheFinishLine) {
-  ASSERT_NO_FATAL_FAILURE(play(4, 1));
-  pf::SceneObject* gates = gm->levelManager->object().find("Pieces/CheckPoints");
-  ASSERT_TRUE(gates);
-  gates->setActive(false);
+// Level 5 ends at its finish line; crossing it hides the marker that carries the "Player"
+// collider, not the car itself.
+TEST_F(Autopilot_, LevelFiveEndsAtTheFinishLine) {
+  ASSERT_NO_FATAL_FAILURE(play(5, 1));
+  ASSERT_TRUE(gm->levelManager->object().find("Pieces/FinishLine"));
   pilot->Engage();
-  runUntilDone(110);
+  runUntilDone(120);
   EXPECT_TRUE(pf::Log::contains("Level ended: Complete"));
   EXPECT_GT(gm->time, 0);
-  // The finish hides the marker that carries the "Player" collider, not the car itself.
   EXPECT_TRUE(gm->vehicle->activeInHierarchy());
   pf::SceneObject* marker = gm->vehicle->find("Finish Marker");
   ASSERT_TRUE(marker);
   EXPECT_FALSE(marker->activeSelf());
+}
+
+// What ends a level is needed: with its bay's sensors (its last gate, its finish line) gone, the
+// same drive that completes it runs out of time instead.
+struct WithoutGoal : AutopilotFixture, testing::WithParamInterface<Drive> {};
+
+TEST_P(WithoutGoal, TheLevelCannotBeFinished) {
+  const Drive& d = GetParam();
+  ASSERT_NO_FATAL_FAILURE(play(d.level, d.vehicle));
+  pf::SceneObject& pieces = *gm->levelManager->object().find("Pieces");
+  int removed = 0;
+  for (auto& piece : pieces.children()) {
+    if (pf::SceneObject* front = piece->find("Front Sensor")) {
+      front->setActive(false);
+      piece->find("Rear Sensor")->setActive(false);
+      ++removed;
+    } else if (piece->name() == "CheckPoints" && piece->childCount() > 0) {
+      piece->child(piece->childCount() - 1)->setActive(false);
+      ++removed;
+    } else if (piece->name() == "FinishLine") {
+      piece->setActive(false);
+      ++removed;
+    }
+  }
+  ASSERT_GT(removed, 0) << d.file << " has no bay, gates or finish line";
+  pilot->Engage();
+  runUntilDone(d.timeLimit + 2);
+  EXPECT_FALSE(pf::Log::contains("Level ended: Complete")) << d.file;
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, WithoutGoal, testing::ValuesIn(firstVehicle()), caseName);
+
+// A player's way through the whole game: from the level grid, each level in turn by its button
+// (turning the page every ten), played by the autopilot, then the results' next button back to the
+// grid. Every level unlocks the next; at the end all are unlocked.
+TEST_F(Autopilot_, PlaysEveryLevelInOrderThroughTheGrid) {
+#ifdef PC_FEW_DRIVES
+  GTEST_SKIP() << "forty levels in a row: the normal build plays them";
+#endif
+  std::vector<Drive> levels = firstVehicle();
+  Prefs::setString("State", "LevelSelection");
+  Prefs::setInt("Vehicle", 1);
+  ASSERT_TRUE(engine.openScene("Selection"));
+  frames(2);
+  auto click = [&](const std::string& path) {
+    pf::SceneObject* o = engine.find(path);
+    ASSERT_TRUE(o && o->activeInHierarchy()) << path;
+    o->get<pf::Button>()->click();
+  };
+  int pagesSeen = 1;
+  for (const Drive& d : levels) {
+    SCOPED_TRACE(d.file);
+    ASSERT_TRUE(active("Canvas/Level Selection"));
+    int page = (d.level - 1) / 10 + 1;
+    std::string pagePath = "Canvas/Level Selection/Pages/Page " + std::to_string(page);
+    // The grid opens on the page of the level last played: turn until this level's page shows.
+    for (int turns = 0; !active(pagePath) && turns < 4; ++turns) {
+      ASSERT_NO_FATAL_FAILURE(click("Canvas/Level Selection/Next Page"));
+      frames(1);
+    }
+    ASSERT_TRUE(active(pagePath));
+    pagesSeen = std::max(pagesSeen, page);
+    ASSERT_NO_FATAL_FAILURE(click(pagePath + "/Level " + std::to_string(d.level)));
+    ASSERT_TRUE(waitForScene("Game Play"));
+    frames(2);
+    gm = engine.findObjectOfType<GameManager>();
+    ASSERT_TRUE(gm && gm->levelManager);
+    ASSERT_EQ(gm->levelManager->levelNo, d.level);
+    pilot = gm->levelManager->get<Autopilot>();
+    ASSERT_TRUE(pilot);
+    pf::Log::clear();
+    pilot->Engage();
+    runUntilDone(d.timeLimit + 5);
+    ASSERT_TRUE(pf::Log::contains("Level ended: Complete"));
+    frames(60);
+    ASSERT_NO_FATAL_FAILURE(click("Canvas/Results/Card/Next Button"));
+    ASSERT_TRUE(waitForScene("Selection"));
+    frames(2);
+  }
+  EXPECT_EQ(Prefs::getInt("UnlockedLevels", 0), int(levels.size()));
+  EXPECT_EQ(levels.size(), 40u);
+  EXPECT_EQ(pagesSeen, 4);
 }
