@@ -324,14 +324,39 @@ int runSaveCli(const std::vector<std::string>& argsIn, std::istream& in, std::os
     out << vehiclesToJson(r.vehicles);
     return out.good() ? 0 : 1;
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The records come in as JSON, a few times larger than the file they make; an endless input
+  // (a device piped in) stops at the cap.
+  constexpr size_t kMaxInput = 4 * VehicleSaveFile::maxFileBytes;
+  std::string text;
+  char chunk[65536];
+  while (in && text.size() <= kMaxInput) {
+    in.read(chunk, sizeof chunk);
+    text.append(chunk, size_t(in.gcount()));
+  }
+  if (text.size() > kMaxInput) {
+    err << "save write: standard input: over " << (kMaxInput >> 20) << " MiB; " << path
+        << " not written\n";
+    return 1;
+  }
   VehicleInfoArray vehicles;
   std::string error;
   if (!vehiclesFromJson(text, vehicles, error)) {
     err << "save write: standard input: " << error << "; " << path << " not written\n";
     return 1;
   }
-  if (!VehicleSaveFile::save(path, vehicles, &error)) {
+  // Write only what the game will read back: the same reader with the same limits judges it.
+  std::vector<uint8_t> bytes = VehicleSaveFile::encode(vehicles);
+  if (bytes.size() > VehicleSaveFile::maxFileBytes) {
+    err << "save write: the records make " << bytes.size() << " bytes, over the limit of "
+        << (VehicleSaveFile::maxFileBytes >> 20) << " MiB; " << path << " not written\n";
+    return 1;
+  }
+  if (VehicleSaveFile::Decoded back = VehicleSaveFile::decode(bytes); !back.ok) {
+    err << "save write: the game would refuse these records (" << back.error << "); " << path
+        << " not written\n";
+    return 1;
+  }
+  if (!VehicleSaveFile::writeAtomic(path, bytes, &error)) {
     err << "save write: " << error << "\n";
     return 1;
   }

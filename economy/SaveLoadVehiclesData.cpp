@@ -23,8 +23,9 @@ void SaveLoadVehiclesData::Load() {
   }
   if (file.status == VehicleSaveFile::LoadStatus::Error) {
     // Keep the player's file for support instead of writing over it, and go on as on a first run.
-    std::string error;
-    std::string aside = VehicleSaveFile::moveAside(path, &error);
+    std::string error = pf::Prefs::notSavingReason();
+    std::string aside =
+        pf::Prefs::savingAllowed() ? VehicleSaveFile::moveAside(path, &error) : std::string();
     if (aside.empty()) {
       Log::error("Vehicle save file unreadable (" + file.message + ") and not moved aside (" +
                  error + "); using the garage's own records, the next save replaces it");
@@ -55,11 +56,14 @@ void SaveLoadVehiclesData::Load() {
 
 void SaveLoadVehiclesData::Save() {
   GetValuesFromScripts();
+  // Another game holds the folder, or it cannot be written: the notice was given when it opened.
+  if (!pf::Prefs::savingAllowed()) return;
   const std::string path = filePath();
   if (badFileInPlace_) Log::warning("Replacing the unreadable vehicle save file " + path);
   std::string error;
   if (!VehicleSaveFile::save(path, vehiclesInfo, &error)) {
     Log::error("Vehicle data not saved: " + error);
+    pf::Prefs::reportSaveFailure("the data folder " + pf::Prefs::dataDir() + " cannot be written");
     return;
   }
   badFileInPlace_ = false;

@@ -1,5 +1,6 @@
 #include "economy/VehicleSaveFile.h"
 
+#include "platform/store/file_read.h"
 #include "platform/store/prefs.h"
 
 #include <fcntl.h>
@@ -166,42 +167,22 @@ VehicleSaveFile::Decoded VehicleSaveFile::decode(std::span<const uint8_t> bytes,
 
 VehicleSaveFile::LoadResult VehicleSaveFile::load(const std::string& path) {
   LoadResult result;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) {
+  std::string text;
+  pf::FileRead read = pf::readFileBounded(path, maxFileBytes, text);
+  if (read.status == pf::ReadStatus::Missing) {
+    struct stat st;  // a dangling link still holds the name: it is a bad file, not a first run
+    if (::lstat(path.c_str(), &st) != 0) {
       result.status = LoadStatus::Missing;
       return result;
     }
-    result.message = path + ": cannot open: " + errnoText();
+    result.message = path + ": a link to nothing";
     return result;
   }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    result.message = path + ": not a regular file";
-    ::close(fd);
+  if (!read.ok()) {
+    result.message = read.error;
     return result;
   }
-  if (size_t(st.st_size) > maxFileBytes) {
-    result.message =
-        path + ": " + std::to_string(st.st_size) + " bytes is too large for a save file";
-    ::close(fd);
-    return result;
-  }
-  std::vector<uint8_t> bytes(size_t(st.st_size));
-  size_t got = 0;
-  while (got < bytes.size()) {
-    ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      result.message = path + ": cannot read: " + errnoText();
-      ::close(fd);
-      return result;
-    }
-    if (n == 0) break;  // the file shrank while reading; decode what is there (it will fail)
-    got += size_t(n);
-  }
-  ::close(fd);
-  bytes.resize(got);
+  std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   Decoded decoded = decode(bytes);
   if (!decoded.ok) {
     result.message = path + ": " + decoded.error;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "economy/VehicleInfo.h"
+#include "platform/store/file_read.h"
 #include "platform/store/nrbf.h"
 
 struct VehicleSaveOptions {
@@ -43,7 +44,7 @@ class VehicleSaveFile {
     VehicleInfoArray vehicles;  // when Ok
     std::string message;        // when Error: names the file and the problem
   };
-  static constexpr size_t maxFileBytes = size_t(64) << 20;
+  static constexpr size_t maxFileBytes = pf::kSaveMaxBytes;
   static LoadResult load(const std::string& path);
 
   // Writes the bytes to a temp file beside path, flushes it to disk and renames it over path.

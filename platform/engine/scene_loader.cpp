@@ -6,6 +6,7 @@
 
 #include "platform/engine/registry_fields.h"
 #include "platform/misc/log.h"
+#include "platform/store/file_read.h"
 
 namespace pf {
 
@@ -18,13 +19,12 @@ std::map<std::string, SceneTemplates::Expand>& templates() {
 }
 
 bool readJsonFile(const std::string& path, json& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + path;
+  std::string text;
+  if (FileRead r = readFileBounded(path, kContentMaxBytes, text); !r.ok()) {
+    error = r.error;
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
+  std::istringstream ss(std::move(text));
   out = json::parse(ss.str(), nullptr, false, true);
   if (out.is_discarded()) {
     // Parse again for the position of the first error.

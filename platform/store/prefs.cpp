@@ -1,9 +1,14 @@
 #include "platform/store/prefs.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +19,7 @@
 #include <variant>
 
 #include "platform/misc/log.h"
+#include "platform/store/file_read.h"
 
 namespace pf {
 
@@ -25,9 +31,21 @@ using Value = std::variant<int, float, std::string>;
 std::map<std::string, Value, std::less<>> g_values;
 std::string g_dir;
 bool g_inMemory = true;
+// Saving: off while another instance holds the folder or the folder cannot be written.
+bool g_saving = true;
+std::string g_notSavingWhy;
+bool g_failureNoticed = false;
+int g_lockFd = -1;
+
+void noticeNotSaving(const std::string& why) {
+  if (g_failureNoticed) return;
+  g_failureNoticed = true;
+  if (g_notSavingWhy.empty()) g_notSavingWhy = why;
+  Log::warning("Progress cannot be saved: " + why);
+}
 
 void persist() {
-  if (g_inMemory) return;
+  if (g_inMemory || !g_saving) return;
   json j = json::object();
   for (auto& [k, v] : g_values) {
     if (auto* i = std::get_if<int>(&v))
@@ -38,28 +56,98 @@ void persist() {
       j[k] = {{"string", std::get<std::string>(v)}};
   }
   std::string err;
-  if (!writeFileAtomic(Prefs::filePath(), j.dump(1), &err))
+  if (!writeFileAtomic(Prefs::filePath(), j.dump(1), &err)) {
     Log::error("Preferences not saved: " + err);
+    noticeNotSaving("the data folder " + g_dir + " cannot be written");
+  }
 }
 
-void moveAside(const std::string& path, const std::string& why) {
+// A name beside `path` that nothing uses yet: path.corrupt, path.corrupt-1...
+std::string freeAsideName(const std::string& path) {
   std::string aside = path + ".corrupt";
-  for (int n = 1; fs::exists(aside); ++n) aside = path + ".corrupt-" + std::to_string(n);
+  struct stat st;
+  for (int n = 1; ::lstat(aside.c_str(), &st) == 0 && n < 1000; ++n)
+    aside = path + ".corrupt-" + std::to_string(n);
+  return aside;
+}
+
+// The whole file goes aside (a torn or refused file: the defaults take its place).
+void moveAside(const std::string& path, const std::string& why) {
+  if (!g_saving) {  // another game may be using the file; leave the folder as it is
+    Log::warning("Preferences file " + path + " is unreadable (" + why + "); using defaults");
+    return;
+  }
+  std::string aside = freeAsideName(path);
+  if (::rename(path.c_str(), aside.c_str()) == 0) {
+    Log::warning("Preferences file " + path + " is unreadable (" + why + "); moved to " + aside +
+                 ", using defaults");
+  } else {
+    Log::warning("Preferences file " + path + " is unreadable (" + why + ") and could not be " +
+                 "moved to " + aside + " (" + std::strerror(errno) + "); using defaults, it is " +
+                 "left in place");
+  }
+}
+
+// Entries the store cannot use stay in a copy of the file, so the next write loses nothing.
+void copyAside(const std::string& path, const std::string& text, const std::string& what) {
+  std::string aside = freeAsideName(path);
+  std::string err;
+  if (g_saving && writeFileAtomic(aside, text, &err, false))
+    Log::warning("Preferences file " + path + ": " + what + "; using defaults for them, the " +
+                 "file is copied to " + aside);
+  else
+    Log::warning("Preferences file " + path + ": " + what + "; using defaults for them (no copy " +
+                 "kept: " + (err.empty() ? g_notSavingWhy : err) + ")");
+}
+
+// Temporary files of a write that a kill interrupted: "NAME.tmp-PID".
+void removeStaleTemps(const std::string& dir) {
   std::error_code ec;
-  fs::rename(path, aside, ec);
-  Log::warning("Preferences file " + path + " is unreadable (" + why + "); moved to " + aside +
-               ", using defaults");
+  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.find(".tmp-") == std::string::npos) continue;
+    if (!it->is_regular_file(ec) && !it->is_symlink(ec)) continue;
+    if (::unlink(it->path().c_str()) == 0)
+      Log::info("Removed " + it->path().string() + ", left by an interrupted write");
+  }
+}
+
+// One game saves into a folder at a time: an advisory lock on "DIR/.lock", held while the store is
+// open. Returns "" or why saving is off.
+std::string lockFolder(const std::string& dir) {
+  if (g_lockFd >= 0) {
+    ::close(g_lockFd);
+    g_lockFd = -1;
+  }
+  std::string file = dir + "/.lock";
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    int e = errno;
+    if (e == EROFS || e == EACCES || e == EPERM || e == ENOSPC || e == ENOENT || e == ENOTDIR)
+      return "the data folder " + dir + " cannot be written (" + std::strerror(e) + ")";
+    return "the data folder " + dir + " cannot be locked (" + std::strerror(e) + ")";
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return "the data folder " + dir + " is in use by another running game";
+  }
+  g_lockFd = fd;
+  // A folder that lets us create the lock may still refuse new files (a full disk, odd rights).
+  std::string probe = dir + "/.write-test.tmp-" + std::to_string(::getpid());
+  int p = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (p < 0 && errno != EEXIST)
+    return "the data folder " + dir + " cannot be written (" + std::strerror(errno) + ")";
+  if (p >= 0) {
+    ::close(p);
+    ::unlink(probe.c_str());
+  }
+  return "";
 }
 }  // namespace
 
-bool readWholeFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return false;
-  out = ss.str();
-  return true;
+bool readWholeFile(const std::string& path, std::string& out, size_t maxBytes) {
+  return readFileBounded(path, maxBytes, out).ok();
 }
 
 bool writeFileAtomic(const std::string& path, std::string_view bytes, std::string* error,
@@ -68,7 +156,11 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes, std::strin
   std::error_code ec;
   if (createFolders && target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
   std::string tmp = path + ".tmp-" + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Created exclusively, never through a link: whatever sits at the name (a planted link, a left
+  // over file of a killed run with our pid) is removed, never written through.
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == EEXIST && ::unlink(tmp.c_str()) == 0)
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) {
     if (error) *error = "cannot create " + tmp + ": " + std::strerror(errno);
     return false;
@@ -117,21 +209,47 @@ const std::string& Prefs::dataDir() { return g_dir; }
 std::string Prefs::filePath() { return g_dir + "/prefs.json"; }
 
 void Prefs::openInMemory() {
+  if (g_lockFd >= 0) {  // a folder opened before is let go
+    ::close(g_lockFd);
+    g_lockFd = -1;
+  }
   g_values.clear();
   g_inMemory = true;
+  g_saving = true;
+  g_notSavingWhy.clear();
+  g_failureNoticed = false;
   g_dir = fs::temp_directory_path().string();
 }
+
+bool Prefs::savingAllowed() { return g_inMemory || g_saving; }
+const std::string& Prefs::notSavingReason() { return g_notSavingWhy; }
+void Prefs::reportSaveFailure(const std::string& why) { noticeNotSaving(why); }
+bool Prefs::saveFailureNoticed() { return g_failureNoticed; }
 
 void Prefs::open(const std::string& dir) {
   g_values.clear();
   g_inMemory = false;
   g_dir = dir;
+  g_saving = true;
+  g_notSavingWhy.clear();
+  g_failureNoticed = false;
   std::error_code ec;
   fs::create_directories(dir, ec);
+  if (std::string why = lockFolder(dir); !why.empty()) {
+    g_saving = false;
+    noticeNotSaving(why + "; playing without saving");
+  } else {
+    removeStaleTemps(dir);
+  }
   std::string text;
-  if (!fs::exists(filePath())) return;
-  if (!readWholeFile(filePath(), text)) {
-    moveAside(filePath(), "cannot read");
+  FileRead read = readFileBounded(filePath(), kPrefsMaxBytes, text);
+  if (read.status == ReadStatus::Missing) {
+    struct stat st;  // a dangling link is missing to the reader but still takes the name
+    if (::lstat(filePath().c_str(), &st) == 0) moveAside(filePath(), "a link to nothing");
+    return;
+  }
+  if (!read.ok()) {
+    moveAside(filePath(), read.error.substr(filePath().size() + 2));
     return;
   }
   json j = json::parse(text, nullptr, false);
@@ -139,15 +257,37 @@ void Prefs::open(const std::string& dir) {
     moveAside(filePath(), "not a JSON object");
     return;
   }
+  std::string unusable;  // "Key (why), ..."
+  auto reject = [&](const std::string& k, const std::string& why) {
+    unusable += (unusable.empty() ? "" : ", ") + k + " (" + why + ")";
+  };
   for (auto& [k, v] : j.items()) {
-    if (!v.is_object() || v.size() != 1) continue;  // skip a bad entry, keep the rest
-    if (v.contains("int") && v["int"].is_number_integer())
-      g_values[k] = v["int"].get<int>();
-    else if (v.contains("float") && v["float"].is_number())
-      g_values[k] = v["float"].get<float>();
-    else if (v.contains("string") && v["string"].is_string())
+    if (!v.is_object() || v.size() != 1) {
+      reject(k, "not {\"int\"|\"float\"|\"string\": value}");
+      continue;
+    }
+    if (v.contains("int")) {
+      const json& i = v["int"];
+      if (i.is_number_integer() &&
+          (i.is_number_unsigned() ? i.get<uint64_t>() <= uint64_t(INT32_MAX)
+                                  : i.get<int64_t>() >= INT32_MIN && i.get<int64_t>() <= INT32_MAX))
+        g_values[k] = i.get<int>();
+      else
+        reject(k, i.is_number_integer() ? "past 32 bits" : "not a whole number");
+    } else if (v.contains("float")) {
+      const json& f = v["float"];
+      double d = f.is_number() ? f.get<double>() : 0;
+      if (f.is_number() && std::isfinite(d) && std::abs(d) <= 3.4e38)
+        g_values[k] = float(d);
+      else
+        reject(k, f.is_number() ? "out of range" : "not a number");
+    } else if (v.contains("string") && v["string"].is_string()) {
       g_values[k] = v["string"].get<std::string>();
+    } else {
+      reject(k, "not {\"int\"|\"float\"|\"string\": value}");
+    }
   }
+  if (!unusable.empty()) copyAside(filePath(), text, "unusable entries " + unusable);
 }
 
 // A key stored with another type reads as absent, so the caller's default applies.

@@ -1,12 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/misc/log.h"
+#include "platform/store/file_read.h"
 #include "platform/store/prefs.h"
 
 namespace fs = std::filesystem;
@@ -75,4 +81,132 @@ TEST_F(PrefsTest, ProcessRestartKeepsValues) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the second process read other values";
+}
+
+namespace {
+size_t warningsNaming(const std::string& what) {
+  size_t n = 0;
+  for (auto& l : pf::Log::lines()) n += l.text.find(what) != std::string::npos;
+  return n;
+}
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+}  // namespace
+
+// Whatever sits at prefs.json, the store starts on defaults (or keeps the good entries), keeps the
+// bad data aside and says so in one line, without blocking on a FIFO or reading a device.
+TEST_F(PrefsTest, BadStoreFilesStartOnDefaultsWithTheDataKeptAside) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& file)> plant;
+    const char* message;  // part of the one warning
+    bool wholeFileMoved;  // else good entries stay and a copy is kept
+  };
+  const Case cases[] = {
+      {"garbage", [](const fs::path& f) { std::ofstream(f) << "xyz"; }, "not a JSON object", true},
+      {"empty", [](const fs::path& f) { std::ofstream{f}; }, "not a JSON object", true},
+      {"array", [](const fs::path& f) { std::ofstream(f) << "[1]"; }, "not a JSON object", true},
+      {"directory", [](const fs::path& f) { fs::create_directories(f / "x"); }, "a directory",
+       true},
+      {"link to a device", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+       "a character device", true},
+      {"link to nothing", [](const fs::path& f) { fs::create_symlink(f.string() + ".gone", f); },
+       "a link to nothing", true},
+      {"FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }, "a FIFO", true},
+      {"over the cap",
+       [](const fs::path& f) {
+         std::ofstream(f) << "{" << std::string(pf::kPrefsMaxBytes, ' ') << "}";
+       },
+       "over the limit of 1 MiB", true},
+      {"wrong type",
+       [](const fs::path& f) {
+         std::ofstream(f) << R"({"Cash": {"int": "500"}, "Level": {"int": 3}})";
+       },
+       "Cash (not a whole number)", false},
+      {"past 32 bits",
+       [](const fs::path& f) {
+         std::ofstream(f) << R"({"Cash": {"int": 9999999999}, "Level": {"int": 3}})";
+       },
+       "Cash (past 32 bits)", false},
+      {"float out of range",
+       [](const fs::path& f) {
+         std::ofstream(f) << R"({"Cash": {"float": 1e39}, "Level": {"int": 3}})";
+       },
+       "Cash (out of range)", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    pf::Log::clear();
+    fs::path file = dir / "prefs.json";
+    c.plant(file);
+    Prefs::open(dir.string());
+    EXPECT_EQ(Prefs::getInt("Cash", 7), 7);
+    EXPECT_EQ(warningsNaming("prefs.json"), 1u);
+    EXPECT_EQ(warningsNaming(c.message), 1u);
+    EXPECT_TRUE(fs::exists(fs::symlink_status(dir / "prefs.json.corrupt")));
+    if (c.wholeFileMoved) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
+    } else {
+      EXPECT_EQ(Prefs::getInt("Level", 0), 3);
+      EXPECT_NE(slurp(dir / "prefs.json.corrupt").find("Cash"), std::string::npos);
+    }
+    Prefs::setInt("Level", 4);  // the next write works and keeps the copy
+    Prefs::open(dir.string());
+    EXPECT_EQ(Prefs::getInt("Level", 0), 4);
+    EXPECT_TRUE(fs::exists(fs::symlink_status(dir / "prefs.json.corrupt")));
+  }
+}
+
+TEST_F(PrefsTest, TemporaryFilesAreNeverFollowedAndStaleOnesGo) {
+  fs::create_directories(dir);
+  std::ofstream(dir / "prefs.json.tmp-99999") << "half a write";
+  std::ofstream(dir / "vehiclesInfo.dat.tmp-12") << "half a write";
+  Prefs::open(dir.string());
+  EXPECT_FALSE(fs::exists(dir / "prefs.json.tmp-99999"));
+  EXPECT_FALSE(fs::exists(dir / "vehiclesInfo.dat.tmp-12"));
+  // A link planted at this process's temporary name is replaced, its target left alone.
+  fs::path victim = dir / "victim";
+  std::ofstream(victim) << "keep";
+  fs::create_symlink(victim, dir / ("prefs.json.tmp-" + std::to_string(::getpid())));
+  Prefs::setInt("Cash", 5);
+  EXPECT_EQ(slurp(victim), "keep");
+  Prefs::open(dir.string());
+  EXPECT_EQ(Prefs::getInt("Cash", 0), 5);
+}
+
+TEST_F(PrefsTest, ASecondGameOnTheFolderPlaysWithoutSaving) {
+  Prefs::open(dir.string());
+  Prefs::setInt("Cash", 720);
+  // Another game holds the folder's lock.
+  int other = ::open((dir / ".lock").c_str(), O_RDWR);
+  ASSERT_GE(other, 0);
+  Prefs::openInMemory();  // this process lets go of its own lock first
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  pf::Log::clear();
+  Prefs::open(dir.string());
+  EXPECT_EQ(Prefs::getInt("Cash", 0), 720);  // it reads
+  EXPECT_FALSE(Prefs::savingAllowed());
+  EXPECT_EQ(warningsNaming("Progress cannot be saved"), 1u);
+  EXPECT_EQ(warningsNaming("in use by another running game"), 1u);
+  Prefs::setInt("Cash", 1);  // in play, not on disk
+  EXPECT_EQ(Prefs::getInt("Cash", 0), 1);
+  ::close(other);
+  Prefs::open(dir.string());
+  EXPECT_TRUE(Prefs::savingAllowed());
+  EXPECT_EQ(Prefs::getInt("Cash", 0), 720);
+}
+
+TEST_F(PrefsTest, AFolderThatCannotBeWrittenGivesOneNotice) {
+  fs::create_directories(dir);
+  std::ofstream(dir / "file") << "x";
+  Prefs::open((dir / "file" / "data").string());  // under a file: nothing can be created
+  EXPECT_FALSE(Prefs::savingAllowed());
+  Prefs::setInt("Cash", 1);
+  Prefs::setInt("Cash", 2);
+  EXPECT_EQ(warningsNaming("Progress cannot be saved"), 1u);
+  EXPECT_EQ(Prefs::getInt("Cash", 0), 2);
 }

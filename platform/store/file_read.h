@@ -1,0 +1,39 @@
+// The one way the game reads a file that comes from outside the program: preferences, the save
+// file, scene and level data, scripts.
+//
+// Trust model: the path may name anything (a directory, a device, a FIFO, a symlink to one, a file
+// that grows while read). Only a regular file is opened, and its type is checked before the open
+// and again on the open descriptor; the open never blocks (a FIFO is refused, not waited on). At
+// most `maxBytes` are read, so a huge or endless file costs no more than the cap. Every refusal is
+// one line that names the file and says why.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace pf {
+
+// Size caps per kind of file.
+inline constexpr size_t kPrefsMaxBytes = size_t(1) << 20;    // preferences: 1 MiB
+inline constexpr size_t kSaveMaxBytes = size_t(16) << 20;    // the vehicle save file: 16 MiB
+inline constexpr size_t kContentMaxBytes = size_t(4) << 20;  // one scene or level file: 4 MiB
+inline constexpr size_t kScriptMaxBytes = size_t(16) << 20;  // a run script: 16 MiB
+
+enum class ReadStatus {
+  Ok,
+  Missing,  // nothing at the path (a dangling symlink too)
+  Refused,  // not a regular file, over the cap, or unreadable: `error` says which
+};
+
+struct FileRead {
+  ReadStatus status = ReadStatus::Missing;
+  std::string error;  // "FILE: why", for Missing too
+  bool ok() const { return status == ReadStatus::Ok; }
+};
+
+FileRead readFileBounded(const std::string& path, size_t maxBytes, std::string& out);
+
+// The type of what is at a path, in words ("a directory", "a FIFO"...), for messages.
+std::string describeFileType(unsigned mode);
+
+}  // namespace pf
