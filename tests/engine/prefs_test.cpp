@@ -21,7 +21,8 @@ using pf::Prefs;
 struct PrefsTest : ::testing::Test {
   fs::path dir =
       fs::temp_directory_path() /
-      ("pc-prefs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+      ("pc-prefs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+       "-" + std::to_string(::getpid()));  // other checkouts may run the same tests at once
   void SetUp() override {
     fs::remove_all(dir);
     pf::Log::setEcho(false);
