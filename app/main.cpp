@@ -10,6 +10,8 @@
 // Ads: --ads FILE (ad settings, JSON), --ad KEY=VALUE (one setting; see platform/ads/ad_config.h)
 #include <SDL.h>
 
+#include <CLI/CLI.hpp>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,7 @@
 #include "platform/ads/ads_system.h"
 #include "platform/misc/log.h"
 #include "platform/misc/random.h"
+#include "platform/store/file_read.h"
 #ifdef PC_HAVE_RENDER
 #include "platform/render/window.h"
 #endif
@@ -54,14 +57,91 @@ struct Args {
   bool seedGiven = false;
 };
 
-int usage(const char* msg) {
-  std::cerr << "parking: " << msg << "\n"
-            << "usage: parking [--headless] [--script FILE] [--screenshot FILE --frames N] "
-               "[--data-dir DIR]\n"
-            << "               [--content DIR] [--seed N] [--size WIDTHxHEIGHT] [--fps N]\n"
-            << "               [--ads FILE] [--ad KEY=VALUE]\n"
-            << "       parking save dump FILE | parking save write FILE\n";
+// A usage error: one line naming what was wrong, exit status 2.
+int usage(const std::string& msg) {
+  std::cerr << "parking: " << msg << " (parking --help lists the options)\n";
   return 2;
+}
+
+// The command line, through CLI11: every value is checked here, so the rest of main trusts Args.
+// Returns -1 to go on, else the exit status (0 after --help, 2 for a bad command line).
+int parseArgs(int argc, char** argv, Args& a) {
+  CLI::App app{
+      "A parking game. Plays in a window where a display exists, else the headless demo.\n"
+      "Also: parking save dump FILE | parking save write FILE < records.json\n"
+      "Exit status: 0 done, 1 a level or script failed, 2 bad usage or input.",
+      "parking"};
+  std::string size, adsFile;
+  std::vector<std::string> adOptions;
+  app.add_flag("--headless", a.headless, "Run without a window");
+  app.add_option("--script", a.script, "Run a script (JSON) instead of playing")->type_name("FILE");
+  app.add_option("--screenshot", a.screenshot, "Play --frames frames in a window, save a PNG")
+      ->type_name("FILE");
+  app.add_option("--frames", a.frames, "Frames before the screenshot")
+      ->type_name("N")
+      ->check(CLI::Range(1, 10'000'000));
+  app.add_option("--fps", a.fps, "Frame cap in a window (default: the display's, 0 = uncapped)")
+      ->check(CLI::Range(0, 1000));
+  app.add_option("--data-dir", a.dataDir, "Persistent data folder")
+      ->type_name("DIR")
+      ->check(CLI::Validator(
+          [](std::string& v) -> std::string {
+            if (v.empty()) return "needs a folder name";
+            std::error_code ec;
+            auto st = std::filesystem::status(v, ec);
+            if (std::filesystem::exists(st) && !std::filesystem::is_directory(st))
+              return v + " exists and is not a folder";
+            return "";
+          },
+          "", "folder"));
+  app.add_option("--content", a.contentDir, "Content folder")
+      ->type_name("DIR")
+      ->check(CLI::ExistingDirectory);
+  app.add_option("--seed", a.seed, "Random seed")
+      ->type_name("N")
+      ->check(CLI::Validator(
+          [](std::string& v) -> std::string {
+            // Digits only: the number parser would wrap "-1" round to a huge seed.
+            if (v.empty() || v.size() > 20 ||
+                v.find_first_not_of("0123456789") != std::string::npos)
+              return "wants a whole number of 0 or more, got " + v;
+            return "";
+          },
+          "", "seed"));
+  app.add_option("--size", size, "Window size")
+      ->type_name("WIDTHxHEIGHT")
+      ->check(CLI::Validator(
+          [&a](std::string& v) -> std::string {
+            int w = 0, h = 0, used = 0;
+            if (std::sscanf(v.c_str(), "%dx%d%n", &w, &h, &used) != 2 || used != int(v.size()) ||
+                w < 160 || h < 120 || w > 7680 || h > 4320)
+              return "wants WIDTHxHEIGHT from 160x120 to 7680x4320, e.g. 1280x720, got " + v;
+            a.width = w;
+            a.height = h;
+            return "";
+          },
+          "", "window size"));
+  app.add_option("--ads", adsFile, "Ad settings (JSON)")->type_name("FILE");
+  app.add_option("--ad", adOptions, "One ad setting (see platform/ads/ad_config.h)")
+      ->type_name("KEY=VALUE");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::string what = e.what();
+    std::replace(what.begin(), what.end(), '\n', ' ');
+    return usage(what);
+  }
+  a.seedGiven = app.count("--seed") > 0;
+  if (!adsFile.empty())
+    for (auto& e : pf::ads::loadSettingsFile(pf::ads::runAdSettings(), adsFile))
+      return usage("--ads: " + e);
+  for (auto& o : adOptions)
+    if (std::string e = pf::ads::applyOption(pf::ads::runAdSettings(), o); !e.empty())
+      return usage("--ad: " + e);
+  return -1;
 }
 
 bool displayAvailable() {
@@ -182,20 +262,17 @@ std::string makeDemoDataDir() {
   return mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
 }
 
-bool readFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
+// A script: through the bounded reader; "" or the one-line error naming the file.
+std::string readScript(const std::string& path, std::string& out) {
+  pf::FileRead r = pf::readFileBounded(path, pf::kScriptMaxBytes, out);
+  return r.ok() ? "" : r.error;
 }
 
 int runHeadless(pf::Engine& engine, const std::string& scriptFile) {
   std::string text;
   std::string file = scriptFile.empty() ? engine.contentDir() + "/scripts/demo.json" : scriptFile;
-  if (!readFile(file, text)) {
-    std::cerr << "parking: cannot read script " << file << "\n";
+  if (std::string err = readScript(file, text); !err.empty()) {
+    std::cerr << "parking: " << err << "\n";
     return 2;
   }
   nlohmann::json script;
@@ -226,50 +303,7 @@ int main(int argc, char** argv) {
 #endif
   }
   Args a;
-  for (size_t i = 0; i < args.size(); ++i) {
-    auto value = [&](const char* flag) -> std::string {
-      if (i + 1 >= args.size()) {
-        usage((std::string(flag) + " needs a value").c_str());
-        std::exit(2);
-      }
-      return args[++i];
-    };
-    if (args[i] == "--headless")
-      a.headless = true;
-    else if (args[i] == "--script")
-      a.script = value("--script");
-    else if (args[i] == "--screenshot")
-      a.screenshot = value("--screenshot");
-    else if (args[i] == "--frames")
-      a.frames = std::atoi(value("--frames").c_str());
-    else if (args[i] == "--fps") {
-      std::string v = value("--fps");
-      char* end = nullptr;
-      long n = std::strtol(v.c_str(), &end, 10);
-      if (v.empty() || *end || n < 0 || n > 1000)
-        return usage("--fps wants a whole number from 0 (uncapped) to 1000");
-      a.fps = int(n);
-    } else if (args[i] == "--data-dir")
-      a.dataDir = value("--data-dir");
-    else if (args[i] == "--size") {
-      std::string v = value("--size");
-      if (std::sscanf(v.c_str(), "%dx%d", &a.width, &a.height) != 2 || a.width < 160 ||
-          a.height < 120 || a.width > 7680 || a.height > 4320)
-        return usage("--size wants WIDTHxHEIGHT, e.g. 1280x720");
-    } else if (args[i] == "--content")
-      a.contentDir = value("--content");
-    else if (args[i] == "--seed") {
-      a.seed = std::strtoull(value("--seed").c_str(), nullptr, 10);
-      a.seedGiven = true;
-    } else if (args[i] == "--ads") {
-      for (auto& e : pf::ads::loadSettingsFile(pf::ads::runAdSettings(), value("--ads")))
-        return usage(e.c_str());
-    } else if (args[i] == "--ad") {
-      if (std::string e = pf::ads::applyOption(pf::ads::runAdSettings(), value("--ad")); !e.empty())
-        return usage(e.c_str());
-    } else
-      return usage(("unknown argument " + args[i]).c_str());
-  }
+  if (int status = parseArgs(argc, argv, a); status >= 0) return status;
   pf::Random::seed(a.seed);
 
   bool window = !a.headless && displayAvailable();
@@ -327,8 +361,9 @@ int main(int argc, char** argv) {
   if (!a.script.empty()) {
     std::string text;
     nlohmann::json script;
-    if (!readFile(a.script, text)) return usage("cannot read the script");
-    if (std::string err = pc::parseScript(text, script); !err.empty()) return usage(err.c_str());
+    if (std::string err = readScript(a.script, text); !err.empty()) return usage(err);
+    if (std::string err = pc::parseScript(text, script); !err.empty())
+      return usage(a.script + ": " + err);
     if (!engine.openScene(script.value("scene", "Splash"))) return 1;
     pc::RunHooks hooks;
     hooks.screenshot = screenshot;

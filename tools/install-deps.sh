@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libbullet-dev nlohmann-json3-dev libepoxy-dev libstb-dev libegl-dev libx11-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   fonts-dejavu-core xvfb xauth xdotool libgl1-mesa-dri mesa-utils
   clang-14 libclang-rt-14-dev
   mono-devel
