@@ -142,25 +142,30 @@ void GameManager::Next() {
   Engine::current().loadScene("Selection");
 }
 
-void GameManager::hitDamage(int value) {
-  if (!levelManager) return;
-  levelManager->playerCurrentHealth -= value;
-  if (levelManager->playerCurrentHealth <= 0) gameOver = true;
-}
-
-void GameManager::hitDamage(int value, pf::SceneObject* hurdle) {
-  if (levelManager) levelManager->playerCurrentHealth -= value;
-  if (cameraHandler) cameraHandler->ShowHurdle(hurdle);
-  pauseTime = true;
-}
-
 namespace {
 // The level's running totals stop at the ends of their 32-bit range instead of wrapping round.
+// Health too: a hurdle authored with a huge damage ends the level, it does not wrap to full health.
+int saturatingSub(int a, int b) {
+  return int(std::clamp<int64_t>(int64_t(a) - b, INT32_MIN, INT32_MAX));
+}
 int saturatingAdd(int a, int b) {
   int64_t v = int64_t(a) + b;
   return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 }  // namespace
+
+void GameManager::hitDamage(int value) {
+  if (!levelManager) return;
+  levelManager->playerCurrentHealth = saturatingSub(levelManager->playerCurrentHealth, value);
+  if (levelManager->playerCurrentHealth <= 0) gameOver = true;
+}
+
+void GameManager::hitDamage(int value, pf::SceneObject* hurdle) {
+  if (levelManager)
+    levelManager->playerCurrentHealth = saturatingSub(levelManager->playerCurrentHealth, value);
+  if (cameraHandler) cameraHandler->ShowHurdle(hurdle);
+  pauseTime = true;
+}
 
 void GameManager::AddCash(int mCash) { totalEarning = saturatingAdd(totalEarning, mCash); }
 

@@ -16,12 +16,13 @@ fi
 
 mkdir -p "$out/corpus"
 sources=("$root/platform/store/nrbf.cpp" "$root/economy/VehicleSaveFile.cpp" "$root/platform/store/prefs.cpp"
+         "$root/platform/store/file_read.cpp"
          "$root/platform/misc/log.cpp" "$root/tests/economy/fuzz_nrbf.cpp")
 flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -I"$root")
 
 # Rebuild only when a source or header is newer than the binaries.
 stale=0
-for f in "${sources[@]}" "$root"/platform/store/nrbf.h "$root"/economy/VehicleSaveFile.h "$root"/economy/VehicleInfo.h \
+for f in "${sources[@]}" "$root"/platform/store/nrbf.h "$root"/platform/store/file_read.h "$root"/economy/VehicleSaveFile.h "$root"/economy/VehicleInfo.h \
          "$0"; do
   [ "$f" -nt "$out/fuzz_nrbf" ] && stale=1
 done

@@ -116,6 +116,15 @@ TEST_F(PlayFixture, EndCheckCases) {
        Status::Fail, true},
       {"hitDamage leaving 1 keeps playing", 60, [](GameManager& g) { g.hitDamage(2); },
        Status::Playing, true},
+      // Health stops at the bottom of its range instead of wrapping round to a full bar.
+      {"hitDamage of INT32_MAX twice fails", 60,
+       [](GameManager& g) {
+         g.hitDamage(INT32_MAX);
+         g.hitDamage(INT32_MAX);
+       },
+       Status::Fail, true},
+      {"a negative hitDamage of INT32_MIN does not wrap", 60,
+       [](GameManager& g) { g.hitDamage(INT32_MIN); }, Status::Playing, true},
   };
   for (auto& row : rows) {
     SCOPED_TRACE(row.name);
