@@ -25,7 +25,11 @@ for i in range(1, 3001):
 json.dump({"scene": "Selection", "frames": 4000, "events": ev}, open(sys.argv[1], "w"))
 PY
 echo '{"scene": "Selection", "frames": 2}' >"$out/start.json"
-seq_of() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1])).get("Seq",{}).get("int",0))' "$1"; }
+# The stored Seq; 0 before the first write.
+seq_of() {
+  [ -e "$1" ] || { echo 0; return; }
+  python3 -c 'import json,sys; print(json.load(open(sys.argv[1])).get("Seq",{}).get("int",0))' "$1"
+}
 fail=0
 for k in $(seq 1 "$kills"); do
   "$game" --headless --data-dir "$data" --script "$out/write.json" >"$out/log" 2>&1 &
@@ -33,11 +37,7 @@ for k in $(seq 1 "$kills"); do
   sleep "0.$(printf '%03d' $((RANDOM % 900 + 50)))"
   kill -9 "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
-  if [ -e "$data/prefs.json" ]; then
-    before=$(seq_of "$data/prefs.json") || { echo "FAIL kill $k: prefs.json does not parse"; fail=1; break; }
-  else
-    before=0
-  fi
+  before=$(seq_of "$data/prefs.json") || { echo "FAIL kill $k: prefs.json does not parse"; fail=1; break; }
   if [ -e "$data/vehiclesInfo.dat" ] && ! "$game" save dump "$data/vehiclesInfo.dat" >/dev/null 2>"$out/dump"; then
     echo "FAIL kill $k: the save file does not read:"; cat "$out/dump"; fail=1; break
   fi
