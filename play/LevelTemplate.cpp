@@ -188,7 +188,7 @@ void registerBasicPieces() {
 
 const char* const kLevelKeys[] = {"template", "name",   "levelNo", "time",         "earning",
                                   "health",   "ground", "spawn",   "cameraTarget", "route",
-                                  "reverse",  "stops",  "pieces",  "vehicles"};
+                                  "reverse",  "stops",  "pieces",  "vehicles",     "sky"};
 
 json expandLevel(const json& n, const std::string&, std::string& err) {
   for (auto& [k, v] : n.items()) {
@@ -247,6 +247,17 @@ json expandLevel(const json& n, const std::string&, std::string& err) {
                   {"position", spawn.value("position", vec(0, 0.5f, 0))},
                   {"rotation", spawn.value("rotation", vec(0, 0, 0))}});
   kids.push_back({{"name", "Camera Target"}, {"position", n.value("cameraTarget", vec(0, 0, 0))}});
+  // "sky": a sky preset ("night", "rain", "dusk", "snow") the level switches to when it starts.
+  if (n.contains("sky")) {
+    if (!n["sky"].is_string()) {
+      err = "\"sky\" must be a sky preset name";
+      return json();
+    }
+    if (pf::Registry::find("SkyMaterial"))
+      kids.push_back({{"name", "Sky"},
+                      {"components", json::array({{{"type", "SkyMaterial"}, {"preset", n["sky"]}},
+                                                  {{"type", "LevelSky"}}})}});
+  }
   json pieces = json::array();
   if (n.contains("pieces")) {
     if (!n["pieces"].is_array()) {

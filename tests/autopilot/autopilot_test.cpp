@@ -6,6 +6,7 @@
 
 #include "../game/fixture.h"
 #include "app/runner.h"
+#include "platform/render/components.h"
 #include "platform/ui/controls.h"
 #include "play/GameManager.h"
 #include "vehicles/Autopilot.h"
@@ -215,6 +216,16 @@ TEST_F(Autopilot_, LevelFiveEndsAtTheFinishLine) {
   pf::SceneObject* marker = gm->vehicle->find("Finish Marker");
   ASSERT_TRUE(marker);
   EXPECT_FALSE(marker->activeSelf());
+}
+
+// A night level brings its sky; the next day level opened after it has the day sky again.
+TEST_F(Autopilot_, LevelsBringTheirOwnSky) {
+  const float daySun = pf::Environment::day().sunIntensity;
+  ASSERT_NO_FATAL_FAILURE(play(21, 1));
+  EXPECT_EQ(pf::RenderSettings::environment().sunIntensity, pf::Environment::night().sunIntensity);
+  EXPECT_NE(pf::Environment::night().sunIntensity, daySun);
+  ASSERT_NO_FATAL_FAILURE(play(1, 1));
+  EXPECT_EQ(pf::RenderSettings::environment().sunIntensity, daySun);
 }
 
 // What ends a level is needed: with its bay's sensors (its last gate, its finish line) gone, the
