@@ -11,11 +11,13 @@ trap 'rm -rf "$work"' EXIT
 n=$(ls "$root"/content/levels/level*.json | wc -l)
 shots=()
 for i in $(seq 1 "$n"); do
-  # Start the level from the play scene, let the overview camera settle, take the picture.
+  # Start the level from the play scene, switch to the level overview, let it settle, take the
+  # picture.
   cat >"$work/l$i.json" <<JSON
 {"scene": "Game Play", "frames": 200, "events": [
   {"at": 0, "prefs": {"Level": $i, "Vehicle": 1}},
   {"at": 0.05, "call": {"target": "/GameManager", "op": "Restart"}},
+  {"at": 1.0, "call": {"target": "/Camera Handler", "op": "ShowGameLevel"}},
   {"at": 3.0, "screenshot": "$work/l$i.png"}]}
 JSON
   SDL_AUDIODRIVER=dummy "$build/app/parking" --data-dir "$work/data" --size 640x360 \
