@@ -1,6 +1,8 @@
 // One physics step of a level-sized world (about 300 static boxes, 8 trigger volumes, one vehicle),
-// through our layer and through Bullet used directly on the same world. Prints the ratio at the
-// end.
+// through our layer and through Bullet used directly on the same world. Prints the ratios at the
+// end. BM_RawBulletSameWork is the fair comparison: Bullet doing exactly what our layer does (exact
+// wheel rays, triggers read once from the step's own contacts, no bounds refresh for static boxes,
+// the same collision groups); the other raw variants are what a first attempt on raw Bullet does.
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/physics/bullet_ray.h"
 #include "platform/vehicle/vehicle_physics.h"
 
 namespace {
@@ -66,7 +69,46 @@ void BM_OurLayer(benchmark::State& state) {
   state.counters["bodies"] = double(world.bodyCount());
 }
 
-// Bullet on its own: the same boxes, ghost triggers as Bullet's docs suggest, the same vehicle.
+// How the raw side is set up: plain (ghost triggers, bounds refreshed every step, Bullet's general
+// wheel rays), tuned (no bounds refresh, triggers that ignore static geometry) or same work (what
+// our layer does, done by hand).
+enum class RawMode { Plain, Tuned, SameWork };
+
+// Collision groups as our layer uses them.
+enum : int { kDyn = 1, kStat = 2, kKin = 4, kStatTrig = 16, kMovTrig = 32, kAllGroups = -1 };
+
+// Wheel rays exact against boxes, looking through triggers and the vehicle itself.
+class ExactWheelRays : public btVehicleRaycaster {
+ public:
+  ExactWheelRays(btDynamicsWorld* world, const btCollisionObject* chassis)
+      : world_(world), chassis_(chassis) {}
+  void* castRay(const btVector3& from, const btVector3& to,
+                btVehicleRaycasterResult& result) override {
+    struct Callback : pf::ExactRayCallback {
+      const btCollisionObject* skip;
+      Callback(const btVector3& a, const btVector3& b, const btCollisionObject* s)
+          : ExactRayCallback(a, b), skip(s) {}
+      bool accept(const btCollisionObject* co) const override {
+        return co != skip && co->hasContactResponse();
+      }
+    };
+    Callback cb(from, to, chassis_);
+    world_->rayTest(from, to, cb);
+    if (!cb.hasHit()) return nullptr;
+    const btRigidBody* body = btRigidBody::upcast(cb.m_collisionObject);
+    if (!body) return nullptr;
+    result.m_hitPointInWorld = cb.m_hitPointWorld;
+    result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
+    result.m_distFraction = cb.m_closestHitFraction;
+    return (void*)body;
+  }
+
+ private:
+  btDynamicsWorld* world_;
+  const btCollisionObject* chassis_;
+};
+
+// Bullet on its own: the same boxes, triggers, and vehicle.
 struct RawWorld {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
@@ -77,15 +119,15 @@ struct RawWorld {
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btCollisionObject>> objects;
   std::vector<btPairCachingGhostObject*> ghosts;
-  std::unique_ptr<btDefaultVehicleRaycaster> raycaster;
+  std::unique_ptr<btVehicleRaycaster> raycaster;
   std::unique_ptr<btRaycastVehicle> vehicle;
   btRigidBody* chassis = nullptr;
-  btPairCachingGhostObject* markers = nullptr;
+  btCollisionObject* markers = nullptr;
   btTransform markerOffset;
+  RawMode mode;
 
-  // tuned: what our layer does on top of plain Bullet, done by hand (no bounds refresh for static
-  // boxes, triggers that ignore static geometry).
-  RawWorld(const Level& level, bool tuned) {
+  RawWorld(const Level& level, RawMode m) : mode(m) {
+    const bool tuned = mode != RawMode::Plain, same = mode == RawMode::SameWork;
     if (tuned) world.setForceUpdateAllAabbs(false);
     world.setGravity({0, -9.81f, 0});
     broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostCallback);
@@ -97,12 +139,28 @@ struct RawWorld {
       btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, box(b));
       info.m_startWorldTransform.setOrigin({b.at.x, b.at.y, b.at.z});
       auto body = std::make_unique<btRigidBody>(info);
-      world.addRigidBody(body.get());
+      if (same)
+        world.addRigidBody(body.get(), kStat, kDyn | kKin | kMovTrig);
+      else
+        world.addRigidBody(body.get());
       objects.push_back(std::move(body));
     };
     addStatic(level.ground);
     for (auto& b : level.solids) addStatic(b);
     for (auto& b : level.triggers) {
+      if (same) {
+        // A plain object without contact response; its overlaps show up in the step's own
+        // contacts, so nothing needs a second pass.
+        auto t = std::make_unique<btCollisionObject>();
+        t->setCollisionShape(box(b));
+        t->setWorldTransform(btTransform(btQuaternion::getIdentity(), {b.at.x, b.at.y, b.at.z}));
+        t->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                             btCollisionObject::CF_STATIC_OBJECT);
+        t->forceActivationState(ISLAND_SLEEPING);
+        world.addCollisionObject(t.get(), kStatTrig, kDyn | kKin | kMovTrig);
+        objects.push_back(std::move(t));
+        continue;
+      }
       auto g = std::make_unique<btPairCachingGhostObject>();
       g->setCollisionShape(box(b));
       g->setWorldTransform(btTransform(btQuaternion::getIdentity(), {b.at.x, b.at.y, b.at.z}));
@@ -129,7 +187,10 @@ struct RawWorld {
     auto body = std::make_unique<btRigidBody>(info);
     chassis = body.get();
     chassis->setActivationState(DISABLE_DEACTIVATION);
-    world.addRigidBody(chassis);
+    if (same)
+      world.addRigidBody(chassis, kDyn, kAllGroups);
+    else
+      world.addRigidBody(chassis);
     objects.push_back(std::move(body));
 
     auto* markerShape = new btCompoundShape(false);
@@ -141,18 +202,31 @@ struct RawWorld {
                                box({{}, t.markerHalfExtents}));
     markerShape->addChildShape(btTransform(btQuaternion::getIdentity(), {0, t.markerHeight, rear}),
                                box({{}, t.markerHalfExtents}));
-    auto m = std::make_unique<btPairCachingGhostObject>();
-    m->setCollisionShape(markerShape);
-    m->setCollisionFlags(m->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    m->setIgnoreCollisionCheck(chassis, true);
-    world.addCollisionObject(m.get(), btBroadphaseProxy::SensorTrigger,
-                             btBroadphaseProxy::AllFilter);
-    markers = m.get();
-    ghosts.push_back(markers);
-    objects.push_back(std::move(m));
     markerOffset = btTransform(btQuaternion::getIdentity(), -com);
+    if (same) {
+      auto m = std::make_unique<btCollisionObject>();
+      m->setCollisionShape(markerShape);
+      m->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                           btCollisionObject::CF_KINEMATIC_OBJECT);
+      m->forceActivationState(DISABLE_DEACTIVATION);
+      m->setIgnoreCollisionCheck(chassis, true);
+      world.addCollisionObject(m.get(), kMovTrig, kAllGroups);
+      markers = m.get();
+      objects.push_back(std::move(m));
+      raycaster = std::make_unique<ExactWheelRays>(&world, chassis);
+    } else {
+      auto m = std::make_unique<btPairCachingGhostObject>();
+      m->setCollisionShape(markerShape);
+      m->setCollisionFlags(m->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+      m->setIgnoreCollisionCheck(chassis, true);
+      world.addCollisionObject(m.get(), btBroadphaseProxy::SensorTrigger,
+                               btBroadphaseProxy::AllFilter);
+      markers = m.get();
+      ghosts.push_back(m.get());
+      objects.push_back(std::move(m));
+      raycaster = std::make_unique<btDefaultVehicleRaycaster>(&world);
+    }
 
-    raycaster = std::make_unique<btDefaultVehicleRaycaster>(&world);
     btRaycastVehicle::btVehicleTuning wt;
     wt.m_suspensionStiffness = t.suspensionStiffness;
     wt.m_suspensionCompression = t.suspensionCompression;
@@ -183,6 +257,15 @@ struct RawWorld {
     markers->setWorldTransform(chassis->getWorldTransform() * markerOffset);
     if (!triggers) return 0;
     size_t touching = 0;
+    if (mode == RawMode::SameWork) {
+      // Every touching point of the step, read once, as our layer reads its contacts and triggers.
+      for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        for (int p = 0; p < m->getNumContacts(); ++p)
+          touching += m->getContactPoint(p).getDistance() <= 0;
+      }
+      return touching;
+    }
     btManifoldArray manifolds;
     for (auto* g : ghosts) {
       auto* cache = g->getOverlappingPairCache();
@@ -200,9 +283,9 @@ struct RawWorld {
   }
 };
 
-void rawBench(benchmark::State& state, bool triggers, bool tuned = false) {
+void rawBench(benchmark::State& state, bool triggers, RawMode mode = RawMode::Plain) {
   Level level;
-  RawWorld raw(level, tuned);
+  RawWorld raw(level, mode);
   for (int i = 0; i < 60; ++i) raw.step(triggers);
   size_t n = 0;
   for (auto _ : state) n += raw.step(triggers);
@@ -210,12 +293,16 @@ void rawBench(benchmark::State& state, bool triggers, bool tuned = false) {
 }
 void BM_RawBullet(benchmark::State& state) { rawBench(state, false); }
 void BM_RawBulletWithTriggers(benchmark::State& state) { rawBench(state, true); }
-void BM_RawBulletTunedWithTriggers(benchmark::State& state) { rawBench(state, true, true); }
+void BM_RawBulletTunedWithTriggers(benchmark::State& state) {
+  rawBench(state, true, RawMode::Tuned);
+}
+void BM_RawBulletSameWork(benchmark::State& state) { rawBench(state, true, RawMode::SameWork); }
 
 BENCHMARK(BM_OurLayer);
 BENCHMARK(BM_RawBullet);
 BENCHMARK(BM_RawBulletWithTriggers);
 BENCHMARK(BM_RawBulletTunedWithTriggers);
+BENCHMARK(BM_RawBulletSameWork);
 
 // Keeps each benchmark's time per step to print the ratios after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -234,7 +321,7 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto& ns = reporter.ns;
-  const char* raws[] = {"BM_RawBullet", "BM_RawBulletWithTriggers",
+  const char* raws[] = {"BM_RawBulletSameWork", "BM_RawBullet", "BM_RawBulletWithTriggers",
                         "BM_RawBulletTunedWithTriggers"};
   if (ns.count("BM_OurLayer"))
     for (const char* raw : raws)

@@ -1,5 +1,6 @@
 #include "platform/render/image.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -43,6 +44,29 @@ void Pixmap::blend(int x, int y, Color c) {
   if (a <= 0) return;
   auto mix = [&](float s, float t) { return (s * c.a + t * d.a * (1 - c.a)) / a; };
   set(x, y, {mix(c.r, d.r), mix(c.g, d.g), mix(c.b, d.b), a});
+}
+
+Pixmap reduceRegion(const Pixmap& base, int level, int& x0, int& y0, int& x1, int& y1) {
+  const int step = 1 << level;
+  const int lw = std::max(1, base.width >> level), lh = std::max(1, base.height >> level);
+  x0 = std::clamp(x0 >> level, 0, lw);
+  y0 = std::clamp(y0 >> level, 0, lh);
+  x1 = std::clamp((x1 + step - 1) >> level, x0, lw);
+  y1 = std::clamp((y1 + step - 1) >> level, y0, lh);
+  Pixmap out(x1 - x0, y1 - y0);
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      // Sum the block of base texels under this one (clipped at the edge of odd-sized images).
+      uint32_t sum[4] = {0, 0, 0, 0}, n = 0;
+      for (int by = y * step; by < std::min((y + 1) * step, base.height); ++by)
+        for (int bx = x * step; bx < std::min((x + 1) * step, base.width); ++bx, ++n) {
+          const uint8_t* p = base.at(bx, by);
+          for (int c = 0; c < 4; ++c) sum[c] += p[c];
+        }
+      uint8_t* q = out.at(x - x0, y - y0);
+      for (int c = 0; c < 4; ++c) q[c] = static_cast<uint8_t>(n ? (sum[c] + n / 2) / n : 0);
+    }
+  return out;
 }
 
 bool savePng(const std::string& path, const Pixmap& image) {

@@ -30,6 +30,12 @@ struct Pixmap {
   void blend(int x, int y, Color c);
 };
 
+// The texels of box-filtered mip level `level` (1 = half size, 2 = quarter, ...) that cover the
+// level-0 rectangle [x0, x1) x [y0, y1). The rectangle is widened to whole texels of that level and
+// handed back in that level's coordinates through the same references. Lets a texture refresh the
+// changed part of its mip chain instead of rebuilding all of it.
+Pixmap reduceRegion(const Pixmap& base, int level, int& x0, int& y0, int& x1, int& y1);
+
 // Writes a PNG; false (and one log line) on failure.
 bool savePng(const std::string& path, const Pixmap& image);
 

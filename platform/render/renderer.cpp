@@ -105,6 +105,9 @@ const std::vector<QualityLevel>& defaultQualityLevels() {
 
 namespace {
 
+// Mip levels below the UI atlas's full size: UI is drawn near its size, so two are plenty.
+constexpr int kAtlasMipLevels = 2;
+
 struct Instance {
   float model[16];
   float color[4];
@@ -344,7 +347,7 @@ bool Renderer::init() {
   // costs a software rasteriser dearly.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 2);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kAtlasMipLevels);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, UiAtlas::kSize, UiAtlas::kSize, 0, GL_RGBA,
@@ -1069,7 +1072,15 @@ void Renderer::drawCanvas() {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // Refresh only the changed texels of the two smaller levels: rebuilding the whole chain of a
+    // 2048 texture costs a software rasteriser several milliseconds each time a glyph is added.
+    for (int level = 1; level <= kAtlasMipLevels; ++level) {
+      int lx0 = x0, ly0 = y0, lx1 = x1, ly1 = y1;
+      Pixmap part = reduceRegion(atlas.image(), level, lx0, ly0, lx1, ly1);
+      if (part.empty()) continue;
+      glTexSubImage2D(GL_TEXTURE_2D, level, lx0, ly0, part.width, part.height, GL_RGBA,
+                      GL_UNSIGNED_BYTE, part.pixels.data());
+    }
     atlas.markUploaded();
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -127,6 +127,49 @@ TEST(Textures, GeneratedSurfacesTileAndVary) {
   }
 }
 
+TEST(Textures, ReducedRegionMatchesTheWholeMipLevel) {
+  // 10 x 7: odd sizes, so the last texels of a level average a clipped block.
+  Pixmap base(10, 7);
+  for (int y = 0; y < base.height; ++y)
+    for (int x = 0; x < base.width; ++x) {
+      uint8_t* p = base.at(x, y);
+      p[0] = static_cast<uint8_t>(x * 25), p[1] = static_cast<uint8_t>(y * 36);
+      p[2] = static_cast<uint8_t>((x * 7 + y * 13) % 256), p[3] = static_cast<uint8_t>(x * y * 4);
+    }
+  for (int level : {1, 2}) {
+    int wx0 = 0, wy0 = 0, wx1 = base.width, wy1 = base.height;
+    Pixmap whole = reduceRegion(base, level, wx0, wy0, wx1, wy1);
+    ASSERT_EQ(whole.width, base.width >> level);
+    ASSERT_EQ(whole.height, base.height >> level);
+    // The top-left texel is the rounded mean of its block.
+    const int step = 1 << level;
+    uint32_t sum = 0;
+    for (int y = 0; y < step; ++y)
+      for (int x = 0; x < step; ++x) sum += base.at(x, y)[0];
+    EXPECT_EQ(whole.at(0, 0)[0], (sum + step * step / 2) / (step * step)) << level;
+    struct Case {
+      int x0, y0, x1, y1;
+    };
+    for (Case c : {Case{3, 1, 4, 2}, Case{1, 3, 9, 7}, Case{0, 0, 10, 7}, Case{9, 6, 10, 7}}) {
+      int x0 = c.x0, y0 = c.y0, x1 = c.x1, y1 = c.y1;
+      Pixmap part = reduceRegion(base, level, x0, y0, x1, y1);
+      // The part covers every level texel the changed rectangle touches (where the level has any)
+      // and agrees with the whole level texel for texel.
+      EXPECT_LE(x0, c.x0 >> level);
+      EXPECT_LE(y0, c.y0 >> level);
+      EXPECT_EQ(x1, std::min((c.x1 + step - 1) / step, whole.width));
+      EXPECT_EQ(y1, std::min((c.y1 + step - 1) / step, whole.height));
+      ASSERT_EQ(part.width, x1 - x0);
+      ASSERT_EQ(part.height, y1 - y0);
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+          for (int ch = 0; ch < 4; ++ch)
+            ASSERT_EQ(part.at(x - x0, y - y0)[ch], whole.at(x, y)[ch])
+                << "level " << level << " texel " << x << "," << y;
+    }
+  }
+}
+
 TEST(Sprites, AtlasHoldsEverySpriteWithoutOverlap) {
   UiAtlas& atlas = UiAtlas::shared();
   ASSERT_GE(atlas.spriteCount(), static_cast<size_t>(Sprite::Count));
