@@ -134,6 +134,10 @@ struct PhysicsWorld::Impl {
   using Pair = std::pair<ColliderRef, ColliderRef>;
   std::vector<Pair> triggerPairs, contactPairs;  // sorted; as of the last sub-step
   std::vector<Pair> curTrigger, curContact;      // scratch
+  // The pairs as read from the manifolds last time, before sorting: when a sub-step finds the same
+  // pairs in the same order, nothing began or ended and sorting them again would only cost time.
+  std::vector<Pair> lastTrigger, lastContact;
+  bool pairsEdited = false;  // triggerPairs / contactPairs changed outside collect()
 
   Impl(const PhysicsSettings& s) {
     world.setGravity(toBt(s.gravity));
@@ -387,6 +391,7 @@ void PhysicsWorld::rebuild(Body& b) {
   };
   remap(impl_->triggerPairs);
   remap(impl_->contactPairs);
+  impl_->pairsEdited = true;
   if (wasIn) addToWorld(b);
 }
 
@@ -459,6 +464,7 @@ void PhysicsWorld::dropPairs(BodyHandle h) {
   auto involves = [h](const Impl::Pair& p) { return p.first.body == h || p.second.body == h; };
   std::erase_if(impl_->triggerPairs, involves);
   std::erase_if(impl_->contactPairs, involves);
+  impl_->pairsEdited = true;
 }
 
 void PhysicsWorld::removeBody(BodyHandle h) {
@@ -712,6 +718,10 @@ void PhysicsWorld::collect() {
       if (part1 == kTriggerPart) cur.push_back({r1, r0});
     }
   }
+  if (!impl_->pairsEdited && cur == impl_->lastTrigger && curC == impl_->lastContact) return;
+  impl_->lastTrigger = cur;
+  impl_->lastContact = curC;
+  impl_->pairsEdited = false;
   auto tidy = [](std::vector<Impl::Pair>& v) {
     std::sort(v.begin(), v.end());
     v.erase(std::unique(v.begin(), v.end()), v.end());
