@@ -4,6 +4,7 @@
 //   parking --headless [--script F] run a script (default: the demo) without a window
 //   parking --script F              run a script in a window (screenshots allowed)
 //   parking --screenshot F --frames N   play N frames in a window, then save a PNG
+//   parking --replay FILE           replay a recorded level run headless; says if it reproduces
 //   parking save dump FILE | save write FILE   look into / write a vehicle save file
 // Common: --data-dir DIR (persistent data folder), --content DIR, --seed N, --size WxH (window),
 //         --fps N (frame cap in a window; default the display's refresh rate, 0 = uncapped)
@@ -25,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/replay.h"
 #include "app/runner.h"
 #include "game/setup.h"
 #include "platform/ads/ad_config.h"
@@ -49,7 +51,7 @@ namespace {
 
 struct Args {
   bool headless = false;
-  std::string script, screenshot, dataDir, contentDir;
+  std::string script, screenshot, dataDir, contentDir, replay;
   int frames = 0;
   int fps = -1;  // -1: the display's refresh rate (60 when unknown); 0: uncapped
   int width = 1280, height = 720;
@@ -74,6 +76,9 @@ int parseArgs(int argc, char** argv, Args& a) {
   std::string size, adsFile;
   std::vector<std::string> adOptions;
   app.add_flag("--headless", a.headless, "Run without a window");
+  app.add_option("--replay", a.replay,
+                 "Replay a recorded level run headless; say whether it still reproduces")
+      ->type_name("FILE");
   app.add_option("--script", a.script, "Run a script (JSON) instead of playing")->type_name("FILE");
   app.add_option("--screenshot", a.screenshot, "Play --frames frames in a window, save a PNG")
       ->type_name("FILE");
@@ -305,6 +310,23 @@ int main(int argc, char** argv) {
   Args a;
   if (int status = parseArgs(argc, argv, a); status >= 0) return status;
   pf::Random::seed(a.seed);
+
+  if (!a.replay.empty()) {
+    // A replay is a viewing: it runs on a throw-away data folder, so it cannot pay, unlock or
+    // write anything of the player's.
+    std::string dir = makeDemoDataDir();
+    if (dir.empty()) return usage("cannot create a temporary data folder for the replay");
+    int rc;
+    {
+      pf::Engine engine(pf::EngineOptions{a.contentDir, dir, false});
+      engine.headless = true;
+      pc::setupGame(engine, {false});
+      rc = pc::replayCommand(engine, a.replay, std::cout, std::cerr);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return rc;
+  }
 
   bool window = !a.headless && displayAvailable();
   if (!window && !a.screenshot.empty()) return usage("--screenshot needs a display (try xvfb-run)");

@@ -1,5 +1,7 @@
 #include "play/GameManager.h"
 
+#include "platform/vehicle/key_bindings.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -35,6 +37,7 @@ void GameManager::setUpLevel() {
     Prefs::setInt("Level", 1);
     Prefs::setInt("Vehicle", 1);
   }
+  pf::loadKeyBindings();  // the options may have changed them since the last level
   levelNo = Prefs::getInt("Level", 1);
   vehicleNo = Prefs::getInt("Vehicle", 1);
   // A bare controller made on demand has nothing to set up.
@@ -78,6 +81,7 @@ void GameManager::setUpLevel() {
       vehicle->transform().setRotation(levelManager->spawnPoint->transform().rotation());
     }
   }
+  if (vehicle && levelManager) recorder.start(levelNo, vehicleNo, 0);
 }
 
 void GameManager::onStart() {
@@ -87,6 +91,8 @@ void GameManager::onStart() {
 void GameManager::onFrame() {
   if (pauseUpdate) return;
   if (!pauseTime && !gamePause) time -= Engine::current().frameTime();
+  if (vehicle)
+    recorder.frame(gamePause ? 0 : Engine::current().realFrameTime(), vehicle->transform());
 
   auto outcome = LevelManager::LevelStatus::Playing;
   if (levelComplete)
@@ -102,6 +108,7 @@ void GameManager::onFrame() {
   if (levelManager) levelManager->levelStatus = outcome;
   if (levelCompleteDialogue) levelCompleteDialogue->ShowDialogue(levelManager.get());
   pauseUpdate = true;
+  if (vehicle) recorder.finish(runOutcomeOf(int(outcome)), time, vehicle->transform());
   const char* names[] = {"Playing", "Complete", "Fail", "TimeUp", "Locked"};
   pf::Log::info(std::string("Level ended: ") + names[int(outcome)]);
 }

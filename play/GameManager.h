@@ -6,6 +6,7 @@
 
 #include "platform/engine/object.h"
 #include "play/LevelManager.h"
+#include "play/RunRecorder.h"
 
 class LevelCompleteDialogue;
 class CameraHandler;
@@ -40,6 +41,7 @@ class GameManager : public pf::Behaviour {
   bool gamePause = false;
   bool pauseUpdate = false;
   bool pauseTime = false;
+  RunRecorder recorder;  // this run, written out when the level ends
 
   static GameManager* Instance();
 

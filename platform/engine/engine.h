@@ -130,6 +130,10 @@ class Engine {
   void setTimeScale(float s);
   float fixedDeltaTime() const { return fixedDt_; }
   void setFixedDeltaTime(float dt);
+  // Scaled time waiting for the next physics step. A run replay puts back the phase its level
+  // started with, so the steps fall on the same frames.
+  double fixedStepPhase() const { return fixedAcc_; }
+  void setFixedStepPhase(double t) { fixedAcc_ = t; }
 
   Input& input() { return input_; }
 

@@ -19,5 +19,6 @@ int Random::range(int lo, int hi) {
   return int(int64_t(lo) + int64_t(next() % span));
 }
 void Random::seed(uint64_t s) { g_state = s; }
+uint64_t Random::state() { return g_state; }
 
 }  // namespace pf

@@ -11,6 +11,8 @@ class Random {
   // empty.
   static int range(int minInclusive, int maxExclusive);
   static void seed(uint64_t s);
+  // The generator's whole state: seed(state()) later repeats the numbers from here.
+  static uint64_t state();
 };
 
 }  // namespace pf

@@ -1,18 +1,27 @@
 #include "platform/vehicle/vehicle_camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/registry_fields.h"
+#include "platform/vehicle/key_bindings.h"
 #include "platform/vehicle/vehicle_controller.h"
 
 namespace pf {
 
 void VehicleCamera::setTarget(VehicleController* v) { target = v; }
 
+void VehicleCamera::setView(CameraView v) {
+  if (v == view_) return;
+  view_ = v;
+  snap_ = true;  // a cut, not a glide across the level
+}
+
 void VehicleCamera::onLateFrame() {
   VehicleController* v = target.get();
   if (!v) return;
   Engine& e = Engine::current();
+  if (KeyBindings::current().pressed(e.input(), DriveAction::Camera)) CycleView();
   float dt = e.frameTime();
   if (dt <= 0 && !snap_) return;  // paused: hold still
 
@@ -23,16 +32,40 @@ void VehicleCamera::onLateFrame() {
   fwd.y = 0;
   if (fwd.lengthSq() < 1e-6f) fwd = {0, 0, 1};
   fwd = Quat::axisAngle({0, 1, 0}, orbitYaw).rotate(fwd.normalized());
-  Vec3 wanted = pos - fwd * distance + Vec3{0, height, 0};
 
   Vec3 velocity;
   if (VehiclePhysics* p = v->physics()) velocity = p->world().linearVelocity(p->body());
   velocity.y = 0;
-  Vec3 look = pos + Vec3{0, lookHeight, 0} + velocity * lookAhead;
+
+  Vec3 wanted, look;
+  bool rigid = false;
+  switch (view_) {
+    case CameraView::Chase:
+      wanted = pos - fwd * distance + Vec3{0, height, 0};
+      look = pos + Vec3{0, lookHeight, 0} + velocity * lookAhead;
+      break;
+    case CameraView::TopDown: {
+      // High enough to see the bay around the longest car; a little behind so "up" stays forward.
+      float reach = std::max(v->tuning().bodyHalfExtents.z, 2.0f);
+      wanted = pos - fwd * (reach * 0.4f) + Vec3{0, 6.0f + reach * 3.0f, 0};
+      look = pos;
+      break;
+    }
+    case CameraView::Bumper: {
+      const VehicleTuning& tu = v->tuning();
+      Vec3 nose = t.rotation().rotate(Vec3{0, tu.bodyCenter.y + tu.bodyHalfExtents.y * 0.6f,
+                                           tu.bodyCenter.z + tu.bodyHalfExtents.z + 0.1f});
+      wanted = pos + nose;
+      look = wanted + t.forward() * 20.0f;
+      rigid = true;
+      break;
+    }
+  }
 
   Vec3 now = transform().position();
   Vec3 next = wanted;
-  if (!snap_) next = now + (wanted - now) * (1.0f - std::exp(-dt / std::max(positionLag, 1e-3f)));
+  if (!snap_ && !rigid)
+    next = now + (wanted - now) * (1.0f - std::exp(-dt / std::max(positionLag, 1e-3f)));
   snap_ = false;
   transform().setPosition(next);
   Vec3 dir = look - next;

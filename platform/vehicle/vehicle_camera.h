@@ -1,6 +1,10 @@
 // The vehicle-following camera: trails its target vehicle from behind and above, lagging a little
 // in position and looking a little ahead of where the vehicle is going. The target can be switched
 // at any time; the camera glides to the new one.
+//
+// The camera key (C unless remapped, see key_bindings.h) cycles where it sits: chase (behind and
+// above, the authored offset), top-down (high above, looking down on the vehicle and its bay) and
+// bumper (on the nose, looking ahead, rigidly fixed to the vehicle).
 #pragma once
 
 #include "platform/engine/engine.h"
@@ -8,6 +12,8 @@
 namespace pf {
 
 class VehicleController;
+
+enum class CameraView { Chase = 0, TopDown = 1, Bumper = 2 };
 
 class VehicleCamera : public Behaviour {
  public:
@@ -22,12 +28,16 @@ class VehicleCamera : public Behaviour {
   void setTarget(VehicleController* v);
   // Jump to the wanted position on the next update instead of gliding.
   void Snap() { snap_ = true; }
+  CameraView view() const { return view_; }
+  void setView(CameraView v);
+  void CycleView() { setView(CameraView((int(view_) + 1) % 3)); }
 
   void onLateFrame() override;
   static void describe(ClassBuilder<VehicleCamera>& c);
 
  private:
   bool snap_ = true;
+  CameraView view_ = CameraView::Chase;
 };
 
 }  // namespace pf

@@ -6,12 +6,16 @@
 
 #include "platform/engine/registry_fields.h"
 #include "platform/ui/controls.h"
+#include "platform/vehicle/key_bindings.h"
 
 namespace pf {
 
 namespace {
 MobileControlMode g_mode = MobileControlMode::TouchButtons;
-}
+VehicleInputHub::Tap g_tap;
+}  // namespace
+
+void VehicleInputHub::setTap(Tap tap) { g_tap = std::move(tap); }
 
 MobileControlMode MobileControls::mode() { return g_mode; }
 void MobileControls::setMode(MobileControlMode m) { g_mode = m; }
@@ -57,17 +61,18 @@ DriveInput VehicleInputHub::read(Engine& engine) {
   DriveInput in;
   if (VehicleInputHub* hub = engine.findObjectOfType<VehicleInputHub>()) in = hub->widgets();
   const Input& k = engine.input();
-  in.forwardKey = k.key(Key::Up) || k.key(Key::W);
-  in.backKey = k.key(Key::Down) || k.key(Key::S);
-  float keys = ((k.key(Key::Right) || k.key(Key::D)) ? 1.0f : 0.0f) -
-               ((k.key(Key::Left) || k.key(Key::A)) ? 1.0f : 0.0f);
+  const KeyBindings& keyMap = KeyBindings::current();
+  in.forwardKey = keyMap.held(k, DriveAction::Forward);
+  in.backKey = keyMap.held(k, DriveAction::Back);
+  float keys = (keyMap.held(k, DriveAction::Right) ? 1.0f : 0.0f) -
+               (keyMap.held(k, DriveAction::Left) ? 1.0f : 0.0f);
   in.steer += keys;
   in.steer += k.axis(Axis::Steer);
   if (MobileControls::mode() == MobileControlMode::Tilt) in.steer += k.axis(Axis::Tilt);
   in.throttle = std::max(in.throttle, k.axis(Axis::Throttle));
   in.brake = std::max(in.brake, k.axis(Axis::Brake));
-  in.handbrake = k.key(Key::Space);
-  in.toggleGear = k.keyDown(Key::R);
+  in.handbrake = keyMap.held(k, DriveAction::Handbrake);
+  in.toggleGear = keyMap.pressed(k, DriveAction::Gear);
   if (GamepadSystem* pad = engine.system<GamepadSystem>()) {
     in.handbrake = in.handbrake || pad->handbrake();
     in.toggleGear = in.toggleGear || pad->gearPressed();
@@ -75,6 +80,7 @@ DriveInput VehicleInputHub::read(Engine& engine) {
   in.steer = std::clamp(in.steer, -1.0f, 1.0f);
   in.throttle = std::clamp(in.throttle, 0.0f, 1.0f);
   in.brake = std::clamp(in.brake, 0.0f, 1.0f);
+  if (g_tap) g_tap(in);
   return in;
 }
 

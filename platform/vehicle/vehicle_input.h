@@ -1,11 +1,14 @@
 // Driving input: the global mobile control mode, the on-screen widgets, and the input hub that
 // merges them with the keyboard, a game controller and tilt into one set of pedal and wheel values.
 //
-// Keyboard: Up/W accelerate, Down/S brake, Left/A and Right/D steer, Space handbrake, R flips the
-// gear. Game controller: left stick steers, right trigger accelerates, left trigger brakes, A is
-// the handbrake, B flips the gear. On screen, the mode decides what steers: the left/right buttons
-// (touch buttons), the steering-wheel widget (steering wheel) or the tilt axis (tilt).
+// Keyboard (the defaults; the player may remap them, see key_bindings.h): Up/W accelerate, Down/S
+// brake, Left/A and Right/D steer, Space handbrake, R flips the gear. Game controller: left stick
+// steers, right trigger accelerates, left trigger brakes, A is the handbrake, B flips the gear. On
+// screen, the mode decides what steers: the left/right buttons (touch buttons), the steering-wheel
+// widget (steering wheel) or the tilt axis (tilt).
 #pragma once
+
+#include <functional>
 
 #include "platform/engine/engine.h"
 #include "platform/vehicle/vehicle_physics.h"
@@ -69,6 +72,10 @@ class VehicleInputHub : public Behaviour {
   // Everything the player does this frame: the active hub (if the scene has one), keyboard,
   // game controller and tilt, each clamped to its range.
   static DriveInput read(Engine& engine);
+  // Sees every read's result last and may change it: the run recorder keeps it, a replay puts the
+  // recorded input in its place. Empty for none.
+  using Tap = std::function<void(DriveInput&)>;
+  static void setTap(Tap tap);
   static void describe(ClassBuilder<VehicleInputHub>& c);
 };
 

@@ -1,0 +1,68 @@
+// libFuzzer entry for the run recording reader (built and run by tools/fuzz-replay.sh). Besides "no
+// crash, no undefined behaviour", whatever the reader accepts must write and read back the same.
+// Built with -DRUN_SEED_MAIN it instead writes a seed corpus into a folder.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "platform/vehicle/run_recording.h"
+
+namespace {
+void check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "fuzz_run_recording: %s\n", what);
+    std::abort();
+  }
+}
+}  // namespace
+
+#ifndef RUN_SEED_MAIN
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  pf::DecodedRun d = pf::decodeRun(std::span(data, size));
+  if (!d.ok) {
+    check(!d.error.empty() && d.error.find('\n') == std::string::npos,
+          "a refusal without one line");
+    check(d.run.inputs.empty() && d.run.poses.empty(), "a refusal that kept data");
+    return 0;
+  }
+  check(d.run.poses.size() == d.run.frameTimes.size(), "poses and frames differ in number");
+  std::vector<uint8_t> bytes = pf::encodeRun(d.run);
+  pf::DecodedRun again = pf::decodeRun(bytes);
+  check(again.ok, "our own output does not read back");
+  check(again.run.inputs == d.run.inputs && again.run.frameTimes == d.run.frameTimes,
+        "write then read changed the inputs");
+  check(pf::encodeRun(again.run) == bytes, "writing the same run twice gave other bytes");
+  return 0;
+}
+
+#else
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s CORPUS_DIR\n", argv[0]);
+    return 2;
+  }
+  for (int n : {0, 1, 40, 400}) {
+    pf::RunRecording r;
+    r.level = 1 + n % 10;
+    r.vehicle = 1;
+    r.outcome = n ? pf::RunOutcome::Complete : pf::RunOutcome::Unfinished;
+    for (int i = 0; i < n; ++i) {
+      r.inputs.push_back({i % 3 ? 1.0f : 0.0f, 0, std::sin(i / 9.0f), uint8_t(i % 16)});
+      r.frameTimes.push_back(1.0f / 60);
+      r.poses.push_back({i * 0.1f, 0, i * -0.05f, 0, std::sin(i / 50.0f), 0, std::cos(i / 50.0f)});
+    }
+    std::string path = std::string(argv[1]) + "/seed-" + std::to_string(n) + ".run";
+    std::string error;
+    if (!pf::saveRun(path, r, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
+#endif
