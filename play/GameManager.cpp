@@ -14,6 +14,7 @@
 #include "play/CameraHandler.h"
 #include "play/CheckPointManager.h"
 #include "play/LevelCompleteDialogue.h"
+#include "play/ParkingAssist.h"
 #include "play/UiManager.h"
 #include "play/Vehicle.h"
 #include "settings/SoundManager.h"
@@ -81,6 +82,8 @@ void GameManager::setUpLevel() {
       vehicle->transform().setRotation(levelManager->spawnPoint->transform().rotation());
     }
   }
+  if (vehicle && ParkingAssist::enabledByOptions() && !vehicle->get<ParkingAssist>())
+    vehicle->addBehaviour<ParkingAssist>();
   if (vehicle && levelManager) recorder.start(levelNo, vehicleNo, 0);
 }
 

@@ -1,9 +1,11 @@
 // Remappable driving keys: what the stored value may say, and that a remapped key drives.
 #include "platform/vehicle/key_bindings.h"
 #include "../game/fixture.h"
+#include "platform/physics/physics_components.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "play/GameManager.h"
+#include "play/ParkingAssist.h"
 
 using pf::DriveAction;
 using pf::Key;
@@ -125,4 +127,39 @@ TEST_F(KeyBindingsGame, CameraKeyCyclesTheViews) {
   press();
   EXPECT_EQ(cam->view(), pf::CameraView::Chase);
   EXPECT_LT(pf::dot(rel(), gm->vehicle->transform().forward()), -3);
+}
+
+// Reversing towards a wall, the beeps come faster as it comes closer; driving away they stop.
+TEST_F(KeyBindingsGame, ParkingAssistBeepsFasterNearerTheWall) {
+  GameManager* gm = play();
+  ASSERT_TRUE(gm && gm->vehicle);
+  auto* assist = gm->vehicle->get<ParkingAssist>();
+  ASSERT_TRUE(assist);
+  auto* car = gm->vehicle->get<pf::VehicleController>();
+  ASSERT_TRUE(car);
+  car->setGear(pf::Gear::Reverse);
+  const pf::Transform& t = gm->vehicle->transform();
+  auto beepsAt = [&](float gap) {
+    pf::SceneObject* wall = engine.createObject("Wall");
+    float tail = car->tuning().bodyCenter.z - car->tuning().bodyHalfExtents.z;
+    wall->transform().setPosition(t.position() + t.forward() * (tail - gap - 0.5f) +
+                                  pf::Vec3{0, 1, 0});
+    wall->transform().setRotation(t.rotation());
+    wall->addBehaviour<pf::BoxCollider>()->size = {6, 2, 1};
+    frames(2);
+    int before = assist->beeps();
+    frames(120);
+    float seen = assist->nearest();
+    engine.destroy(wall);
+    frames(1);
+    return std::pair{assist->beeps() - before, seen};
+  };
+  auto [far, farSeen] = beepsAt(2.5f);
+  auto [near, nearSeen] = beepsAt(0.8f);
+  EXPECT_NEAR(farSeen, 2.5f, 0.2f);
+  EXPECT_NEAR(nearSeen, 0.8f, 0.2f);
+  EXPECT_GT(far, 0);
+  EXPECT_GT(near, far + 4);
+  auto [none, noneSeen] = beepsAt(10);
+  EXPECT_EQ(none, 0);
 }
