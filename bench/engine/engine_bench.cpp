@@ -22,8 +22,16 @@ static void BM_FrameWithIdleBehaviours(benchmark::State& state) {
   for (int i = 0; i < state.range(0); ++i) engine.createObject("o")->addBehaviour<Idle>();
   engine.step(1.0 / 60);
   for (auto _ : state) engine.step(1.0 / 60);
+  // The figure to compare across sizes (CPU time per behaviour per frame): it should stay flat.
+  state.counters["per_behaviour"] =
+      benchmark::Counter(double(state.range(0)) * double(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FrameWithIdleBehaviours)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithIdleBehaviours)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
 
 static void BM_Load100ObjectScene(benchmark::State& state) {
   pf::Log::setEcho(false);

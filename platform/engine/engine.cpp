@@ -257,12 +257,16 @@ void Engine::rebuildHookList() {
 
 void Engine::runFrameHooks(bool late) {
   if (structureDirty_) rebuildHookList();
-  // The list is a snapshot: objects activated during the pass get their first frame hook next
-  // frame (after their start), objects deactivated during the pass are skipped. Memory of
-  // destroyed ones stays until the end of the frame, so the pointers are safe to test.
-  std::vector<Behaviour*> list = hookList_;
-  for (Behaviour* b : list) {
-    if (!b->started_ || !b->isActiveAndEnabled()) continue;
+  // The list as it stands now is the pass: it is only rebuilt at the start of a pass, so objects
+  // activated during the pass get their first frame hook next frame (after their start), and
+  // objects deactivated during the pass are skipped. Memory of destroyed ones stays until the end
+  // of the frame, so the pointers are safe to test. No copy: the pass walks the list in place.
+  const size_t n = hookList_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = hookList_[i];
+    // enableFired_ is "active and enabled" as the hooks saw it, kept on the behaviour itself: one
+    // memory read per behaviour instead of a walk to its object.
+    if (!b->started_ || !b->enableFired_) continue;
     if (late)
       b->onLateFrame();
     else
@@ -535,20 +539,17 @@ void Engine::swapTo(std::unique_ptr<Scene> next) {
 }
 
 void Engine::finishFrame() {
-  // Sweep removed behaviours off live objects.
-  std::vector<SceneObject*> stack;
-  for (Scene* s : {scene_.get(), persistent_.get()}) {
-    for (auto& r : s->roots_) stack.push_back(r.get());
-    while (!stack.empty()) {
-      SceneObject* o = stack.back();
-      stack.pop_back();
-      auto& bs = o->behaviours_;
-      for (auto& b : bs)
-        if (b->removed_) deadBehaviours_.push_back(std::move(b));
-      std::erase_if(bs, [](const std::unique_ptr<Behaviour>& b) { return !b; });
-      for (auto& c : o->children_) stack.push_back(c.get());
-    }
+  // Sweep removed behaviours off the live objects that lost some this frame (an object destroyed
+  // since goes whole, with its behaviours; its handle reads empty).
+  for (Ref<SceneObject>& r : sweep_) {
+    SceneObject* o = r.get();
+    if (!o) continue;
+    auto& bs = o->behaviours_;
+    for (auto& b : bs)
+      if (b && b->removed_) deadBehaviours_.push_back(std::move(b));
+    std::erase_if(bs, [](const std::unique_ptr<Behaviour>& b) { return !b; });
   }
+  sweep_.clear();
   std::erase_if(calls_, [](const TimedCall& c) { return c.dead || !c.target; });
   deadObjects_.clear();
   deadBehaviours_.clear();

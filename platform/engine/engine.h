@@ -195,6 +195,8 @@ class Engine {
   friend class SceneObject;
   friend class Behaviour;
   void structureChanged() { structureDirty_ = true; }
+  // A behaviour was removed from a live object: its memory leaves the object at the end of frame.
+  void behaviourRemoved(SceneObject* o) { sweep_.push_back(o); }
   void queueStart(Behaviour* b);
   void scheduleCall(Behaviour* b, std::string_view op, double delay, double interval,
                     bool repeating);
@@ -247,6 +249,7 @@ class Engine {
 
   std::vector<Ref<Behaviour>> startQueue_;
   std::vector<Behaviour*> hookList_;
+  std::vector<Ref<SceneObject>> sweep_;  // objects with removed behaviours this frame
   bool structureDirty_ = true;
   std::vector<TimedCall> calls_;
   uint64_t callOrder_ = 0;

@@ -360,7 +360,10 @@ void SceneObject::removeBehaviour(Behaviour* b) {
   if (e) e->stopSequences(b);
   if (b->created_) b->onDestroy();
   LiveTable::release(b->liveId_);
-  if (e) e->structureChanged();
+  if (e) {
+    e->structureChanged();
+    e->behaviourRemoved(this);
+  }
   // The memory stays in behaviours_ until the end of the frame (the engine sweeps removed ones).
 }
 
