@@ -330,6 +330,10 @@ int main(int argc, char** argv) {
 
   bool window = !a.headless && displayAvailable();
   if (!window && !a.screenshot.empty()) return usage("--screenshot needs a display (try xvfb-run)");
+  // Someone at the window closes the ads; scripts and the headless demo have a simulated viewer.
+  if (pf::ads::runAdSettings().viewer.empty())
+    pf::ads::runAdSettings().viewer =
+        window && a.script.empty() && a.screenshot.empty() ? "player" : "auto";
 
   // The headless demo is a show, not a game: unless a data folder is named, it plays on a
   // throw-away one so that it never touches the player's progress.

@@ -25,7 +25,9 @@ struct SimConfig {
   float skip = 0;               // share of videos the simulated viewer closes early
   float skipAfter = 2;          // when the simulated viewer skips, in seconds of the ad
   float adLength = 5;           // seconds of countdown before the close button shows
-  std::string viewer = "auto";  // "auto": a simulated viewer closes ads; "player": you do
+  // "auto": a simulated viewer closes ads; "player": you do. Unset: the game's own choice (the
+  // player in an interactive window, a simulated viewer in scripted and headless runs).
+  std::string viewer;
   std::string rewardType = "coins";
   double rewardAmount = 10;
   uint64_t seed = 1;

@@ -72,7 +72,7 @@ class AdScreen : public Presenter {
   void buildBannerRoot();
   void refreshPanel();
   void placeBanner(Banner& b);
-  bool autoViewer() const { return sim_.config().viewer == "auto"; }
+  bool autoViewer() const { return sim_.config().viewer != "player"; }
 
   Engine& engine_;
   Sim& sim_;

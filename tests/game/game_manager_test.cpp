@@ -195,13 +195,13 @@ TEST_F(PlayFixture, CoinsReachTheWalletAndSumsStopAtTheTop) {
 TEST_F(PlayFixture, PauseAndNextAskForAnInterstitialHomeAndRestartDoNot) {
   struct Row {
     const char* name;
-    void (GameManager::*op)();
+    std::function<void(GameManager&)> op;
     int shows;
   };
-  const Row rows[] = {{"Pause", &GameManager::Pause, 1},
-                      {"Next", &GameManager::Next, 1},
-                      {"Home", &GameManager::Home, 0},
-                      {"Restart", &GameManager::Restart, 0}};
+  const Row rows[] = {{"Pause", [](GameManager& g) { g.Pause(); }, 1},
+                      {"Next", [](GameManager& g) { g.Next(); }, 1},
+                      {"Home", [](GameManager& g) { g.Home(); }, 0},
+                      {"Restart", [](GameManager& g) { g.Restart(); }, 0}};
   auto* ads = pf::ads::adsSystem();
   ASSERT_TRUE(ads);
   for (const Row& r : rows) {
@@ -211,7 +211,7 @@ TEST_F(PlayFixture, PauseAndNextAskForAnInterstitialHomeAndRestartDoNot) {
     ASSERT_TRUE(Admob::Instance());
     frames(120);  // the interstitial has loaded
     int shows = ads->sim().showRequests;
-    (gm->*r.op)();
+    r.op(*gm);
     EXPECT_EQ(ads->sim().showRequests - shows, r.shows);
     engine.setTimeScale(1);
     frames(400);  // any ad shown runs out and closes; the scene load goes through
