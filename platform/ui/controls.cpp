@@ -447,6 +447,7 @@ void PointerEvents::dispatch(Kind k, PointerData& d) {
 void PointerEvents::describe(ClassBuilder<PointerEvents>& c) {
   c.field("onDown", &PointerEvents::onDown);
   c.field("onUp", &PointerEvents::onUp);
+  c.field("dragThreshold", &PointerEvents::dragThreshold);
 }
 PF_REGISTER(PointerEvents)
 

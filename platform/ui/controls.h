@@ -270,7 +270,8 @@ class PointerEvents : public Behaviour {
     Callback fn;
   };
   std::vector<Entry> entries;
-  BoundEvent onDown, onUp;  // authored (hold buttons: forks, pedals)
+  BoundEvent onDown, onUp;   // authored (hold buttons: forks, pedals)
+  float dragThreshold = -1;  // pixels a press moves before it drags; below 0: the router's
   void add(Kind k, Callback fn) { entries.push_back({k, std::move(fn)}); }
   bool handles(Kind k) const;
   void dispatch(Kind k, PointerData& d);

@@ -101,7 +101,9 @@ void PointerRouter::handle(const UiPointerInput& in, UiTargets& ui) {
     case UiPointerInput::Kind::Move: {
       hover(p, in.id, pos, ui.hitTest(pos), ui);
       if (p.pressed && p.dragTarget && ui.alive(p.dragTarget)) {
-        if (!p.dragging && (pos - p.pressPos).length() >= dragThreshold) {
+        float own = ui.dragThresholdOf(p.dragTarget);
+        float threshold = own >= 0 ? own : dragThreshold;
+        if (!p.dragging && (pos - p.pressPos).length() >= threshold) {
           p.dragging = true;
           send(p.dragTarget, UiEvent::BeginDrag, p, in.id, pos, ui);
           if (p.downTarget && p.downTarget != p.dragTarget) {

@@ -7,10 +7,11 @@
 // - Up goes to the control that got the down, wherever the pointer is now. Click follows only when
 //   the pointer is released over the same clickable control it pressed.
 // - Moving at least `dragThreshold` pixels from the press point begins a drag on the pressed
-//   draggable control; from then on every move is a drag to it, even after the finger leaves it,
-//   and the release ends the drag. A tap that never moved that far gets no end-drag. When the drag
-//   is taken by another control than the pressed one (a list scrolling under a button), the button
-//   gets its up at once and no click.
+//   draggable control (a control may ask for its own threshold: a steering wheel wants 0, so that
+//   it turns from the first pixel); from then on every move is a drag to it, even after the finger
+//   leaves it, and the release ends the drag. A tap that never moved that far gets no end-drag.
+//   When the drag is taken by another control than the pressed one (a list scrolling under a
+//   button), the button gets its up at once and no click.
 // - Enter and exit follow the chain of controls under the pointer; a finger (id > 0) leaves at its
 //   release, the mouse (id 0) stays where it is.
 // - Targets that die or go inactive in the middle of a press are dropped quietly.
@@ -49,6 +50,8 @@ class UiTargets {
   virtual bool handles(UiTarget t, UiEvent e) = 0;  // t has a handler for e
   virtual bool alive(UiTarget t) = 0;               // exists and is active
   virtual void deliver(UiTarget t, UiEvent e, UiPointerData& data) = 0;
+  // The drag threshold the control asks for, in pixels; below 0 uses the router's.
+  virtual float dragThresholdOf(UiTarget) { return -1; }
 };
 
 struct UiPointerInput {

@@ -120,6 +120,11 @@ class UiSystem::Targets : public UiTargets {
     if (auto* f = live<InputField>(*o); f && f->interactable && e == UiEvent::Click) return true;
     return false;
   }
+  float dragThresholdOf(UiTarget t) override {
+    SceneObject* o = unpack(t);
+    auto* pe = o ? live<PointerEvents>(*o) : nullptr;
+    return pe ? pe->dragThreshold : -1;
+  }
   void deliver(UiTarget t, UiEvent e, UiPointerData& data) override {
     SceneObject* o = unpack(t);
     if (!o) return;

@@ -103,6 +103,7 @@ void VehicleController::onFrame() {
     physics_->setSteer(last_.steer);
     physics_->setHandbrake(last_.handbrake);
     if (last_.toggleGear) ToggleGear();
+    if (last_.gearLever >= 0) setGear(last_.gearLever == 1 ? Gear::Reverse : Gear::Forward);
   }
   updateWheels();
 }

@@ -49,7 +49,8 @@ DriveInput VehicleInputHub::widgets() const {
       in.steer = (held(steerRight) ? 1.0f : 0.0f) - (held(steerLeft) ? 1.0f : 0.0f);
       break;
     case MobileControlMode::SteeringWheel:
-      if (steeringWheel && steeringWheel->isActiveAndEnabled()) in.steer = steeringWheel->value;
+      if (steeringWheel && steeringWheel->isActiveAndEnabled())
+        in.steer = steeringWheel->steerValue();
       break;
     case MobileControlMode::Tilt:
       break;  // read from the tilt axis in read()
@@ -59,7 +60,11 @@ DriveInput VehicleInputHub::widgets() const {
 
 DriveInput VehicleInputHub::read(Engine& engine) {
   DriveInput in;
-  if (VehicleInputHub* hub = engine.findObjectOfType<VehicleInputHub>()) in = hub->widgets();
+  if (VehicleInputHub* hub = engine.findObjectOfType<VehicleInputHub>()) {
+    in = hub->widgets();
+    in.gearLever = hub->pendingLever_;
+    hub->pendingLever_ = -1;  // taken by the vehicle that reads it
+  }
   const Input& k = engine.input();
   const KeyBindings& keyMap = KeyBindings::current();
   in.forwardKey = keyMap.held(k, DriveAction::Forward);
@@ -107,6 +112,7 @@ void VehicleInputHub::describe(ClassBuilder<VehicleInputHub>& c) {
   c.field("steerLeft", &VehicleInputHub::steerLeft);
   c.field("steerRight", &VehicleInputHub::steerRight);
   c.field("steeringWheel", &VehicleInputHub::steeringWheel);
+  c.op("SetGearValue", &VehicleInputHub::SetGearValue);
 }
 PF_REGISTER(VehicleInputHub)
 

@@ -38,11 +38,13 @@ class ControlButton : public Behaviour {
   bool held_ = false;
 };
 
-// The on-screen steering wheel's value: -1 full left, +1 full right. The game's wheel control
-// writes it (SetValue), the hub reads it.
+// The on-screen steering wheel's value: -1 full left, +1 full right. The hub reads steerValue():
+// the plain widget's is `value` (SetValue writes it); a wheel control derived from it gives its
+// own.
 class SteeringWheelWidget : public Behaviour {
  public:
   float value = 0;
+  virtual float steerValue() const { return value; }
   void SetValue(float v);
   static void describe(ClassBuilder<SteeringWheelWidget>& c);
 };
@@ -53,6 +55,7 @@ struct DriveInput {
   bool toggleGear = false;  // pressed this frame
   // The keyboard's Up/W and Down/S, held. They are not pedals: see applyDriveKeys().
   bool forwardKey = false, backKey = false;
+  int gearLever = -1;       // an on-screen gear lever moved this frame: 0 drive, 1 reverse
 };
 
 // What the forward and back keys do, given the vehicle's speed along its nose (m/s) and its gear:
@@ -67,6 +70,10 @@ class VehicleInputHub : public Behaviour {
   Ref<ControlButton> accelerator, brake, steerLeft, steerRight;
   Ref<SteeringWheelWidget> steeringWheel;
 
+  // The on-screen gear lever's value (below 0.5 drive, else reverse): the driven vehicle takes it
+  // on its next frame; the vehicle's gear stays the one gear state keys and buttons also switch.
+  void SetGearValue(float v) { pendingLever_ = v >= 0.5f ? 1 : 0; }
+
   // The on-screen part alone.
   DriveInput widgets() const;
   // Everything the player does this frame: the active hub (if the scene has one), keyboard,
@@ -77,6 +84,9 @@ class VehicleInputHub : public Behaviour {
   using Tap = std::function<void(DriveInput&)>;
   static void setTap(Tap tap);
   static void describe(ClassBuilder<VehicleInputHub>& c);
+
+ private:
+  int pendingLever_ = -1;
 };
 
 // Reads the first game controller into the engine's axes each frame (when SDL's game controller
