@@ -62,8 +62,11 @@ DriveInput VehicleInputHub::read(Engine& engine) {
   DriveInput in;
   if (VehicleInputHub* hub = engine.findObjectOfType<VehicleInputHub>()) {
     in = hub->widgets();
-    in.gearLever = hub->pendingLever_;
-    hub->pendingLever_ = -1;  // taken by the vehicle that reads it
+    if (hub->pendingLever_ >= 0 && hub->pendingLever_ != hub->lever_) {
+      in.gearLever = hub->pendingLever_;  // taken by the vehicle that reads it
+      hub->lever_ = hub->pendingLever_;
+    }
+    hub->pendingLever_ = -1;
   }
   const Input& k = engine.input();
   const KeyBindings& keyMap = KeyBindings::current();

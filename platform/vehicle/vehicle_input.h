@@ -70,8 +70,10 @@ class VehicleInputHub : public Behaviour {
   Ref<ControlButton> accelerator, brake, steerLeft, steerRight;
   Ref<SteeringWheelWidget> steeringWheel;
 
-  // The on-screen gear lever's value (below 0.5 drive, else reverse): the driven vehicle takes it
-  // on its next frame; the vehicle's gear stays the one gear state keys and buttons also switch.
+  // The on-screen gear lever's value (below 0.5 drive, else reverse). The driven vehicle takes a
+  // move of the lever on its next frame; a lever that went there and back within one frame (the
+  // gear button's start-up flips) asks for nothing. The vehicle's gear stays the one gear state
+  // that keys and buttons also switch.
   void SetGearValue(float v) { pendingLever_ = v >= 0.5f ? 1 : 0; }
 
   // The on-screen part alone.
@@ -87,6 +89,7 @@ class VehicleInputHub : public Behaviour {
 
  private:
   int pendingLever_ = -1;
+  int lever_ = 0;  // the lever position last handed to a vehicle
 };
 
 // Reads the first game controller into the engine's axes each frame (when SDL's game controller
