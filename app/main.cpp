@@ -373,6 +373,11 @@ int main(int argc, char** argv) {
   }
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   pc::setupGame(engine, {true});
+  // Web links from the game's settings go to the desktop's opener.
+  engine.linkOpener = [](const std::string& url) {
+    if (SDL_OpenURL(url.c_str()) != 0)
+      pf::Log::warning("No program opened the link: " + std::string(SDL_GetError()));
+  };
   engine.input().setWindowSize(win.width(), win.height());
 
   auto screenshot = [&](const std::string& file) {

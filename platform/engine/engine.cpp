@@ -457,6 +457,11 @@ void Engine::post(std::function<void()> fn) {
 void Engine::openLink(std::string_view url) {
   links_.emplace_back(url);
   Log::info("Open link: " + std::string(url));
+  bool web = url.starts_with("https://") || url.starts_with("http://");
+  if (web && linkOpener)
+    linkOpener(std::string(url));
+  else
+    Log::info("No opener for this link here");
 }
 
 // --------------------------------------------------------------------------------------------

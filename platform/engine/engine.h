@@ -182,7 +182,10 @@ class Engine {
   // --- app
   void quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
+  // Logs the link; a web link (http or https) also goes to linkOpener when one is set (the
+  // desktop's opener in a windowed run). Other schemes (a phone store's) are only logged.
   void openLink(std::string_view url);
+  std::function<void(const std::string&)> linkOpener;
   const std::vector<std::string>& openedLinks() const { return links_; }
 
   // --- diagnostics

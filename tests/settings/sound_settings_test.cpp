@@ -1,0 +1,306 @@
+// The sound switch through the mixer, and the three settings panels where the game places them.
+#include <cmath>
+
+#include "platform/audio/sound.h"
+#include "platform/render/components.h"
+#include "platform/render/render_system.h"
+#include "platform/ui/controls.h"
+#include "platform/vehicle/vehicle_input.h"
+#include "play/GameManager.h"
+#include "settings/SettingDialogue.h"
+#include "settings/SoundManager.h"
+#include "tests/game/fixture.h"
+#include "ui/iButton.h"
+
+using pf::Prefs;
+
+namespace {
+
+struct Sounds : GameFixture {
+  // Peak level of the next 10 ms of output, mixed by hand as the output device would.
+  float level() {
+    auto* audio = engine.system<pf::AudioSystem>();
+    std::vector<float> out(2 * 480);
+    audio->mixer().mix(out.data(), 480);
+    float peak = 0;
+    for (float v : out) peak = std::max(peak, std::fabs(v));
+    return peak;
+  }
+  pf::Toggle* toggle(const std::string& path) { return engine.find(path)->get<pf::Toggle>(); }
+  void click(const std::string& path) { ASSERT_TRUE(engine.scriptClick(path)) << path; }
+  void key(pf::Key k) {
+    engine.input().queueKey(k, true);
+    engine.input().queueKey(k, false);
+    frames(1);
+  }
+  void openPlay(int level = 2) {
+    Prefs::setInt("Level", level);
+    Prefs::setInt("Vehicle", 1);
+    ASSERT_TRUE(engine.openScene("Game Play"));
+    frames(2);
+  }
+};
+
+const std::string kMenu = "/Canvas/Main Menu";
+const std::string kPlain = kMenu + "/Setting Dialogue";
+const std::string kPause = "/Canvas/Pause Dialogue";
+const std::string kPauseSettings = kPause + "/Pause Settings";
+const std::string kGaragePanel = "/Canvas/Vehicle Selection/Settings Panel";
+
+}  // namespace
+
+TEST_F(Sounds, SwitchSilencesEveryClipAndBringsItBack) {
+  for (const char* clip : {"music", "engine", "click", "coin", "crash", "success"}) {
+    SCOPED_TRACE(clip);
+    engine.registerScene("Box", {"", [clip](pf::Scene& s) {
+                                   auto* cam = s.createRoot("Camera");
+                                   auto* listener = cam->addBehaviour<pf::SoundListener>();
+                                   auto* music = s.createRoot("Music");
+                                   auto* fx = s.createRoot("Fx")->addBehaviour<pf::SoundSource>();
+                                   fx->clip = clip;
+                                   fx->loop = true;
+                                   auto* sm = s.createRoot("Sound")->addBehaviour<SoundManager>();
+                                   sm->audioListener = listener;
+                                   sm->backgroundSounds = music;
+                                 }});
+    ASSERT_TRUE(engine.openScene("Box"));
+    frames(1);
+    auto* fx = engine.find("Fx")->get<pf::SoundSource>();
+    fx->Play();
+    frames(1);
+    EXPECT_GT(level(), 0.001f) << "heard before the switch";
+
+    SoundManager::Instance()->SoundOff();
+    frames(1);
+    EXPECT_EQ(level(), 0.0f) << "silent after SoundOff";
+    EXPECT_EQ(Prefs::getInt("Sound", -1), 0);
+    EXPECT_FALSE(engine.find("Music")->activeSelf());
+
+    SoundManager::Instance()->SoundOn();
+    frames(1);
+    EXPECT_GT(level(), 0.001f) << "heard again after SoundOn";
+    EXPECT_TRUE(engine.find("Music")->activeSelf());
+  }
+}
+
+TEST_F(Sounds, EveryMenuLoadTurnsSoundOnWhateverWasStored) {
+  for (int stored : {-1, 0, 1, 2}) {
+    SCOPED_TRACE(stored);
+    if (stored >= 0)
+      Prefs::setInt("Sound", stored);
+    else
+      Prefs::deleteKey("Sound");
+    ASSERT_TRUE(engine.openScene("Selection"));
+    frames(1);  // the start pass runs before this frame is drawn
+    EXPECT_EQ(Prefs::getInt("Sound", -1), 1);
+    EXPECT_TRUE(engine.find("/Showroom/Camera")->get<pf::SoundListener>()->enabled());
+    auto* music = engine.find("/Sound Manager/Music")->get<pf::SoundSource>();
+    EXPECT_TRUE(music->isPlaying()) << "the menu music plays";
+    EXPECT_GT(level(), 0.001f);
+  }
+}
+
+TEST_F(Sounds, ManagerMadeOnDemandAndOtherStoredValues) {
+  engine.registerScene("Bare", {"", [](pf::Scene& s) { s.createRoot("Nothing"); }});
+  ASSERT_TRUE(engine.openScene("Bare"));
+  frames(1);
+  SoundManager::Instance()->SoundOff();
+  EXPECT_NE(engine.find("soundManager"), nullptr);
+  EXPECT_EQ(Prefs::getInt("Sound", -1), 0);
+  frames(1);
+  EXPECT_EQ(Prefs::getInt("Sound", -1), 1) << "its start hook switched sound back on";
+
+  Prefs::setInt("Sound", 2);
+  SoundManager::Instance()->SetSounds();
+  EXPECT_EQ(Prefs::getInt("Sound", -1), 0) << "anything but 1 is off";
+  SoundManager::Instance()->SoundOn();
+  SoundManager::Instance()->SoundOn();
+  EXPECT_EQ(Prefs::getInt("Sound", -1), 1);
+}
+
+TEST_F(Sounds, PauseSilencesTheLevelAndResumeBringsItBack) {
+  Prefs::setString("Controls", "Steering");
+  openPlay();
+  auto* gm = engine.findObjectOfType<GameManager>();
+  ASSERT_TRUE(gm && gm->vehicle);
+  frames(5);
+  EXPECT_GT(level(), 0.001f) << "the engine hums";
+  gm->Pause();
+  frames(1);
+  EXPECT_EQ(level(), 0.0f);
+  EXPECT_EQ(Prefs::getInt("Sound", -1), 0);
+  gm->Resume();
+  frames(1);
+  EXPECT_GT(level(), 0.001f);
+  EXPECT_EQ(Prefs::getInt("Sound", -1), 1);
+}
+
+// --- the main menu's panel
+
+TEST_F(Sounds, MainMenuPromptsOnlyOnAFreshInstall) {
+  struct Row {
+    const char* controls;
+    int shown;
+    bool prompts;
+  };
+  for (Row r : {Row{"", 0, true}, Row{"", 1, false}, Row{"Tilt", 0, false}}) {
+    SCOPED_TRACE(std::string(r.controls) + " / " + std::to_string(r.shown));
+    Prefs::deleteAll();
+    if (*r.controls) Prefs::setString("Controls", r.controls);
+    Prefs::setInt("ShowSettingDialogue", r.shown);
+    ASSERT_TRUE(engine.openScene("Selection"));
+    frames(1);
+    EXPECT_EQ(active(kPlain), r.prompts);
+    std::string lit = std::string(*r.controls ? r.controls : "Steering");
+    EXPECT_TRUE(toggle(kPlain + "/Card/Controls/" + lit)->isOn) << "the stored scheme is shown";
+    auto* sound = engine.find(kPlain + "/Card/Sound Button");
+    EXPECT_EQ(sound->get<iButton>()->state, "On");
+    EXPECT_EQ(sound->get<pf::Image>()->sprite, "SoundOn");
+  }
+}
+
+TEST_F(Sounds, MainMenuChoicesAreStoredAndApplied) {
+  struct Row {
+    const char* toggle;
+    const char* stored;
+    pf::MobileControlMode mode;
+  };
+  const Row rows[] = {{"Tilt", "Tilt", pf::MobileControlMode::Tilt},
+                      {"Buttons", "Buttons", pf::MobileControlMode::TouchButtons},
+                      {"Steering", "Steering", pf::MobileControlMode::SteeringWheel}};
+  ASSERT_TRUE(engine.openScene("Selection"));
+  frames(1);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.toggle);
+    click(kMenu + "/Settings");
+    frames(1);
+    ASSERT_TRUE(active(kPlain));
+    click(kPlain + "/Card/Controls/" + r.toggle);
+    click(kPlain + "/Card/OK");
+    frames(1);
+    EXPECT_FALSE(active(kPlain));
+    EXPECT_EQ(Prefs::getString("Controls"), r.stored);
+    EXPECT_EQ(pf::MobileControls::mode(), r.mode);
+    EXPECT_EQ(Prefs::getInt("ShowSettingDialogue", 0), 1);
+  }
+  // Two toggles on at once (a group is only authored): the first in Tilt, Buttons, Steering wins.
+  toggle(kPlain + "/Card/Controls/Steering")->isOn = true;
+  toggle(kPlain + "/Card/Controls/Buttons")->isOn = true;
+  engine.find(kMenu)->get<SettingDialogue>()->SetControls();
+  EXPECT_EQ(Prefs::getString("Controls"), "Buttons");
+  // Another panel's "Arrow" leaves the toggles as they are.
+  Prefs::setString("Controls", "Arrow");
+  engine.find(kMenu)->get<SettingDialogue>()->UpdateUI();
+  EXPECT_TRUE(toggle(kPlain + "/Card/Controls/Buttons")->isOn);
+}
+
+TEST_F(Sounds, MainMenuSoundButtonAndQuality) {
+  ASSERT_TRUE(engine.openScene("Selection"));
+  frames(2);
+  click(kMenu + "/Settings");
+  auto* sound = engine.find(kPlain + "/Card/Sound Button");
+  click(kPlain + "/Card/Sound Button");
+  frames(1);
+  EXPECT_EQ(Prefs::getInt("Sound", -1), 0);
+  EXPECT_EQ(sound->get<pf::Image>()->sprite, "SoundOff");
+  EXPECT_EQ(level(), 0.0f) << "the music is off and the listener deaf";
+  click(kPlain + "/Card/Sound Button");
+  frames(1);
+  EXPECT_EQ(Prefs::getInt("Sound", -1), 1);
+  EXPECT_EQ(sound->get<iButton>()->state, "On");
+  EXPECT_GT(level(), 0.001f);
+
+  click(kPlain + "/Card/Quality Medium");
+  EXPECT_EQ(pf::QualitySettings::level(), 2);
+  EXPECT_EQ(Prefs::getInt("Quality", -1), 1);
+  click(kPlain + "/Card/Quality High");
+  EXPECT_EQ(pf::QualitySettings::level(), 3);
+  EXPECT_EQ(Prefs::getInt("Quality", -1), 0);
+}
+
+// --- the garage's panel (buttons)
+
+TEST_F(Sounds, GaragePanelPromptsWhileNoSchemeIsStored) {
+  // After the main menu's first-run prompt was answered there is a scheme: no second prompt.
+  ASSERT_TRUE(engine.openScene("Selection"));
+  frames(1);
+  ASSERT_TRUE(active(kPlain));
+  click(kPlain + "/Card/OK");
+  click(kMenu + "/Play");
+  frames(2);
+  ASSERT_TRUE(active("/Canvas/Vehicle Selection"));
+  EXPECT_FALSE(active(kGaragePanel));
+
+  // Confirmed there without a scheme: the garage asks when it first opens.
+  Prefs::deleteAll();
+  Prefs::setInt("ShowSettingDialogue", 1);
+  ASSERT_TRUE(engine.openScene("Selection"));
+  frames(1);
+  EXPECT_FALSE(active(kPlain));
+  click(kMenu + "/Play");
+  frames(2);
+  ASSERT_TRUE(active(kGaragePanel));
+  click(kGaragePanel + "/Card/Arrow");
+  frames(12);
+  EXPECT_EQ(Prefs::getString("Controls"), "Arrow");
+  EXPECT_TRUE(pf::Log::contains("Arrow Selected"));
+  EXPECT_FALSE(active(kGaragePanel));
+  // Its settings button opens it again.
+  click("/Canvas/Vehicle Selection/Settings Button");
+  frames(1);
+  EXPECT_TRUE(active(kGaragePanel));
+  click(kGaragePanel + "/Card/Tilt");
+  EXPECT_EQ(Prefs::getString("Controls"), "Tilt");
+}
+
+// --- the pause panel's settings (toggles)
+
+TEST_F(Sounds, PauseSettingsPromptAtTheFirstPauseWhileNoSchemeIsStored) {
+  for (const char* stored : {"", "Steering"}) {
+    SCOPED_TRACE(stored);
+    Prefs::deleteAll();
+    if (*stored) Prefs::setString("Controls", stored);
+    openPlay();
+    EXPECT_FALSE(active(kPauseSettings));
+    engine.findObjectOfType<GameManager>()->Pause();
+    frames(1);
+    EXPECT_EQ(active(kPauseSettings), !*stored);
+  }
+}
+
+TEST_F(Sounds, PauseSettingsStoreTheSchemeAndSwitchOnlyTheListener) {
+  Prefs::setString("Controls", "Buttons");  // the main menu's word: no control toggle matches
+  openPlay();
+  auto* gm = engine.findObjectOfType<GameManager>();
+  gm->Pause();
+  frames(1);
+  click(kPause + "/Card/Settings Button");
+  frames(1);
+  ASSERT_TRUE(active(kPauseSettings));
+  for (const char* t : {"Steering", "Tilt", "Arrow"})
+    EXPECT_FALSE(toggle(kPauseSettings + "/Card/Controls/" + t)->isOn) << t;
+  EXPECT_TRUE(toggle(kPauseSettings + "/Card/Sound/Sound Off")->isOn)
+      << "the pause itself stored sound off";
+
+  click(kPauseSettings + "/Card/Controls/Arrow");
+  click(kPauseSettings + "/Card/Sound/Sound On");
+  click(kPauseSettings + "/Card/OK");
+  frames(1);
+  EXPECT_EQ(Prefs::getString("Controls"), "Arrow");
+  EXPECT_EQ(Prefs::getInt("Sound", -1), 1);
+  EXPECT_EQ(Prefs::getInt("ShowSettingDialogue", 0), 1);
+  EXPECT_TRUE(engine.find("/Cameras")->get<pf::SoundListener>()->enabled());
+  EXPECT_GT(level(), 0.001f) << "heard again while still paused";
+  EXPECT_FALSE(active(kPauseSettings)) << "closed although time stands still";
+  gm->Resume();
+  frames(1);
+
+  gm->Pause();
+  frames(1);
+  click(kPause + "/Card/Settings Button");
+  click(kPauseSettings + "/Card/Sound/Sound Off");
+  click(kPauseSettings + "/Card/OK");
+  frames(1);
+  EXPECT_EQ(Prefs::getInt("Sound", -1), 0);
+  EXPECT_FALSE(engine.find("/Cameras")->get<pf::SoundListener>()->enabled());
+}

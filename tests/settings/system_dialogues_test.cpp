@@ -1,0 +1,246 @@
+// The quit prompts and the back key on each screen, the rate-us and help prompts, and the player's
+// name, in the shipped scenes.
+#include <unistd.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "app/runner.h"
+#include "frontend/PlayerName.h"
+#include "platform/ui/controls.h"
+#include "settings/ExitDialogue.h"
+#include "tests/game/fixture.h"
+
+using pf::Prefs;
+
+namespace {
+
+const std::string kMenu = "/Canvas/Main Menu";
+const std::string kExit = "/Canvas/Exit Dialogue";
+const std::string kRate = "/Canvas/Rate Us/Panel";
+const std::string kName = kMenu + "/Name Entry";
+
+struct SystemDialogues : GameFixture {
+  void SetUp() override {
+    GameFixture::SetUp();
+    // A returning player: no first-run prompts in the way.
+    Prefs::setString("Controls", "Steering");
+    Prefs::setInt("ShowSettingDialogue", 1);
+    Prefs::setString("PlayerName", "Ann");
+  }
+  void show(const char* op) {
+    pf::BoundEvent::invoke({engine.find("/Selection Manager"), "", op, pf::Arg{}});
+    frames(1);
+  }
+  void press(bool down) {
+    engine.input().queueKey(pf::Key::Escape, down);
+    frames(1);
+  }
+  void click(const std::string& path) { ASSERT_TRUE(engine.scriptClick(path)) << path; }
+};
+
+}  // namespace
+
+TEST_F(SystemDialogues, BackKeyOnEachScreen) {
+  struct Row {
+    const char* screen;
+    const char* show;  // SelectionManager operation, or "" for the main menu
+    bool downOpens, releaseOpens;
+    const char* activeAfter;  // the screen shown after the release
+  };
+  const Row rows[] = {
+      {"main menu: the prompt opens on release", "", false, true, "Main Menu"},
+      {"garage: back to the main menu, no prompt", "ShowVehicleSelection", false, false,
+       "Main Menu"},
+      {"level grid ignores it", "ShowLevelSelection", false, false, "Level Selection"},
+      {"modes: the prompt opens on press", "ShowModeSelection", true, true, "Mode Selection"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.screen);
+    ASSERT_TRUE(engine.openScene("Selection"));
+    frames(2);
+    if (*r.show) show(r.show);
+    press(true);
+    EXPECT_EQ(active(kExit), r.downOpens);
+    press(false);
+    EXPECT_EQ(active(kExit), r.releaseOpens);
+    frames(2);
+    EXPECT_EQ(active(kExit), r.releaseOpens) << "and nothing more opens on the next frames";
+    EXPECT_TRUE(active(std::string("/Canvas/") + r.activeAfter));
+  }
+}
+
+TEST_F(SystemDialogues, PromptStaysAwayWhileAnotherPanelIsOpen) {
+  for (const char* panel : {"/Canvas/Store", "/Canvas/Main Menu/Name Entry"}) {
+    SCOPED_TRACE(panel);
+    ASSERT_TRUE(engine.openScene("Selection"));
+    frames(2);
+    pf::BoundEvent::invoke({engine.find(panel), "Dialogue", "ShowDialogue", pf::Arg{}});
+    frames(1);
+    press(true);
+    press(false);
+    EXPECT_FALSE(active(kExit));
+  }
+}
+
+TEST_F(SystemDialogues, StayClosesTheQuitPromptAndQuitEndsTheRun) {
+  ASSERT_TRUE(engine.openScene("Selection"));
+  frames(2);
+  auto* ed = engine.find(kMenu)->get<ExitDialogue>();
+  ed->ShowExitDialogue();
+  ed->ShowExitDialogue();  // already open: no change
+  EXPECT_TRUE(active(kExit));
+  click(kExit + "/Card/No");
+  EXPECT_FALSE(active(kExit));
+  EXPECT_FALSE(engine.quitRequested());
+  ed->ShowExitDialogue();
+  click(kExit + "/Card/Yes");
+  EXPECT_TRUE(engine.quitRequested());
+  EXPECT_TRUE(pf::Log::contains("Quit"));
+}
+
+TEST(SystemDialoguesRun, QuittingEndsAScriptedRunWithTheDataOnDisk) {
+  pf::Log::setEcho(false);
+  auto dir = std::filesystem::temp_directory_path() / ("pc-quit-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  {
+    pf::Engine engine{pf::EngineOptions{PC_SOURCE_DIR "/content", dir.string(), false}};
+    pc::setupGame(engine);
+    nlohmann::json script;
+    ASSERT_EQ(pc::parseScript(R"({"scene": "Selection", "frames": 600, "events": [
+        {"at": 0, "prefs": {"Controls": "Tilt", "ShowSettingDialogue": 1, "PlayerName": "Zoë"}},
+        {"at": 0.2, "key": "Escape", "down": true},
+        {"at": 0.25, "key": "Escape", "down": false},
+        {"at": 0.5, "click": "/Canvas/Exit Dialogue/Card/Yes"}]})",
+                              script),
+              "");
+    ASSERT_TRUE(engine.openScene("Selection"));
+    pc::RunResult r = pc::runScript(engine, script);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_LT(r.frames, 60u) << "the run ended at the quit, not at its last frame";
+  }
+  pf::Prefs::open(dir.string());
+  EXPECT_EQ(pf::Prefs::getString("PlayerName"), "Zoë");
+  EXPECT_EQ(pf::Prefs::getString("Controls"), "Tilt");
+  pf::Prefs::openInMemory();
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(SystemDialogues, RateAndHelpPromptsFollowTheStoredLevel) {
+  struct Row {
+    int level;  // -1: absent
+    int rateUs;
+    bool rate, help;
+  };
+  const Row rows[] = {{-1, 0, false, false}, {1, 0, false, true}, {3, 0, false, false},
+                      {4, 0, true, false},   {9, 0, true, false}, {4, 1, false, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE("Level " + std::to_string(r.level) + ", RateUs " + std::to_string(r.rateUs));
+    if (r.level < 0)
+      Prefs::deleteKey("Level");
+    else
+      Prefs::setInt("Level", r.level);
+    Prefs::setInt("RateUs", r.rateUs);
+    ASSERT_TRUE(engine.openScene("Selection"));
+    frames(1);
+    EXPECT_EQ(active(kRate), r.rate);
+    ASSERT_TRUE(engine.openScene("Game Play"));
+    frames(1);
+    EXPECT_EQ(active("/Canvas/Help/Panel"), r.help);
+  }
+}
+
+TEST_F(SystemDialogues, RateUsButtonsAndLinks) {
+  std::vector<std::string> opened;
+  engine.linkOpener = [&](const std::string& url) { opened.push_back(url); };
+  Prefs::setInt("Level", 5);
+  ASSERT_TRUE(engine.openScene("Selection"));
+  frames(1);
+  ASSERT_TRUE(active(kRate));
+  click(kRate + "/Card/Not Now");
+  EXPECT_FALSE(active(kRate));
+  EXPECT_FALSE(Prefs::hasKey("RateUs")) << "not now writes nothing";
+
+  ASSERT_TRUE(engine.openScene("Selection"));
+  frames(1);
+  ASSERT_TRUE(active(kRate)) << "asked again at the next start";
+  click(kRate + "/Card/Privacy");
+  click(kRate + "/Card/More Games");
+  click(kRate + "/Card/Rate");
+  EXPECT_TRUE(active(kRate)) << "rating leaves the panel open";
+  EXPECT_EQ(Prefs::getInt("RateUs", 0), 1);
+  const auto& links = engine.openedLinks();
+  ASSERT_EQ(links.size(), 3u);
+  EXPECT_EQ(links[2], "market://details?id=com.parkingchallenge.game");
+  EXPECT_TRUE(pf::Log::contains("Open link: market://details?id=com.parkingchallenge.game"));
+  // Only the web link reaches the desktop's opener; the store links are logged.
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], links[0]);
+  EXPECT_TRUE(links[0].starts_with("https://"));
+
+  ASSERT_TRUE(engine.openScene("Selection"));
+  frames(1);
+  EXPECT_FALSE(active(kRate)) << "never again by itself";
+}
+
+TEST_F(SystemDialogues, HelpPanelClosesWithItsButton) {
+  Prefs::setInt("Level", 1);
+  ASSERT_TRUE(engine.openScene("Game Play"));
+  frames(1);
+  ASSERT_TRUE(active("/Canvas/Help/Panel"));
+  frames(120);
+  EXPECT_TRUE(active("/Canvas/Help/Panel")) << "it never closes by itself";
+  click("/Canvas/Help/Panel/Card/Got It");
+  frames(12);
+  EXPECT_FALSE(active("/Canvas/Help/Panel"));
+}
+
+// --- the player's name
+
+TEST_F(SystemDialogues, NameEntryStoresWhatWasTypedAndTheNextStartShowsIt) {
+  const std::string longName(300, 'x');
+  struct Row {
+    const char* name;
+    std::string typed;
+  };
+  const Row rows[] = {{"non-ASCII", "Zoë Łukasz 中文 😀"},
+                      {"long", longName},
+                      {"spaces kept", "  Al  "},
+                      {"empty", ""}};
+  auto label = [&] { return engine.find(kMenu + "/Player Name/Name")->get<pf::Text>(); };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Prefs::deleteKey("PlayerName");
+    ASSERT_TRUE(engine.openScene("Selection"));
+    frames(1);
+    ASSERT_TRUE(active(kName)) << "no name yet: the entry opens";
+    EXPECT_EQ(label()->text, "Rover") << "the default is shown";
+    EXPECT_FALSE(Prefs::hasKey("PlayerName")) << "and not stored";
+
+    click(kName + "/Card/Name Field");
+    engine.input().queueText(r.typed);
+    frames(1);
+    click(kName + "/Card/OK");
+    EXPECT_EQ(Prefs::getString("PlayerName", "?"), r.typed);
+    EXPECT_EQ(label()->text, r.typed);
+    frames(12);
+    EXPECT_FALSE(active(kName));
+
+    ASSERT_TRUE(engine.openScene("Selection"));
+    frames(12);
+    EXPECT_EQ(active(kName), r.typed.empty()) << "an empty name asks again";
+    EXPECT_EQ(label()->text, r.typed.empty() ? "Rover" : r.typed);
+    EXPECT_EQ(Prefs::getString("PlayerName", "?"), r.typed) << "a start never overwrites it";
+  }
+}
+
+TEST_F(SystemDialogues, NameButtonReopensTheEntryWithTheName) {
+  ASSERT_TRUE(engine.openScene("Selection"));
+  frames(12);
+  EXPECT_FALSE(active(kName));
+  EXPECT_EQ(engine.find(kMenu + "/Player Name/Name")->get<pf::Text>()->text, "Ann");
+  click(kMenu + "/Player Name");
+  frames(1);
+  ASSERT_TRUE(active(kName));
+  EXPECT_EQ(engine.find(kName + "/Card/Name Field")->get<pf::InputField>()->text, "Ann");
+}
