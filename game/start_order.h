@@ -8,6 +8,8 @@ namespace pc::StartOrder {
 inline constexpr int Wallet = -100;
 // The vehicle catalogue is loaded before the garage panel reads a record.
 inline constexpr int VehicleCatalogue = -50;
+// The sound switch settles "Sound" before the settings panels show it.
+inline constexpr int SoundSwitch = -40;
 inline constexpr int Default = 0;
 
 }  // namespace pc::StartOrder

@@ -2,11 +2,13 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/registry_fields.h"
-#include "settings/BackKey.h"
+#include "platform/misc/log.h"
 
 void ExitDialogue::onFrame() {
-  if (pf::Engine::current().input().keyUp(pf::Key::Escape) && !backKeyTakenAbove(Dialogue.get()))
-    ShowExitDialogue();
+  pf::Input& in = pf::Engine::current().input();
+  if (!in.keyUp(pf::Key::Escape)) return;
+  in.consumePress(pf::Key::Escape);
+  ShowExitDialogue();
 }
 
 void ExitDialogue::ShowExitDialogue() {
@@ -17,7 +19,11 @@ void ExitDialogue::HideExitDialogue() {
   if (Dialogue) Dialogue->setActive(false);
 }
 
-void ExitDialogue::Exit() { quitGame(); }
+// Everything the player changed was stored when it changed; the frame loop ends after this frame.
+void ExitDialogue::Exit() {
+  pf::Log::info("Quit");
+  pf::Engine::current().quit();
+}
 
 void ExitDialogue::No() { HideExitDialogue(); }
 

@@ -2,20 +2,24 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/registry_fields.h"
-#include "settings/BackKey.h"
+#include "platform/misc/log.h"
 #include "ui/Dialogue.h"
 
 void ExitGame::onFrame() {
-  if (pf::Engine::current().input().keyDown(pf::Key::Escape) &&
-      !backKeyTakenAbove(ExitDialogue.get()))
-    ShowExitDialogue();
+  pf::Input& in = pf::Engine::current().input();
+  if (!in.keyDown(pf::Key::Escape)) return;
+  in.consumePress(pf::Key::Escape);  // its release opens nothing else
+  ShowExitDialogue();
 }
 
 void ExitGame::ShowExitDialogue() {
   if (auto* d = ExitDialogue ? ExitDialogue->get<Dialogue>() : nullptr) d->ShowDialogue();
 }
 
-void ExitGame::Exit() { quitGame(); }
+void ExitGame::Exit() {
+  pf::Log::info("Quit");
+  pf::Engine::current().quit();
+}
 
 void ExitGame::describe(pf::ClassBuilder<ExitGame>& c) {
   c.field("ExitDialogue", &ExitGame::ExitDialogue);

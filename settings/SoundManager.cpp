@@ -1,5 +1,6 @@
 #include "settings/SoundManager.h"
 
+#include "game/start_order.h"
 #include "platform/engine/registry_fields.h"
 #include "platform/store/prefs.h"
 
@@ -48,7 +49,6 @@ void SoundManager::describe(pf::ClassBuilder<SoundManager>& c) {
   c.op("SetSounds", &SoundManager::SetSounds);
   c.op("BackgroundSoundOn", &SoundManager::BackgroundSoundOn);
   c.op("BackgroundSoundOff", &SoundManager::BackgroundSoundOff);
-  // Before the settings panels start, so they show the switch as it is now.
-  c.startPriority(-40);
+  c.startPriority(pc::StartOrder::SoundSwitch);
 }
 PF_REGISTER(SoundManager)

@@ -70,17 +70,20 @@ TEST_F(SystemDialogues, BackKeyOnEachScreen) {
   }
 }
 
-TEST_F(SystemDialogues, PromptStaysAwayWhileAnotherPanelIsOpen) {
-  for (const char* panel : {"/Canvas/Store", "/Canvas/Main Menu/Name Entry"}) {
-    SCOPED_TRACE(panel);
-    ASSERT_TRUE(engine.openScene("Selection"));
-    frames(2);
-    pf::BoundEvent::invoke({engine.find(panel), "Dialogue", "ShowDialogue", pf::Arg{}});
-    frames(1);
-    press(true);
-    press(false);
-    EXPECT_FALSE(active(kExit));
-  }
+TEST_F(SystemDialogues, EscapeThatClosesTheStoreOpensNoQuitPrompt) {
+  ASSERT_TRUE(engine.openScene("Selection"));
+  frames(2);
+  click(kMenu + "/Store");
+  frames(12);
+  ASSERT_TRUE(active("/Canvas/Store"));
+  press(true);
+  press(false);
+  frames(12);
+  EXPECT_FALSE(active("/Canvas/Store"));
+  EXPECT_FALSE(active(kExit));
+  press(true);
+  press(false);
+  EXPECT_TRUE(active(kExit)) << "the next press is the main menu's again";
 }
 
 TEST_F(SystemDialogues, StayClosesTheQuitPromptAndQuitEndsTheRun) {
