@@ -22,7 +22,7 @@ void ChangeImageOnClick::show() {
 
 void ChangeImageOnClick::describe(pf::ClassBuilder<ChangeImageOnClick>& c) {
   c.field("Images", &ChangeImageOnClick::Images);
-  c.field("selectedImage", &ChangeImageOnClick::selectedImage);
+  c.field("selectedImage", &ChangeImageOnClick::selectedImage).atLeast(0);
   c.op("ChangeImage", &ChangeImageOnClick::ChangeImage);
   c.op("setDefaultImage", &ChangeImageOnClick::setDefaultImage);
 }

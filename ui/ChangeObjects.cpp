@@ -12,7 +12,7 @@ void ChangeObjects::ChangeObject() {
 
 void ChangeObjects::describe(pf::ClassBuilder<ChangeObjects>& c) {
   c.field("Objects", &ChangeObjects::Objects);
-  c.field("selectedObject", &ChangeObjects::selectedObject);
+  c.field("selectedObject", &ChangeObjects::selectedObject).atLeast(0);
   c.op("ChangeObject", &ChangeObjects::ChangeObject);
 }
 PF_REGISTER(ChangeObjects)

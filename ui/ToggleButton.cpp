@@ -13,7 +13,7 @@ void ToggleButton::ToggleImage() {
 
 void ToggleButton::describe(pf::ClassBuilder<ToggleButton>& c) {
   c.field("toggleImages", &ToggleButton::toggleImages);
-  c.field("ToggleCount", &ToggleButton::ToggleCount);
+  c.field("ToggleCount", &ToggleButton::ToggleCount).atLeast(0);
   c.op("ToggleImage", &ToggleButton::ToggleImage);
 }
 PF_REGISTER(ToggleButton)

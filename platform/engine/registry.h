@@ -184,6 +184,9 @@ class ClassBuilder {
                          }});
     return *this;
   }
+  // The field described last refuses authored numbers below lo: a load error naming the field,
+  // as for a wrong type. Defined in registry_fields.h.
+  ClassBuilder& atLeast(double lo);
   ClassBuilder& startPriority(int p) {
     info_.startPriority = p;
     return *this;

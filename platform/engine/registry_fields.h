@@ -4,6 +4,7 @@
 // subclass>, BoundEvent, std::vector of any of these, and plain records with a describeRecord().
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <type_traits>
@@ -263,6 +264,21 @@ requires std::is_base_of_v<B, T> ClassBuilder<T>
                             return FieldCodec<F>::read(static_cast<B&>(static_cast<T&>(b)).*member,
                                                        j, ctx);
                           }});
+  return *this;
+}
+
+template <class T>
+ClassBuilder<T>& ClassBuilder<T>::atLeast(double lo) {
+  FieldInfo& f = info_.fields.back();
+  f.read = [lo, inner = std::move(f.read)](Behaviour& b, const nlohmann::json& j,
+                                           LoadContext& ctx) -> std::string {
+    if (j.is_number() && j.get<double>() < lo) {
+      char text[64];
+      std::snprintf(text, sizeof text, "must be at least %g, got %s", lo, j.dump().c_str());
+      return text;
+    }
+    return inner(b, j, ctx);
+  };
   return *this;
 }
 

@@ -1,11 +1,15 @@
 // The toggles and cyclers: presses to what is shown, as tables.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/scene_loader.h"
 #include "platform/misc/log.h"
 #include "platform/ui/controls.h"
 #include "ui/ChangeImageOnClick.h"
@@ -169,4 +173,40 @@ TEST_F(Toggles, IButtonShowsItsStateAndNothingBeforeTheFirstCall) {
   b->SetOnState();
   EXPECT_EQ(sprite(o), "SoundOn");
   EXPECT_EQ(b->state, "On");
+}
+
+TEST(TogglesLoad, NegativeStartIndexesAreLoadErrors) {
+  namespace fs = std::filesystem;
+  pf::Log::setEcho(false);
+  fs::path dir = fs::temp_directory_path() / ("pc-toggles-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  struct Row {
+    std::string component;
+    const char* error;  // "" = loads
+  };
+  const std::vector<Row> rows = {
+      {R"({"type": "ToggleButton", "toggleImages": ["a"], "ToggleCount": -1})",
+       "/objects/0/components/0/ToggleCount: must be at least 0, got -1"},
+      {R"({"type": "ChangeImageOnClick", "Images": ["a"], "selectedImage": -3})",
+       "/objects/0/components/0/selectedImage: must be at least 0, got -3"},
+      {R"({"type": "ChangeObjects", "selectedObject": -1})",
+       "/objects/0/components/0/selectedObject: must be at least 0, got -1"},
+      {R"({"type": "ToggleButton", "ToggleCount": "1"})", "expected a whole number"},
+      {R"({"type": "ToggleButton", "toggleImages": ["a", "b"], "ToggleCount": 5})", ""},
+      {R"({"type": "ChangeObjects", "selectedObject": 0})", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.component);
+    std::ofstream(dir / "t.json") << R"({"objects": [{"name": "A", "components": [)" << r.component
+                                  << "]}]}";
+    auto errors = pf::validateSceneFile("T", "t.json", dir.string());
+    if (!*r.error) {
+      EXPECT_TRUE(errors.empty()) << errors.front();
+      continue;
+    }
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("t.json"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(r.error), std::string::npos) << errors[0];
+  }
+  fs::remove_all(dir);
 }
