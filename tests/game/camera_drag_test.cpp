@@ -21,6 +21,9 @@ struct CameraDrag : GameFixture {
     Prefs::setInt("Vehicle", 1);
     ASSERT_TRUE(engine.openScene("Game Play"));
     frames(3);
+    // The first level opens its help panel, which takes every press until it is closed.
+    ASSERT_TRUE(engine.scriptClick("/Canvas/Help/Panel/Card/Got It"));
+    frames(12);
     cam = engine.find("/Cameras/Vehicle Camera")->get<pf::VehicleCamera>();
     ASSERT_TRUE(cam);
   }

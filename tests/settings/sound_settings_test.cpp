@@ -210,7 +210,10 @@ TEST_F(Sounds, MainMenuSoundButtonAndQuality) {
   EXPECT_EQ(sound->get<iButton>()->state, "On");
   EXPECT_GT(level(), 0.001f);
 
+  auto* clickSound = engine.find("/Canvas")->get<pf::SoundSource>();
+  clickSound->Stop();
   click(kPlain + "/Card/Quality Medium");
+  EXPECT_TRUE(clickSound->isPlaying()) << "buttons click";
   EXPECT_EQ(pf::QualitySettings::level(), 2);
   EXPECT_EQ(Prefs::getInt("Quality", -1), 1);
   click(kPlain + "/Card/Quality High");
