@@ -10,5 +10,6 @@ void LevelManager::describe(pf::ClassBuilder<LevelManager>& c) {
   c.field("levelTotalTime", &LevelManager::levelTotalTime);
   c.field("levelClearEarning", &LevelManager::levelClearEarning);
   c.field("playerTotalHealth", &LevelManager::playerTotalHealth);
+  c.field("loadFailed", &LevelManager::loadFailed);
 }
 PF_REGISTER(LevelManager)

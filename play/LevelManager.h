@@ -15,6 +15,8 @@ class LevelManager : public pf::Behaviour {
   int levelClearEarning = 0;
   int playerCurrentHealth = 0;
   int playerTotalHealth = 0;
+  // The level's file could not be loaded: this is its empty stand-in (see the level template).
+  bool loadFailed = false;
 
   void onStart() override { playerCurrentHealth = playerTotalHealth; }
   static void describe(pf::ClassBuilder<LevelManager>& c);

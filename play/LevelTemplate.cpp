@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "platform/engine/registry.h"
+#include "platform/misc/log.h"
+#include "platform/render/components.h"
 #include "platform/engine/scene_loader.h"
 
 using nlohmann::json;
@@ -12,12 +13,8 @@ namespace level {
 json vec(float x, float y, float z) { return json::array({x, y, z}); }
 
 namespace {
-bool has(const char* cls) { return pf::Registry::find(cls) != nullptr; }
-
-// Engine parts are added only once their classes exist, so levels load at every stage of the build.
 void addLook(json& node, const json& size, const std::string& color, const std::string& mesh,
              const std::string& texture) {
-  if (!has("MeshRenderer")) return;
   json r = {{"type", "MeshRenderer"}, {"mesh", mesh}, {"size", size}, {"color", color}};
   if (!texture.empty()) {
     r["texture"] = texture;
@@ -27,7 +24,6 @@ void addLook(json& node, const json& size, const std::string& color, const std::
   node["components"].push_back(r);
 }
 void addCollider(json& node, const json& size, bool trigger) {
-  if (!has("BoxCollider")) return;
   json c = {{"type", "BoxCollider"}, {"size", size}};
   if (trigger) c["isTrigger"] = true;
   node["components"].push_back(c);
@@ -66,216 +62,254 @@ json need(const json& node, const char* key, std::string& err) {
 
 namespace {
 
-bool isVec3(const json& j) {
-  return j.is_array() && j.size() == 3 && j[0].is_number() && j[1].is_number() && j[2].is_number();
-}
+using pf::PieceReader;
+using pf::Range;
+
+json toJson(pf::Vec3 v) { return vec(v.x, v.y, v.z); }
 
 // A straight run from "from" to "to" (ground level), of a given height and thickness.
-json run(const std::string& name, const json& node, float height, float thick, float lift,
-         const std::string& color, const std::string& mesh, bool solid, std::string& err) {
-  json a = need(node, "from", err), b = need(node, "to", err);
-  if (!err.empty()) return json();
-  if (!isVec3(a) || !isVec3(b)) {
-    err = "\"from\" and \"to\" must be [x, y, z]";
-    return json();
-  }
-  float dx = b[0].get<float>() - a[0].get<float>(), dz = b[2].get<float>() - a[2].get<float>();
+json run(PieceReader& r, const char* defName, float height, float thick, float lift,
+         const std::string& color, bool solid) {
+  r.require({"from", "to"});
+  std::string name = r.string("name", defName);
+  pf::Vec3 a = r.vec3("from", {}), b = r.vec3("to", {});
+  float thickness = r.number("thickness", thick, Range::above(0));
+  std::string col = r.color("color", color);
+  if (!r.ok()) return json();
+  float dx = b.x - a.x, dz = b.z - a.z;
   float len = std::sqrt(dx * dx + dz * dz);
   if (len < 0.01f) {
-    err = "\"from\" and \"to\" are the same point";
+    r.error("\"from\" and \"to\" are the same point");
     return json();
   }
   float yaw = std::atan2(dx, dz) * 57.2957795f;
-  float y = a[1].get<float>() + lift + height / 2;
-  json pos = vec((a[0].get<float>() + b[0].get<float>()) / 2, y,
-                 (a[2].get<float>() + b[2].get<float>()) / 2);
-  return prop(name, pos, vec(0, yaw, 0), vec(node.value("thickness", thick), height, len),
-              node.value("color", color), mesh, solid);
+  float y = a.y + lift + height / 2;
+  json pos = vec((a.x + b.x) / 2, y, (a.z + b.z) / 2);
+  return prop(name, pos, vec(0, yaw, 0), vec(thickness, height, len), col, "box", solid);
+}
+
+std::string textureName(PieceReader& r, const char* key, const char* def) {
+  std::string t = r.string(key, def);
+  if (!t.empty() && !pf::textureKindByName(t)) {
+    r.error(key, "unknown texture '" + t + "'");
+    return def;
+  }
+  return t;
 }
 
 void registerBasicPieces() {
-  pf::SceneTemplates::add("piece:wall", [](const json& n, const std::string&, std::string& err) {
-    return run(n.value("name", "Wall"), n, n.value("height", 1.4f), 0.4f, 0, "#b8b2a6", "box", true,
-               err);
+  using pf::SceneTemplates;
+  SceneTemplates::define("piece:wall", [](PieceReader& r, const std::string&) {
+    float h = r.number("height", 1.4f, Range::above(0));
+    return run(r, "Wall", h, 0.4f, 0, "#b8b2a6", true);
   });
-  pf::SceneTemplates::add("piece:kerb", [](const json& n, const std::string&, std::string& err) {
-    return run(n.value("name", "Kerb"), n, 0.18f, 0.35f, 0, "#d9d4c7", "box", true, err);
+  SceneTemplates::define("piece:kerb", [](PieceReader& r, const std::string&) {
+    return run(r, "Kerb", 0.18f, 0.35f, 0, "#d9d4c7", true);
   });
-  pf::SceneTemplates::add("piece:line", [](const json& n, const std::string&, std::string& err) {
-    return run(n.value("name", "Line"), n, 0.01f, n.value("width", 0.15f), 0.005f,
-               n.value("color", "#f2f2f2"), "box", false, err);
+  SceneTemplates::define("piece:line", [](PieceReader& r, const std::string&) {
+    float w = r.number("width", 0.15f, Range::above(0));
+    return run(r, "Line", 0.01f, w, 0.005f, "#f2f2f2", false);
   });
-  pf::SceneTemplates::add("piece:box", [](const json& n, const std::string&, std::string& err) {
-    json pos = need(n, "position", err), size = need(n, "size", err);
-    if (!err.empty()) return json();
-    return prop(n.value("name", "Box"), pos, n.value("rotation", vec(0, 0, 0)), size,
-                n.value("color", "#8a8f98"), n.value("mesh", "box"), n.value("solid", true),
-                n.value("texture", ""));
+  SceneTemplates::define("piece:box", [](PieceReader& r, const std::string&) {
+    r.require({"position", "size"});
+    std::string name = r.string("name", "Box");
+    pf::Vec3 pos = r.vec3("position", {}), rot = r.vec3("rotation", {});
+    pf::Vec3 size = r.vec3("size", {1, 1, 1}, Range::above(0));
+    std::string color = r.color("color", "#8a8f98");
+    std::string mesh = r.string("mesh", "box");
+    if (!pf::meshKindByName(mesh)) {
+      r.error("mesh", "unknown mesh '" + mesh + "'");
+      mesh = "box";
+    }
+    bool solid = r.flag("solid", true);
+    std::string texture = textureName(r, "texture", "");
+    if (!r.ok()) return json();
+    return prop(name, toJson(pos), toJson(rot), toJson(size), color, mesh, solid, texture);
   });
   // Parked traffic: a real car body with its wheels baked in, solid.
-  pf::SceneTemplates::add(
-      "piece:parkedCar", [](const json& n, const std::string&, std::string& err) {
-        json pos = need(n, "position", err);
-        if (!err.empty()) return json();
-        struct Body {
-          const char* mesh;
-          float w, h, l;
-        };
-        static const std::pair<const char*, Body> kBodies[] = {
-            {"car", {"Car", 1.8f, 1.45f, 4.5f}},
-            {"hatchback", {"Hatchback", 1.7f, 1.45f, 3.8f}},
-            {"sportsCar", {"SportsCar", 1.9f, 1.2f, 4.4f}},
-            {"pickup", {"Pickup", 2.0f, 1.8f, 5.2f}},
-            {"van", {"Van", 2.0f, 2.2f, 5.0f}},
-            {"bus", {"Bus", 2.5f, 3.0f, 10.5f}}};
-        std::string model = n.value("model", "car");
-        const Body* b = nullptr;
-        for (auto& [name, body] : kBodies)
-          if (model == name) b = &body;
-        if (!b) {
-          err = "unknown parked car model '" + model + "'";
-          return json();
-        }
-        json node = {{"name", n.value("name", "Parked Car")},
-                     {"position", pos},
-                     {"rotation", n.value("rotation", vec(0, 0, 0))},
-                     {"components", json::array()}};
-        if (has("MeshRenderer"))
-          node["components"].push_back({{"type", "MeshRenderer"},
-                                        {"mesh", b->mesh},
-                                        {"wheels", true},
-                                        {"color", n.value("color", "#8a8f98")}});
-        if (has("BoxCollider"))
-          node["components"].push_back({{"type", "BoxCollider"},
-                                        {"size", vec(b->w, b->h, b->l)},
-                                        {"center", vec(0, b->h / 2, 0)}});
-        return node;
-      });
+  SceneTemplates::define("piece:parkedCar", [](PieceReader& r, const std::string&) {
+    struct Body {
+      const char* mesh;
+      float w, h, l;
+    };
+    static const std::pair<const char*, Body> kBodies[] = {
+        {"car", {"Car", 1.8f, 1.45f, 4.5f}},
+        {"hatchback", {"Hatchback", 1.7f, 1.45f, 3.8f}},
+        {"sportsCar", {"SportsCar", 1.9f, 1.2f, 4.4f}},
+        {"pickup", {"Pickup", 2.0f, 1.8f, 5.2f}},
+        {"van", {"Van", 2.0f, 2.2f, 5.0f}},
+        {"bus", {"Bus", 2.5f, 3.0f, 10.5f}}};
+    r.require({"position"});
+    std::string name = r.string("name", "Parked Car");
+    pf::Vec3 pos = r.vec3("position", {}), rot = r.vec3("rotation", {});
+    std::string model =
+        r.oneOf("model", "car", {"car", "hatchback", "sportsCar", "pickup", "van", "bus"});
+    std::string color = r.color("color", "#8a8f98");
+    if (!r.ok()) return json();
+    const Body* b = &kBodies[0].second;
+    for (auto& [n, body] : kBodies)
+      if (model == n) b = &body;
+    return json{
+        {"name", name},
+        {"position", toJson(pos)},
+        {"rotation", toJson(rot)},
+        {"components",
+         json::array(
+             {{{"type", "MeshRenderer"}, {"mesh", b->mesh}, {"wheels", true}, {"color", color}},
+              {{"type", "BoxCollider"},
+               {"size", vec(b->w, b->h, b->l)},
+               {"center", vec(0, b->h / 2, 0)}}})}};
+  });
   // Scenery outside the walls: a tree (trunk and crown) or a street lamp.
-  pf::SceneTemplates::add("piece:tree", [](const json& n, const std::string&, std::string& err) {
-    json pos = need(n, "position", err);
-    if (!err.empty()) return json();
-    float h = n.value("height", 4.0f);
-    json tree = {{"name", n.value("name", "Tree")}, {"position", pos}, {"children", json::array()}};
+  SceneTemplates::define("piece:tree", [](PieceReader& r, const std::string&) {
+    r.require({"position"});
+    std::string name = r.string("name", "Tree");
+    pf::Vec3 pos = r.vec3("position", {});
+    float h = r.number("height", 4.0f, Range::above(0));
+    std::string color = r.color("color", "#3f8f3a");
+    if (!r.ok()) return json();
+    json tree = {{"name", name}, {"position", toJson(pos)}, {"children", json::array()}};
     tree["children"].push_back(prop("Trunk", vec(0, h * 0.3f, 0), vec(0, 0, 0),
                                     vec(0.35f, h * 0.6f, 0.35f), "#6b4a2f", "cylinder", true));
     tree["children"].push_back(prop("Crown", vec(0, h * 0.75f, 0), vec(0, 0, 0),
-                                    vec(h * 0.6f, h * 0.6f, h * 0.6f), n.value("color", "#3f8f3a"),
-                                    "sphere", false));
+                                    vec(h * 0.6f, h * 0.6f, h * 0.6f), color, "sphere", false));
     return tree;
   });
-  pf::SceneTemplates::add("piece:lamp", [](const json& n, const std::string&, std::string& err) {
-    json pos = need(n, "position", err);
-    if (!err.empty()) return json();
-    json lamp = {{"name", n.value("name", "Lamp")}, {"position", pos}, {"children", json::array()}};
+  SceneTemplates::define("piece:lamp", [](PieceReader& r, const std::string&) {
+    r.require({"position"});
+    std::string name = r.string("name", "Lamp");
+    pf::Vec3 pos = r.vec3("position", {});
+    if (!r.ok()) return json();
+    json lamp = {{"name", name}, {"position", toJson(pos)}, {"children", json::array()}};
     lamp["children"].push_back(prop("Pole", vec(0, 2.5f, 0), vec(0, 0, 0), vec(0.16f, 5, 0.16f),
                                     "#5d646b", "cylinder", true));
     json head = prop("Head", vec(0, 5.05f, 0.3f), vec(0, 0, 0), vec(0.35f, 0.15f, 0.8f), "#fff3c4",
                      "box", false);
-    if (!head["components"].empty()) head["components"][0]["emission"] = 0.8f;
+    head["components"][0]["emission"] = 0.8f;
     lamp["children"].push_back(head);
     return lamp;
   });
-  pf::SceneTemplates::add("piece:pillar", [](const json& n, const std::string&, std::string& err) {
-    json pos = need(n, "position", err);
-    if (!err.empty()) return json();
-    float h = n.value("height", 3.0f);
-    json p = vec(pos[0].get<float>(), pos[1].get<float>() + h / 2, pos[2].get<float>());
-    return prop(n.value("name", "Pillar"), p, vec(0, 0, 0), vec(0.6f, h, 0.6f),
-                n.value("color", "#9c9c9c"), "box", true);
+  SceneTemplates::define("piece:pillar", [](PieceReader& r, const std::string&) {
+    r.require({"position"});
+    std::string name = r.string("name", "Pillar");
+    pf::Vec3 pos = r.vec3("position", {});
+    float h = r.number("height", 3.0f, Range::above(0));
+    std::string color = r.color("color", "#9c9c9c");
+    if (!r.ok()) return json();
+    return prop(name, vec(pos.x, pos.y + h / 2, pos.z), vec(0, 0, 0), vec(0.6f, h, 0.6f), color,
+                "box", true);
   });
 }
 
-const char* const kLevelKeys[] = {"template", "name",   "levelNo", "time",         "earning",
-                                  "health",   "ground", "spawn",   "cameraTarget", "route",
-                                  "reverse",  "stops",  "pieces",  "vehicles",     "sky"};
+// What a level may hold. The level number picks the level's place in the grid and its save
+// record; 999 is far beyond any grid but keeps numbers sane.
+constexpr int kMaxLevelNo = 999;
+constexpr size_t kMaxPieces = 200000;
+constexpr size_t kMaxRoutePoints = 10000;
 
-json expandLevel(const json& n, const std::string&, std::string& err) {
-  for (auto& [k, v] : n.items()) {
-    bool ok = false;
-    for (const char* kk : kLevelKeys) ok |= k == kk;
-    if (!ok) {
-      err = "unknown level key '" + k + "'";
-      return json();
-    }
-  }
-  int no = n.value("levelNo", 0);
-  if (no < 1) {
-    err = "\"levelNo\" must be 1 or more";
-    return json();
-  }
+// A level that failed to load: kept in its place so the other levels keep their numbers, inactive,
+// and marked so that choosing it says so instead of playing an empty lot.
+json placeholder(int no) {
+  return {{"name", "Level " + std::to_string(no)},
+          {"active", false},
+          {"components",
+           json::array({{{"type", "LevelManager"}, {"levelNo", no}, {"loadFailed", true}}})}};
+}
+
+json expandLevel(PieceReader& r, const std::string& contentDir) {
+  r.require({"levelNo", "pieces"});
+  int no = r.integer("levelNo", 0, Range::between(1, kMaxLevelNo));
+  std::string name = r.string("name", "Level " + std::to_string(std::max(no, 1)));
+  float time = r.number("time", 120.0f, Range::above(0));
+  int earning = r.integer("earning", 100, Range::atLeast(0));
+  int health = r.integer("health", 3, Range::atLeast(1));
+  PieceReader spawn = r.object("spawn");
+  pf::Vec3 spawnPos = spawn.vec3("position", {0, 0.5f, 0});
+  pf::Vec3 spawnRot = spawn.vec3("rotation", {});
+  spawn.finish();
+  PieceReader ground = r.object("ground");
+  pf::Vec2 gsize = ground.vec2("size", {60, 60}, Range::above(0));
+  std::string groundColor = ground.color("color", "#a3a7ad");
+  std::string groundTexture = textureName(ground, "texture", "asphalt");
+  std::string surroundColor = ground.color("surroundColor", "#6fa84f");
+  std::string surroundTexture = textureName(ground, "surround", "grass");
+  ground.finish();
+  pf::Vec3 cameraTarget = r.vec3("cameraTarget", {});
+  bool hasRoute = r.has("route");
+  std::vector<pf::Vec3> route = r.vec3List("route", 1, kMaxRoutePoints);
+  bool reverse = r.flag("reverse", false);
+  const json& stops = r.raw("stops");
+  // "sky": a sky preset ("night", "rain", "dusk", "snow") the level switches to when it starts.
+  bool hasSky = r.has("sky");
+  std::string sky = r.string("sky", "");
   // The garage vehicles (by number) whose length fits the level's bays: a hint for players and the
   // list the autopilot proves the level with. Any vehicle may still play it.
-  if (n.contains("vehicles")) {
-    const json& vs = n["vehicles"];
-    bool ok = vs.is_array() && !vs.empty();
-    for (const json& x : vs) ok = ok && x.is_number_integer() && x.get<int>() >= 1;
-    if (!ok) {
-      err = "\"vehicles\" must be a list of vehicle numbers";
-      return json();
-    }
+  if (r.has("vehicles")) {
+    const json& vs = r.raw("vehicles");
+    bool ok = vs.is_array() && !vs.empty() && vs.size() <= 100;
+    if (ok)
+      for (const json& x : vs) ok = ok && x.is_number_integer() && x.get<int64_t>() >= 1;
+    if (!ok) r.error("vehicles", "expected a list of vehicle numbers (1 or more)");
   }
-  json spawn = n.value("spawn", json::object());
-  json ground = n.value("ground", json::object());
-  json gsize = ground.value("size", json::array({60, 60}));
-  float gw = gsize[0].get<float>(), gd = gsize[1].get<float>();
-  json level = {{"name", n.value("name", "Level " + std::to_string(no))},
+
+  json pieces = json::array();
+  r.list(
+      "pieces",
+      [&](PieceReader& item, size_t) {
+        item.require({"kind"});
+        std::string kind = item.string("kind", "");
+        if (kind.empty()) return;
+        if (!pf::SceneTemplates::find("piece:" + kind)) {
+          item.error("kind", "unknown piece kind '" + kind + "'");
+          return;
+        }
+        json node = pf::SceneTemplates::run("piece:" + kind, item, contentDir);
+        item.finish();
+        if (item.ok()) pieces.push_back(std::move(node));
+      },
+      1, kMaxPieces);
+
+  r.finish();
+  if (!r.ok()) {
+    auto errs = r.setAside();
+    pf::Log::error("Level " + std::to_string(no) + " (" + r.file() +
+                   ") could not be loaded: " + std::to_string(errs.size()) + " error(s)");
+    return placeholder(no >= 1 ? no : 0);
+  }
+
+  json level = {{"name", name},
                 {"active", false},
                 {"components", json::array({{{"type", "LevelManager"},
                                              {"levelNo", no},
-                                             {"levelTotalTime", n.value("time", 120.0f)},
-                                             {"levelClearEarning", n.value("earning", 100)},
-                                             {"playerTotalHealth", n.value("health", 3)},
+                                             {"levelTotalTime", time},
+                                             {"levelClearEarning", earning},
+                                             {"playerTotalHealth", health},
                                              {"spawnPoint", "./Spawn Point"},
                                              {"levelCameraTarget", "./Camera Target"}}})},
                 {"children", json::array()}};
-  if (n.contains("route") && pf::Registry::find("Autopilot")) {
-    json pilot = {
-        {"type", "Autopilot"}, {"route", n["route"]}, {"reverse", n.value("reverse", false)}};
-    if (n.contains("stops")) pilot["stops"] = n["stops"];
+  if (hasRoute) {
+    json pts = json::array();
+    for (auto& p : route) pts.push_back(toJson(p));
+    json pilot = {{"type", "Autopilot"}, {"route", std::move(pts)}, {"reverse", reverse}};
+    // The autopilot's stops are checked by its own fields.
+    if (!stops.is_null()) pilot["stops"] = stops;
     level["components"].push_back(pilot);
   }
   auto& kids = level["children"];
-  kids.push_back(prop("Ground", vec(0, -0.25f, 0), vec(0, 0, 0), vec(gw, 0.5f, gd),
-                      ground.value("color", "#a3a7ad"), "box", true,
-                      ground.value("texture", "asphalt")));
+  kids.push_back(prop("Ground", vec(0, -0.25f, 0), vec(0, 0, 0), vec(gsize.x, 0.5f, gsize.y),
+                      groundColor, "box", true, groundTexture));
   // The land around the lot, for looks only.
   kids.push_back(prop("Surroundings", vec(0, -0.26f, 0), vec(0, 0, 0),
-                      vec(gw + 160, 0.5f, gd + 160), ground.value("surroundColor", "#6fa84f"),
-                      "box", false, ground.value("surround", "grass")));
-  kids.push_back({{"name", "Spawn Point"},
-                  {"position", spawn.value("position", vec(0, 0.5f, 0))},
-                  {"rotation", spawn.value("rotation", vec(0, 0, 0))}});
-  kids.push_back({{"name", "Camera Target"}, {"position", n.value("cameraTarget", vec(0, 0, 0))}});
-  // "sky": a sky preset ("night", "rain", "dusk", "snow") the level switches to when it starts.
-  if (n.contains("sky")) {
-    if (!n["sky"].is_string()) {
-      err = "\"sky\" must be a sky preset name";
-      return json();
-    }
-    if (pf::Registry::find("SkyMaterial"))
-      kids.push_back({{"name", "Sky"},
-                      {"components", json::array({{{"type", "SkyMaterial"}, {"preset", n["sky"]}},
-                                                  {{"type", "LevelSky"}}})}});
-  }
-  json pieces = json::array();
-  if (n.contains("pieces")) {
-    if (!n["pieces"].is_array()) {
-      err = "\"pieces\" must be an array";
-      return json();
-    }
-    for (auto& p : n["pieces"]) {
-      if (!p.is_object() || !p.contains("kind") || !p["kind"].is_string()) {
-        err = "every piece needs a \"kind\"";
-        return json();
-      }
-      json node = p;
-      node.erase("kind");
-      node["template"] = "piece:" + p["kind"].get<std::string>();
-      pieces.push_back(node);
-    }
-  }
-  kids.push_back({{"name", "Pieces"}, {"children", pieces}});
+                      vec(gsize.x + 160, 0.5f, gsize.y + 160), surroundColor, "box", false,
+                      surroundTexture));
+  kids.push_back(
+      {{"name", "Spawn Point"}, {"position", toJson(spawnPos)}, {"rotation", toJson(spawnRot)}});
+  kids.push_back({{"name", "Camera Target"}, {"position", toJson(cameraTarget)}});
+  if (hasSky)
+    kids.push_back({{"name", "Sky"},
+                    {"components", json::array({{{"type", "SkyMaterial"}, {"preset", sky}},
+                                                {{"type", "LevelSky"}}})}});
+  kids.push_back({{"name", "Pieces"}, {"children", std::move(pieces)}});
   return level;
 }
 
@@ -286,7 +320,7 @@ json expandLevel(const json& n, const std::string&, std::string& err) {
 namespace {
 const bool registered = [] {
   level::registerBasicPieces();
-  pf::SceneTemplates::add("Level", level::expandLevel);
+  pf::SceneTemplates::define("Level", level::expandLevel);
   return true;
 }();
 }  // namespace

@@ -18,7 +18,7 @@ class LoadContext {
 
   // apply(target) returns "" or an error; target is never null when called.
   void defer(std::string path, std::function<std::string(SceneObject* target)> apply) {
-    pending.push_back({std::move(path), where, owner, std::move(apply)});
+    pending.push_back({std::move(path), where, owner, std::move(apply), file});
   }
   void error(const std::string& what) { errors.push_back(file + ": " + where + ": " + what); }
 
@@ -27,6 +27,7 @@ class LoadContext {
     std::string where;
     SceneObject* owner;
     std::function<std::string(SceneObject*)> apply;
+    std::string file;
   };
   std::vector<Pending> pending;
   std::vector<std::string> errors;

@@ -8,6 +8,11 @@
 //   }
 //   PF_REGISTER(GameManager);
 //
+// A numeric field may carry a range, and any field a check of its value:
+//
+//   c.field("returnSpeed", &Gate::returnSpeed, pf::Range::atLeast(0));
+//   c.field("clip", &Gate::clip, [](const std::string& s) { return s.empty() ? "empty" : ""; });
+//
 // The scene loader, timed calls by name and bound events only go through this table.
 // Field codecs (JSON -> C++ value) live in registry_fields.h, included by the .cpp that describes.
 #pragma once
@@ -23,6 +28,7 @@
 #include <vector>
 
 #include "platform/engine/object.h"
+#include "platform/engine/range.h"
 
 namespace pf {
 
@@ -135,6 +141,17 @@ class ClassBuilder {
   // A field of T or of one of its bases. Defined in registry_fields.h.
   template <class F, class B>
   requires std::is_base_of_v<B, T> ClassBuilder& field(const char* name, F B::*member);
+  // A number that must lie in a range (e.g. Range::atLeast(0) for a speed): a value outside is a
+  // load error with the file and path.
+  template <class F, class B>
+  requires std::is_base_of_v<B, T> && std::is_arithmetic_v<F> ClassBuilder& field(const char* name,
+                                                                                  F B::*member,
+                                                                                  Range range);
+  // Any field with a check of the value read: check returns "" or what is wrong with it.
+  template <class F, class B>
+  requires std::is_base_of_v<B, T> ClassBuilder& field(
+      const char* name, F B::*member,
+      std::type_identity_t<std::function<std::string(const F&)>> check);
 
   ClassBuilder& op(const char* name, void (T::*fn)()) {
     info_.ops.push_back(

@@ -4,6 +4,8 @@
 // subclass>, BoundEvent, std::vector of any of these, and plain records with a describeRecord().
 #pragma once
 
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -26,7 +28,9 @@ inline std::string readFloats(const nlohmann::json& j, float* out, size_t minN, 
            (minN == maxN ? "" : "-" + std::to_string(maxN)) + " numbers, got " + typeName(j);
   for (size_t i = 0; i < j.size(); ++i) {
     if (!j[i].is_number()) return "expected numbers in the array";
-    out[i] = j[i].get<float>();
+    double d = j[i].get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > 3.0e38) return "expected finite numbers in the array";
+    out[i] = float(d);
   }
   return "";
 }
@@ -54,7 +58,9 @@ template <>
 struct FieldCodec<float> {
   static std::string read(float& v, const nlohmann::json& j, LoadContext&) {
     if (!j.is_number()) return "expected a number, got " + detail::typeName(j);
-    v = j.get<float>();
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > 3.0e38) return "expected a finite number";
+    v = float(d);
     return "";
   }
 };
@@ -107,8 +113,11 @@ struct FieldCodec<Color> {
   static std::string read(Color& v, const nlohmann::json& j, LoadContext&) {
     if (j.is_string()) {
       std::string s = j.get<std::string>();
-      if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
-        return "expected \"#rrggbb\" or \"#rrggbbaa\"";
+      bool hex = true;
+      for (size_t i = 1; i < s.size(); ++i)
+        hex &= std::isxdigit(static_cast<unsigned char>(s[i])) != 0;
+      if ((s.size() != 7 && s.size() != 9) || s[0] != '#' || !hex)
+        return "'" + s + "' is not a colour: expected \"#rrggbb\" or \"#rrggbbaa\"";
       unsigned long x = std::strtoul(s.c_str() + 1, nullptr, 16);
       if (s.size() == 7) x = (x << 8) | 0xff;
       v = Color::rgb255(int((x >> 24) & 255), int((x >> 16) & 255), int((x >> 8) & 255),
@@ -279,6 +288,37 @@ ClassBuilder<T>& ClassBuilder<T>::atLeast(double lo) {
     }
     return inner(b, j, ctx);
   };
+  return *this;
+}
+
+template <class T>
+template <class F, class B>
+requires std::is_base_of_v<B, T> && std::is_arithmetic_v<F> ClassBuilder<T>
+&ClassBuilder<T>::field(const char* name, F B::*member, Range range) {
+  info_.fields.push_back(
+      {name, [member, range](Behaviour& b, const nlohmann::json& j, LoadContext& ctx) {
+         F v{};
+         auto e = FieldCodec<F>::read(v, j, ctx);
+         if (!e.empty()) return e;
+         if (auto r = range.check(double(v)); !r.empty()) return r;
+         static_cast<B&>(static_cast<T&>(b)).*member = v;
+         return std::string();
+       }});
+  return *this;
+}
+
+template <class T>
+template <class F, class B>
+requires std::is_base_of_v<B, T> ClassBuilder<T>
+&ClassBuilder<T>::field(const char* name, F B::*member,
+                        std::type_identity_t<std::function<std::string(const F&)>> check) {
+  info_.fields.push_back(
+      {name, [member, check](Behaviour& b, const nlohmann::json& j, LoadContext& ctx) {
+         F& slot = static_cast<B&>(static_cast<T&>(b)).*member;
+         auto e = FieldCodec<F>::read(slot, j, ctx);
+         if (!e.empty()) return e;
+         return check(slot);
+       }});
   return *this;
 }
 

@@ -1,44 +1,18 @@
 #include "platform/engine/scene_loader.h"
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "platform/engine/registry_fields.h"
 #include "platform/misc/log.h"
-#include "platform/store/file_read.h"
 
 namespace pf {
 
 using nlohmann::json;
 
 namespace {
-std::map<std::string, SceneTemplates::Expand>& templates() {
-  static std::map<std::string, SceneTemplates::Expand> m;
+std::map<std::string, SceneTemplates::Build>& templates() {
+  static std::map<std::string, SceneTemplates::Build> m;
   return m;
-}
-
-bool readJsonFile(const std::string& path, json& out, std::string& error) {
-  std::string text;
-  if (FileRead r = readFileBounded(path, kContentMaxBytes, text); !r.ok()) {
-    error = r.error;
-    return false;
-  }
-  std::istringstream ss(std::move(text));
-  out = json::parse(ss.str(), nullptr, false, true);
-  if (out.is_discarded()) {
-    // Parse again for the position of the first error.
-    try {
-      json again = json::parse(ss.str(), nullptr, true, true);
-      (void)again;
-    } catch (const json::parse_error& e) {
-      error = path + ": " + e.what();
-      return false;
-    }
-    error = path + ": not valid JSON";
-    return false;
-  }
-  return true;
 }
 
 const char* const kObjectKeys[] = {"name",     "tag",   "active",     "position",
@@ -52,10 +26,38 @@ SceneObject* resolvePath(Scene& scene, SceneObject* owner, const std::string& pa
 }
 }  // namespace
 
-void SceneTemplates::add(const std::string& name, Expand fn) { templates()[name] = std::move(fn); }
-const SceneTemplates::Expand* SceneTemplates::find(const std::string& name) {
+void SceneTemplates::define(const std::string& name, Build fn) {
+  templates()[name] = std::move(fn);
+}
+void SceneTemplates::add(const std::string& name, Expand fn) {
+  define(name, [fn = std::move(fn)](PieceReader& r, const std::string& contentDir) {
+    for (auto& [k, v] : r.node().items()) r.allow({k});
+    std::string err;
+    json out = fn(r.node(), contentDir, err);
+    if (!err.empty()) r.error(err);
+    return out;
+  });
+}
+const SceneTemplates::Build* SceneTemplates::find(const std::string& name) {
   auto it = templates().find(name);
   return it == templates().end() ? nullptr : &it->second;
+}
+
+json SceneTemplates::run(const std::string& name, PieceReader& r, const std::string& contentDir) {
+  r.allow({"template"});
+  const Build* fn = find(name);
+  if (!fn) {
+    r.error("unknown template '" + name + "'");
+    return json();
+  }
+  try {
+    return (*fn)(r, contentDir);
+  } catch (const std::exception& e) {
+    r.error("template " + name + " failed: " + e.what());
+  } catch (...) {
+    r.error("template " + name + " failed");
+  }
+  return json();
 }
 
 std::string readBoundEvent(BoundEvent& ev, const json& j, LoadContext& ctx) {
@@ -173,7 +175,7 @@ bool SceneBuilder::begin() {
     return true;
   }
   std::string err;
-  if (!readJsonFile(contentDir_ + "/" + src_.file, doc_, err)) {
+  if (!readJsonFile(contentDir_ + "/" + src_.file, src_.file, doc_, err)) {
     ctx_.errors.push_back(err);
     return false;
   }
@@ -183,7 +185,7 @@ bool SceneBuilder::begin() {
   }
   const json& objs = doc_["objects"];
   for (size_t i = objs.size(); i-- > 0;)
-    work_.push_back({&objs[i], nullptr, "/objects/" + std::to_string(i)});
+    work_.push_back({&objs[i], nullptr, "/objects/" + std::to_string(i), ctx_.file});
   total_ = std::max<size_t>(1, objs.size());
   return true;
 }
@@ -209,7 +211,9 @@ float SceneBuilder::fraction() const {
 
 void SceneBuilder::buildObject(const Work& w) {
   const json* node = w.node;
-  ctx_.where = w.where;
+  std::string where = w.where;
+  ctx_.file = w.file;
+  ctx_.where = where;
   // Includes and templates turn into plain object nodes first (nesting allowed, bounded).
   for (int depth = 0;
        depth < 16 && node->is_object() && (node->contains("include") || node->contains("template"));
@@ -222,23 +226,26 @@ void SceneBuilder::buildObject(const Work& w) {
         ctx_.error("\"include\" must be a file name");
         return;
       }
-      if (!readJsonFile(contentDir_ + "/" + inc.get<std::string>(), *made, err)) {
+      std::string name = inc.get<std::string>();
+      if (!readJsonFile(contentDir_ + "/" + name, name, *made, err)) {
         ctx_.error(err);
         return;
       }
+      // What the included file holds is reported against that file.
+      ctx_.file = name;
+      where = "";
+      ctx_.where = where;
     } else {
       const json& t = (*node)["template"];
-      const SceneTemplates::Expand* fn =
-          t.is_string() ? SceneTemplates::find(t.get<std::string>()) : nullptr;
-      if (!fn) {
+      if (!t.is_string()) {
         ctx_.error("unknown template " + t.dump());
         return;
       }
-      *made = (*fn)(*node, contentDir_, err);
-      if (!err.empty()) {
-        ctx_.error("template " + t.get<std::string>() + ": " + err);
-        return;
-      }
+      PieceReader r(*node, ctx_.file, where, ctx_.errors);
+      r.attachSetAside(&setAside_);
+      *made = SceneTemplates::run(t.get<std::string>(), r, contentDir_);
+      r.finish();
+      if (!r.ok()) return;
     }
     node = made.get();
     expanded_.push_back(std::move(made));
@@ -262,10 +269,10 @@ void SceneBuilder::buildObject(const Work& w) {
   ++built_;
   auto readVec = [&](const char* key, Vec3& out) {
     if (!node->contains(key)) return false;
-    ctx_.where = w.where + "/" + key;
+    ctx_.where = where + "/" + key;
     auto e = FieldCodec<Vec3>::read(out, (*node)[key], ctx_);
     if (!e.empty()) ctx_.error(e);
-    ctx_.where = w.where;
+    ctx_.where = where;
     return e.empty();
   };
   Vec3 v;
@@ -290,7 +297,7 @@ void SceneBuilder::buildObject(const Work& w) {
       ctx_.error("\"components\" must be an array");
     else
       for (size_t i = 0; i < comps.size(); ++i) {
-        ctx_.where = w.where + "/components/" + std::to_string(i);
+        ctx_.where = where + "/components/" + std::to_string(i);
         const json& c = comps[i];
         if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
           ctx_.error("a component needs a \"type\"");
@@ -313,7 +320,7 @@ void SceneBuilder::buildObject(const Work& w) {
       ctx_.error("\"children\" must be an array");
     else
       for (size_t i = ch.size(); i-- > 0;)
-        work_.push_back({&ch[i], obj, w.where + "/children/" + std::to_string(i)});
+        work_.push_back({&ch[i], obj, where + "/children/" + std::to_string(i), ctx_.file});
   }
 }
 
@@ -324,12 +331,13 @@ std::unique_ptr<Scene> SceneBuilder::finish() {
   for (auto& p : ctx_.pending) {
     SceneObject* target = resolvePath(*scene_, p.owner, p.path);
     if (!target) {
-      ctx_.errors.push_back(ctx_.file + ": " + p.where + ": dangling reference '" + p.path + "'");
+      ctx_.errors.push_back(p.file + ": " + p.where + ": dangling reference '" + p.path + "'");
       continue;
     }
     std::string e = p.apply(target);
-    if (!e.empty()) ctx_.errors.push_back(ctx_.file + ": " + p.where + ": '" + p.path + "': " + e);
+    if (!e.empty()) ctx_.errors.push_back(p.file + ": " + p.where + ": '" + p.path + "': " + e);
   }
+  for (auto& e : setAside_) Log::error(e);
   if (!ctx_.errors.empty()) {
     fail();
     return nullptr;
@@ -346,7 +354,9 @@ std::vector<std::string> validateSceneFile(const std::string& sceneName, const s
   Log::setEcho(false);
   auto s = b.buildAll();
   Log::setEcho(echo);
-  return b.errors();
+  std::vector<std::string> all = b.errors();
+  all.insert(all.end(), b.setAside().begin(), b.setAside().end());
+  return all;
 }
 
 }  // namespace pf

@@ -21,16 +21,27 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/load_context.h"
+#include "platform/engine/piece_reader.h"
 
 namespace pf {
 
+// Templates read their node through a PieceReader (see piece_reader.h) and return an object node;
+// what they report goes to the reader with the file and JSON path of the node. Anything a template
+// throws is caught and reported as a load error of that node.
 class SceneTemplates {
  public:
-  // Returns an object node, or sets error.
+  using Build = std::function<nlohmann::json(PieceReader& node, const std::string& contentDir)>;
+  static void define(const std::string& name, Build fn);
+  static const Build* find(const std::string& name);
+  // Runs template `name` on the reader's node; an unknown name or a throw become errors. The
+  // reader's "template" key is allowed.
+  static nlohmann::json run(const std::string& name, PieceReader& node,
+                            const std::string& contentDir);
+
+  // Older form: returns an object node, or sets error (reported at the node's path).
   using Expand = std::function<nlohmann::json(const nlohmann::json& node,
                                               const std::string& contentDir, std::string& error)>;
   static void add(const std::string& name, Expand fn);
-  static const Expand* find(const std::string& name);
 };
 
 class SceneBuilder {
@@ -46,12 +57,16 @@ class SceneBuilder {
   std::unique_ptr<Scene> finish();
   std::unique_ptr<Scene> buildAll();
   const std::vector<std::string>& errors() const { return ctx_.errors; }
+  // Errors of parts the scene does without (a level that failed to load became a placeholder):
+  // logged, but the scene is not refused for them.
+  const std::vector<std::string>& setAside() const { return setAside_; }
 
  private:
   struct Work {
     const nlohmann::json* node;
     SceneObject* parent;
     std::string where;
+    std::string file;  // the file the node is written in (includes change it)
   };
   bool begin();
   void buildObject(const Work& w);
@@ -65,6 +80,7 @@ class SceneBuilder {
   std::vector<std::unique_ptr<nlohmann::json>> expanded_;  // nodes made by templates/includes
   std::vector<Work> work_;
   LoadContext ctx_;
+  std::vector<std::string> setAside_;
   bool begun_ = false, failed_ = false;
   size_t total_ = 1, built_ = 0;
 };
@@ -72,7 +88,8 @@ class SceneBuilder {
 // Reads a component's authored values into a behaviour (used by the loader and by templates).
 void readFields(Behaviour& b, const nlohmann::json& comp, LoadContext& ctx);
 
-// Loads and validates a scene file without opening it; returns the error lines (empty = fine).
+// Loads and validates a scene file without opening it; returns the error lines, set-aside ones
+// included (empty = fine).
 std::vector<std::string> validateSceneFile(const std::string& sceneName, const std::string& file,
                                            const std::string& contentDir);
 

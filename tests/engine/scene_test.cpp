@@ -15,6 +15,8 @@ struct Linker : pf::Behaviour {
   std::vector<pf::Ref<pf::SceneObject>> many;
   int count = 0;
   float speed = 0;
+  int laps = 1;
+  std::string label = "x";
   pf::BoundEvent onDone;
   static void describe(pf::ClassBuilder<Linker>& c) {
     c.field("target", &Linker::target);
@@ -23,6 +25,9 @@ struct Linker : pf::Behaviour {
     c.field("count", &Linker::count);
     c.field("speed", &Linker::speed);
     c.field("onDone", &Linker::onDone);
+    c.field("laps", &Linker::laps, pf::Range::atLeast(0));
+    c.field("label", &Linker::label,
+            [](const std::string& s) { return s.empty() ? std::string("must not be empty") : ""; });
   }
 };
 }  // namespace
@@ -94,6 +99,20 @@ TEST_F(SceneFixture, ValidationNamesFileAndPathForEveryError) {
   EXPECT_THAT(errs[5], HasSubstr("/objects/0/components/1/target: dangling reference '/Missing'"));
 }
 
+TEST_F(SceneFixture, FieldRangesAndChecksAreLoadErrors) {
+  write("r.json", R"({"objects": [{"name": "A", "components": [
+      {"type": "Linker", "laps": -1, "label": ""}]}]})");
+  auto errs = validate("r.json");
+  ASSERT_EQ(errs.size(), 2u);
+  EXPECT_THAT(errs[1],
+              HasSubstr("r.json: /objects/0/components/0/laps: -1 is out of range: must be "
+                        "at least 0"));
+  EXPECT_THAT(errs[0], HasSubstr("/components/0/label: must not be empty"));  // keys in order
+  write("ok.json",
+        R"({"objects": [{"name": "A", "components": [{"type": "Linker", "laps": 0}]}]})");
+  EXPECT_THAT(validate("ok.json"), ::testing::IsEmpty());
+}
+
 TEST_F(SceneFixture, BrokenJsonIsRefusedWithoutCrashing) {
   write("broken.json", R"({"objects": [ {"name": "A" )");
   auto errs = validate("broken.json");
@@ -118,7 +137,7 @@ TEST_F(SceneFixture, TemplatesAndIncludesExpandToObjects) {
   write("t.json", R"({"objects": [{"include": "part.json"}, {"template": "Row", "count": -1}]})");
   auto errs = validate("t.json");
   ASSERT_EQ(errs.size(), 1u);
-  EXPECT_THAT(errs[0], HasSubstr("/objects/1: template Row: count must not be negative"));
+  EXPECT_THAT(errs[0], HasSubstr("t.json: /objects/1: count must not be negative"));
   write("t2.json", R"({"objects": [{"include": "part.json"}]})");
   pf::Engine e2(pf::EngineOptions{dir.string(), "", true});
   e2.registerScene("T", {"t2.json", {}});

@@ -116,11 +116,14 @@ TEST(TaskZonePiece, BadNodesAreRefused) {
       {R"({"task": {}, "size": [6, 0, 3]})", "[width, height, depth]"},
       {R"({"name": "Empty"})", "needs a \"task\" or an \"onEnter\""},
   };
-  const pf::SceneTemplates::Expand* t = pf::SceneTemplates::find("piece:taskZone");
-  ASSERT_NE(t, nullptr);
+  ASSERT_NE(pf::SceneTemplates::find("piece:taskZone"), nullptr);
   for (const Case& c : cases) {
-    std::string error;
-    (*t)(nlohmann::json::parse(c.node), "", error);
+    std::vector<std::string> errs;
+    nlohmann::json node = nlohmann::json::parse(c.node);
+    pf::PieceReader r(node, "t.json", "", errs);
+    pf::SceneTemplates::run("piece:taskZone", r, "");
+    r.finish();
+    std::string error = errs.empty() ? "" : errs[0];
     EXPECT_NE(error.find(c.error), std::string::npos) << c.node << " -> " << error;
   }
 }
