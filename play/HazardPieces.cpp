@@ -13,7 +13,6 @@
 // play controller (default "/GameManager").
 #include <map>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <string>
 
 #include "platform/engine/scene_loader.h"
@@ -23,25 +22,10 @@ using nlohmann::json;
 
 namespace {
 
-// Keys every piece understands, on top of its own.
-const std::set<std::string> kCommon = {"template", "kind", "name", "position", "rotation"};
+using pf::PieceReader;
+using pf::Range;
 
-bool checkKeys(const json& node, const std::set<std::string>& own, std::string& error) {
-  for (auto& [k, v] : node.items())
-    if (!kCommon.count(k) && !own.count(k)) {
-      error = "unknown key '" + k + "'";
-      return false;
-    }
-  return true;
-}
-
-json pose(const json& node, const char* key) {
-  return node.contains(key) ? node[key] : level::vec(0, 0, 0);
-}
-
-json sizeOr(const json& node, json fallback) {
-  return node.contains("size") ? node["size"] : fallback;
-}
+json v(pf::Vec3 p) { return level::vec(p.x, p.y, p.z); }
 
 json tagged(json n, const char* tag) {
   n["tag"] = tag;
@@ -49,12 +33,12 @@ json tagged(json n, const char* tag) {
 }
 
 // A gate: the trigger, with two posts and a banner below it so collecting it hides them too.
-json checkpointGate(const json& node) {
-  json size = sizeOr(node, {8, 3, 1});
-  json out = level::trigger(node.value("name", std::string("CheckPoint")), pose(node, "position"),
-                            pose(node, "rotation"), size, json::array({{{"type", "CheckPoint"}}}));
-  float w = size.is_array() && size.size() == 3 && size[0].is_number() ? size[0].get<float>() : 8;
-  float h = size.is_array() && size.size() == 3 && size[1].is_number() ? size[1].get<float>() : 3;
+json checkpointGate(PieceReader& r, const std::string& defName) {
+  std::string name = r.string("name", defName);
+  pf::Vec3 pos = r.vec3("position", {}), rot = r.vec3("rotation", {});
+  pf::Vec3 size = r.vec3("size", {8, 3, 1}, Range::above(0));
+  json out = level::trigger(name, v(pos), v(rot), v(size), json::array({{{"type", "CheckPoint"}}}));
+  float w = size.x, h = size.y;
   json posts = json::array();
   for (float side : {-1.0f, 1.0f})
     posts.push_back(level::prop(side < 0 ? "Left Post" : "Right Post",
@@ -66,81 +50,53 @@ json checkpointGate(const json& node) {
   return out;
 }
 
-json expandCheckpoint(const json& node, const std::string&, std::string& error) {
-  if (!checkKeys(node, {"gates", "size"}, error)) return {};
-  if (!node.contains("gates")) return checkpointGate(node);
-  if (!node["gates"].is_array()) {
-    error = "\"gates\" must be an array of gates";
-    return {};
-  }
-  json out = {{"name", node.value("name", std::string("CheckPoints"))},
-              {"position", pose(node, "position")},
-              {"rotation", pose(node, "rotation")},
+json expandCheckpoint(PieceReader& r, const std::string&) {
+  if (!r.has("gates")) return checkpointGate(r, "CheckPoint");
+  json out = {{"name", r.string("name", "CheckPoints")},
+              {"position", v(r.vec3("position", {}))},
+              {"rotation", v(r.vec3("rotation", {}))},
               {"components", json::array({{{"type", "CheckPointManager"}}})},
               {"children", json::array()}};
-  int n = 0;
-  for (const json& g : node["gates"]) {
-    if (!g.is_object()) {
-      error = "a gate must be an object";
-      return {};
-    }
-    for (auto& [k, v] : g.items())
-      if (k != "position" && k != "rotation" && k != "size" && k != "name") {
-        error = "unknown key '" + k + "' of a gate";
-        return {};
-      }
-    json gate = g;
-    if (!gate.contains("name")) gate["name"] = "CheckPoint " + std::to_string(++n);
-    out["children"].push_back(checkpointGate(gate));
-  }
+  r.list(
+      "gates",
+      [&](PieceReader& g, size_t i) {
+        out["children"].push_back(checkpointGate(g, "CheckPoint " + std::to_string(i + 1)));
+      },
+      1, 1000);
   return out;
 }
 
-json expandFinishLine(const json& node, const std::string&, std::string& error) {
-  if (!checkKeys(node, {"size", "gameManager"}, error)) return {};
-  json size = sizeOr(node, {8, 3, 1});
-  json comps =
-      json::array({{{"type", "FinishLine"},
-                    {"gameManager", node.value("gameManager", std::string("/GameManager"))}}});
-  json out = level::trigger(node.value("name", std::string("FinishLine")), pose(node, "position"),
-                            pose(node, "rotation"), size, comps);
+json expandFinishLine(PieceReader& r, const std::string&) {
+  std::string name = r.string("name", "FinishLine");
+  pf::Vec3 pos = r.vec3("position", {}), rot = r.vec3("rotation", {});
+  pf::Vec3 size = r.vec3("size", {8, 3, 1}, Range::above(0));
+  json comps = json::array(
+      {{{"type", "FinishLine"}, {"gameManager", r.string("gameManager", "/GameManager")}}});
+  json out = level::trigger(name, v(pos), v(rot), v(size), comps);
   // A chequered strip on the ground under the line.
-  float w = size.is_array() && size.size() == 3 && size[0].is_number() ? size[0].get<float>() : 8;
-  out["children"] =
-      json::array({level::prop("Strip", level::vec(0, 0.01f, 0), level::vec(0, 0, 0),
-                               level::vec(w, 0.02f, 1.2f), "#ffffff", "box", false, "checker")});
+  out["children"] = json::array(
+      {level::prop("Strip", level::vec(0, 0.01f, 0), level::vec(0, 0, 0),
+                   level::vec(size.x, 0.02f, 1.2f), "#ffffff", "box", false, "checker")});
   return out;
 }
 
-json expandGameOverZone(const json& node, const std::string&, std::string& error) {
-  if (!checkKeys(node, {"size", "look"}, error)) return {};
-  std::string look = node.value("look", std::string("offMap"));
-  if (look != "water" && look != "offMap") {
-    error = "look must be \"water\" or \"offMap\", not \"" + look + "\"";
-    return {};
-  }
-  json size = sizeOr(node, {20, 1, 20});
-  json out =
-      tagged(level::trigger(node.value("name", std::string(look == "water" ? "Water" : "OffMap")),
-                            pose(node, "position"), pose(node, "rotation"), size, json::array()),
-             "GameOver");
+json expandGameOverZone(PieceReader& r, const std::string&) {
+  std::string look = r.oneOf("look", "offMap", {"water", "offMap"});
+  std::string name = r.string("name", look == "water" ? "Water" : "OffMap");
+  pf::Vec3 pos = r.vec3("position", {}), rot = r.vec3("rotation", {});
+  pf::Vec3 size = r.vec3("size", {20, 1, 20}, Range::above(0));
+  json out = tagged(level::trigger(name, v(pos), v(rot), v(size), json::array()), "GameOver");
   // Water shows as a surface at the top of the zone; off-map zones are invisible.
   if (look == "water") {
-    float top = size.is_array() && size.size() == 3 && size[1].is_number()
-                    ? size[1].get<float>() / 2
-                    : 0.5f;
-    json plane = size;
-    if (plane.is_array() && plane.size() == 3) plane[1] = 0;
+    float top = size.y / 2;
     // The water lies level with the road, so a car rolls out over it on its wheels: the zone
     // reaches above the surface and catches the car's body as soon as it is over the water.
-    json above = plane;
-    if (above.is_array() && above.size() == 3) above[1] = 1.5f;
-    out["children"] =
-        json::array({level::prop("Surface", level::vec(0, top, 0), level::vec(0, 0, 0), plane,
-                                 "#1f6fa8", "plane", false),
-                     tagged(level::trigger("Above Surface", level::vec(0, top + 0.75f, 0),
-                                           level::vec(0, 0, 0), above, json::array()),
-                            "GameOver")});
+    out["children"] = json::array(
+        {level::prop("Surface", level::vec(0, top, 0), level::vec(0, 0, 0),
+                     level::vec(size.x, 0, size.z), "#1f6fa8", "plane", false),
+         tagged(level::trigger("Above Surface", level::vec(0, top + 0.75f, 0), level::vec(0, 0, 0),
+                               level::vec(size.x, 1.5f, size.z), json::array()),
+                "GameOver")});
   }
   return out;
 }
@@ -159,30 +115,25 @@ const std::map<std::string, HurdleLook>& hurdleLooks() {
   return m;
 }
 
-json expandHurdle(const json& node, const std::string&, std::string& error) {
-  if (!checkKeys(node, {"look"}, error)) return {};
-  std::string look = node.value("look", std::string("cone"));
+json expandHurdle(PieceReader& r, const std::string&) {
+  std::string look = r.oneOf("look", "cone", {"cone", "barrel", "barrier"});
   auto it = hurdleLooks().find(look);
-  if (it == hurdleLooks().end()) {
-    error = "look must be \"cone\", \"barrel\" or \"barrier\", not \"" + look + "\"";
-    return {};
-  }
-  const char* name = look == "cone" ? "Cone" : look == "barrel" ? "Barrel" : "Barrier";
+  const char* defName = look == "cone" ? "Cone" : look == "barrel" ? "Barrel" : "Barrier";
   const char* mesh = look == "cone" ? "cone" : look == "barrel" ? "cylinder" : "barrier";
-  json out =
-      tagged(level::prop(node.value("name", std::string(name)), pose(node, "position"),
-                         pose(node, "rotation"), it->second.size, it->second.white, mesh, true),
-             "Hurdle");
+  std::string name = r.string("name", defName);
+  pf::Vec3 pos = r.vec3("position", {}), rot = r.vec3("rotation", {});
+  json out = tagged(
+      level::prop(name, v(pos), v(rot), it->second.size, it->second.white, mesh, true), "Hurdle");
   out["components"].push_back(
       {{"type", "Hurdle"}, {"whiteMaterial", it->second.white}, {"redMaterial", it->second.red}});
   return out;
 }
 
 [[maybe_unused]] const bool registered = [] {
-  pf::SceneTemplates::add("piece:checkpoint", expandCheckpoint);
-  pf::SceneTemplates::add("piece:finishLine", expandFinishLine);
-  pf::SceneTemplates::add("piece:gameOverZone", expandGameOverZone);
-  pf::SceneTemplates::add("piece:hurdle", expandHurdle);
+  pf::SceneTemplates::define("piece:checkpoint", expandCheckpoint);
+  pf::SceneTemplates::define("piece:finishLine", expandFinishLine);
+  pf::SceneTemplates::define("piece:gameOverZone", expandGameOverZone);
+  pf::SceneTemplates::define("piece:hurdle", expandHurdle);
   return true;
 }();
 

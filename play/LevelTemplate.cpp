@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "platform/engine/scene_loader.h"
 #include "platform/misc/log.h"
 #include "platform/render/components.h"
-#include "platform/engine/scene_loader.h"
 
 using nlohmann::json;
 
@@ -52,12 +52,16 @@ json trigger(const std::string& name, const json& position, const json& rotation
   return n;
 }
 
-json need(const json& node, const char* key, std::string& err) {
-  if (!node.contains(key)) {
-    if (err.empty()) err = std::string("missing \"") + key + "\"";
-    return json();
-  }
-  return node[key];
+json readTask(pf::PieceReader& t) {
+  json task = {{"type", "Task"}};
+  task["taskName"] = t.string("taskName", "");
+  task["taskDescription"] = t.string("taskDescription", "");
+  task["switchAbleTask"] = t.flag("switchAbleTask", false);
+  if (t.has("nextTask")) task["nextTask"] = t.string("nextTask", "");
+  task["points"] = t.integer("points", 0, pf::Range::atLeast(0));
+  task["earning"] = t.integer("earning", 0, pf::Range::atLeast(0));
+  t.finish();
+  return task;
 }
 
 namespace {

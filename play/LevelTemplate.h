@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/engine/piece_reader.h"
+
 namespace level {
 
 // Shared builders for piece templates: an object node with a look and, if solid, a collider.
@@ -21,7 +23,8 @@ nlohmann::json prop(const std::string& name, const nlohmann::json& position,
 nlohmann::json trigger(const std::string& name, const nlohmann::json& position,
                        const nlohmann::json& rotation, const nlohmann::json& size,
                        nlohmann::json components);
-// Reads a required number/array from a piece node, setting err when missing or of the wrong type.
-nlohmann::json need(const nlohmann::json& node, const char* key, std::string& err);
+// A piece's "task" object (taskName, taskDescription, switchAbleTask, nextTask, points, earning)
+// as a Task component.
+nlohmann::json readTask(pf::PieceReader& task);
 
 }  // namespace level

@@ -11,58 +11,38 @@
 // Optional: "active" (false for a later bay of a task chain), "gameManager" (the play controller,
 // default "/GameManager"), "lineColor". A "taskList" takes "tasks" (object paths, relative to the
 // list's own object, which sits beside the bays) and "dialogue" (default "/Canvas/Task Dialogue").
-// Colliders and line meshes are added when those engine parts are in the build.
 #include <nlohmann/json.hpp>
-#include <set>
 #include <string>
 
-#include "platform/engine/registry.h"
 #include "platform/engine/scene_loader.h"
+#include "play/LevelTemplate.h"
 
 using nlohmann::json;
 
 namespace {
 
-const std::set<std::string> kBayKeys = {"template", "kind",        "name",        "position",
-                                        "rotation", "size",        "sensorDepth", "task",
-                                        "active",   "gameManager", "lineColor"};
-const std::set<std::string> kTaskKeys = {"taskName", "taskDescription", "switchAbleTask",
-                                         "nextTask", "points",          "earning"};
-const std::set<std::string> kListKeys = {"template", "kind", "name", "tasks", "dialogue"};
-
-bool has(const char* cls) { return pf::Registry::find(cls) != nullptr; }
-
-bool onlyKeys(const json& node, const std::set<std::string>& keys, const char* what,
-              std::string& error) {
-  for (auto& [k, v] : node.items())
-    if (!keys.count(k)) {
-      error = std::string("unknown key '") + k + "' of " + what;
-      return false;
-    }
-  return true;
-}
+using pf::PieceReader;
+using pf::Range;
 
 json v3(float x, float y, float z) { return json::array({x, y, z}); }
 
 // One painted stripe, lying on the ground.
 json stripe(const std::string& name, json position, json size, const std::string& color) {
-  json n = {{"name", name}, {"position", std::move(position)}, {"components", json::array()}};
-  if (has("MeshRenderer"))
-    n["components"].push_back(
-        {{"type", "MeshRenderer"}, {"mesh", "box"}, {"size", std::move(size)}, {"color", color}});
-  return n;
+  return {{"name", name},
+          {"position", std::move(position)},
+          {"components", json::array({{{"type", "MeshRenderer"},
+                                       {"mesh", "box"},
+                                       {"size", std::move(size)},
+                                       {"color", color}}})}};
 }
 
 json sensor(const char* name, int type, float z, float width, float depth) {
-  json n = {
-      {"name", name},
-      {"position", v3(0, 1, z)},
-      {"components",
-       json::array({{{"type", "ParkingCollider"}, {"colliderType", type}, {"parking", "../"}}})}};
-  if (has("BoxCollider"))
-    n["components"].push_back(
-        {{"type", "BoxCollider"}, {"size", v3(width, 2, depth)}, {"isTrigger", true}});
-  return n;
+  return {{"name", name},
+          {"position", v3(0, 1, z)},
+          {"components",
+           json::array(
+               {{{"type", "ParkingCollider"}, {"colliderType", type}, {"parking", "../"}},
+                {{"type", "BoxCollider"}, {"size", v3(width, 2, depth)}, {"isTrigger", true}}})}};
 }
 
 json rect(json anchorMin, json anchorMax, json pivot, json position, json size) {
@@ -113,40 +93,35 @@ json progressBar(const std::string& gameManager) {
       {"children", json::array({frame})}};
 }
 
-json expandBay(const json& node, const std::string&, std::string& error) {
-  if (!onlyKeys(node, kBayKeys, "a parking bay", error)) return {};
-  json size = node.value("size", json::array({3.6, 5.5}));
-  if (!size.is_array() || size.size() != 2 || !size[0].is_number() || !size[1].is_number()) {
-    error = "\"size\" must be [width, length]";
-    return {};
-  }
-  float w = size[0].get<float>(), l = size[1].get<float>();
-  float depth = node.value("sensorDepth", 1.4f);
-  if (w <= 0 || l <= 0 || depth <= 0 || 2 * depth > l) {
-    error = "a bay needs a positive size and sensors no deeper than half its length";
-    return {};
-  }
-  std::string lineColor = node.value("lineColor", std::string("#f2f2f2"));
+json expandBay(PieceReader& r, const std::string&) {
+  pf::Vec2 size = r.vec2("size", {3.6f, 5.5f}, Range::above(0));
+  float w = size.x, l = size.y;
+  float depth = r.number("sensorDepth", 1.4f, Range::above(0));
+  if (2 * depth > l)
+    r.error("sensorDepth", "sensors can reach no deeper than half the bay's length");
+  std::string lineColor = r.color("lineColor", "#f2f2f2");
   // The outline is bold and sits just above painted road lines, and a translucent floor fills the
   // bay, so the bay and its green/yellow state are plain from the chase camera.
   const float line = 0.3f, thin = 0.02f, y = 0.02f;
 
-  json bay = {{"name", node.value("name", std::string("Parking Bay"))},
+  json bay = {{"name", r.string("name", "Parking Bay")},
               {"components", json::array({{{"type", "Parking"},
                                            {"parkingProgressBar", "./Progress Bar"},
                                            {"parkingImage", "./Lines"}}})}};
-  for (const char* k : {"position", "rotation", "active"})
-    if (node.contains(k)) bay[k] = node[k];
-  if (node.contains("task")) {
-    const json& t = node["task"];
-    if (!t.is_object() || !onlyKeys(t, kTaskKeys, "a task", error)) {
-      if (error.empty()) error = "\"task\" must be an object";
-      return {};
-    }
-    json task = t;
-    task["type"] = "Task";
-    bay["components"].push_back(task);
+  if (r.has("position")) {
+    pf::Vec3 p = r.vec3("position", {});
+    bay["position"] = v3(p.x, p.y, p.z);
   }
+  if (r.has("rotation")) {
+    pf::Vec3 p = r.vec3("rotation", {});
+    bay["rotation"] = v3(p.x, p.y, p.z);
+  }
+  if (r.has("active")) bay["active"] = r.flag("active", true);
+  if (r.has("task")) {
+    PieceReader t = r.object("task");
+    bay["components"].push_back(level::readTask(t));
+  }
+  std::string gameManager = r.string("gameManager", "/GameManager");
   // Two sides and the head line; the entrance (-Z) stays open.
   json lines = {
       {"name", "Lines"},
@@ -155,30 +130,25 @@ json expandBay(const json& node, const std::string&, std::string& error) {
                     stripe("Left", v3(-w / 2, y, 0), v3(line, thin, l), lineColor),
                     stripe("Right", v3(w / 2, y, 0), v3(line, thin, l), lineColor),
                     stripe("Head", v3(0, y, l / 2), v3(w + line, thin, line), lineColor)})}};
-  bay["children"] =
-      json::array({lines, sensor("Front Sensor", 0, l / 2 - depth / 2, w, depth),
-                   sensor("Rear Sensor", 1, -l / 2 + depth / 2, w, depth),
-                   progressBar(node.value("gameManager", std::string("/GameManager")))});
+  bay["children"] = json::array({lines, sensor("Front Sensor", 0, l / 2 - depth / 2, w, depth),
+                                 sensor("Rear Sensor", 1, -l / 2 + depth / 2, w, depth),
+                                 progressBar(gameManager)});
   return bay;
 }
 
-json expandTaskList(const json& node, const std::string&, std::string& error) {
-  if (!onlyKeys(node, kListKeys, "a task list", error)) return {};
-  if (!node.contains("tasks") || !node["tasks"].is_array()) {
-    error = "a task list needs \"tasks\": an array of object paths";
-    return {};
-  }
+json expandTaskList(PieceReader& r, const std::string&) {
+  std::string name = r.string("name", "Task List");
+  std::string dialogue = r.string("dialogue", "/Canvas/Task Dialogue");
+  std::vector<std::string> tasks = r.stringList("tasks", 1, 1000);
   return {
-      {"name", node.value("name", std::string("Task List"))},
+      {"name", name},
       {"components",
-       json::array({{{"type", "TaskManager"},
-                     {"taskDialogue", node.value("dialogue", std::string("/Canvas/Task Dialogue"))},
-                     {"taskList", node["tasks"]}}})}};
+       json::array({{{"type", "TaskManager"}, {"taskDialogue", dialogue}, {"taskList", tasks}}})}};
 }
 
 [[maybe_unused]] const bool registered = [] {
-  pf::SceneTemplates::add("piece:parkingBay", expandBay);
-  pf::SceneTemplates::add("piece:taskList", expandTaskList);
+  pf::SceneTemplates::define("piece:parkingBay", expandBay);
+  pf::SceneTemplates::define("piece:taskList", expandTaskList);
   return true;
 }();
 

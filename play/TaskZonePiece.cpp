@@ -11,10 +11,8 @@
 // "active" (false for a later zone of a task chain), "tagName" (default "Car"), "color" of the
 // painted patch.
 #include <nlohmann/json.hpp>
-#include <set>
 #include <string>
 
-#include "platform/engine/registry.h"
 #include "platform/engine/scene_loader.h"
 #include "play/LevelTemplate.h"
 
@@ -22,82 +20,53 @@ using nlohmann::json;
 
 namespace {
 
-const std::set<std::string> kZoneKeys = {"template", "kind",   "name",    "position",
-                                         "rotation", "size",   "task",    "taskList",
-                                         "onEnter",  "active", "tagName", "color"};
-const std::set<std::string> kTaskKeys = {"taskName", "taskDescription", "switchAbleTask",
-                                         "nextTask", "points",          "earning"};
-
-bool has(const char* cls) { return pf::Registry::find(cls) != nullptr; }
-
-std::string unknownKey(const json& node, const std::set<std::string>& keys) {
-  for (auto& [k, v] : node.items())
-    if (!keys.count(k)) return k;
-  return "";
-}
+using pf::PieceReader;
+using pf::Range;
 
 json paint(const std::string& name, json position, json size, const std::string& color) {
-  json n = {{"name", name}, {"position", std::move(position)}, {"components", json::array()}};
-  if (has("MeshRenderer"))
-    n["components"].push_back(
-        {{"type", "MeshRenderer"}, {"mesh", "box"}, {"size", std::move(size)}, {"color", color}});
-  return n;
+  return {{"name", name},
+          {"position", std::move(position)},
+          {"components", json::array({{{"type", "MeshRenderer"},
+                                       {"mesh", "box"},
+                                       {"size", std::move(size)},
+                                       {"color", color}}})}};
 }
 
-json expandZone(const json& node, const std::string&, std::string& error) {
-  if (std::string k = unknownKey(node, kZoneKeys); !k.empty()) {
-    error = "unknown key '" + k + "' of a task zone";
-    return {};
-  }
-  json size = node.value("size", json::array({6, 3, 3}));
-  if (!size.is_array() || size.size() != 3 || !size[0].is_number() || !size[1].is_number() ||
-      !size[2].is_number() || size[0].get<float>() <= 0 || size[1].get<float>() <= 0 ||
-      size[2].get<float>() <= 0) {
-    error = "a task zone's \"size\" must be [width, height, depth], all positive";
-    return {};
-  }
-  if (!node.contains("task") && !node.contains("onEnter")) {
-    error = "a task zone needs a \"task\" or an \"onEnter\"";
-    return {};
-  }
-  float w = size[0].get<float>(), h = size[1].get<float>(), d = size[2].get<float>();
+json expandZone(PieceReader& r, const std::string&) {
+  pf::Vec3 size = r.vec3("size", {6, 3, 3}, Range::above(0));
+  if (!r.has("task") && !r.has("onEnter"))
+    r.error("a task zone needs a \"task\" or an \"onEnter\"");
+  float w = size.x, h = size.y, d = size.z;
 
-  json zone = {{"name", node.value("name", std::string("Task Zone"))},
-               {"position", node.value("position", level::vec(0, 0, 0))},
+  pf::Vec3 pos = r.vec3("position", {});
+  json zone = {{"name", r.string("name", "Task Zone")},
+               {"position", level::vec(pos.x, pos.y, pos.z)},
                {"components", json::array()}};
-  for (const char* k : {"rotation", "active"})
-    if (node.contains(k)) zone[k] = node[k];
-  auto& comps = zone["components"];
-  if (node.contains("task")) {
-    const json& t = node["task"];
-    if (!t.is_object()) {
-      error = "\"task\" must be an object";
-      return {};
-    }
-    if (std::string k = unknownKey(t, kTaskKeys); !k.empty()) {
-      error = "unknown key '" + k + "' of a task";
-      return {};
-    }
-    json task = t;
-    task["type"] = "Task";
-    comps.push_back(task);
+  if (r.has("rotation")) {
+    pf::Vec3 rot = r.vec3("rotation", {});
+    zone["rotation"] = level::vec(rot.x, rot.y, rot.z);
   }
-  json calls = node.contains("onEnter")
-                   ? node["onEnter"]
-                   : json::array({{{"target", node.value("taskList", std::string("../Task List"))},
-                                   {"op", "CompleteTask"},
-                                   {"arg", {{"object", "."}}}}});
-  comps.push_back({{"type", "TaskZone"},
-                   {"tagName", node.value("tagName", std::string("Car"))},
-                   {"onEnter", calls}});
-  if (has("BoxCollider"))
-    comps.push_back({{"type", "BoxCollider"},
-                     {"size", size},
-                     {"center", level::vec(0, h / 2, 0)},
-                     {"isTrigger", true}});
+  if (r.has("active")) zone["active"] = r.flag("active", true);
+  auto& comps = zone["components"];
+  if (r.has("task")) {
+    PieceReader t = r.object("task");
+    comps.push_back(level::readTask(t));
+  }
+  // Authored calls are checked by the scene loader as a bound event.
+  json calls = r.has("onEnter") ? r.raw("onEnter")
+                                : json::array({{{"target", r.string("taskList", "../Task List")},
+                                                {"op", "CompleteTask"},
+                                                {"arg", {{"object", "."}}}}});
+  if (!calls.is_array()) r.error("onEnter", "expected an array of calls");
+  comps.push_back(
+      {{"type", "TaskZone"}, {"tagName", r.string("tagName", "Car")}, {"onEnter", calls}});
+  comps.push_back({{"type", "BoxCollider"},
+                   {"size", level::vec(w, h, d)},
+                   {"center", level::vec(0, h / 2, 0)},
+                   {"isTrigger", true}});
 
   // A painted patch with a light border, flat on the road; it goes with the zone when it is hidden.
-  std::string color = node.value("color", std::string("#2f8fd8"));
+  std::string color = r.color("color", "#2f8fd8");
   const float edge = 0.15f, thin = 0.01f;
   zone["children"] = json::array(
       {paint("Patch", level::vec(0, 0.004f, 0), level::vec(w, thin, d), color),
@@ -109,7 +78,7 @@ json expandZone(const json& node, const std::string&, std::string& error) {
 }
 
 [[maybe_unused]] const bool registered = [] {
-  pf::SceneTemplates::add("piece:taskZone", expandZone);
+  pf::SceneTemplates::define("piece:taskZone", expandZone);
   return true;
 }();
 

@@ -77,9 +77,10 @@ TEST_F(PieceFixture, EveryPieceLoadsWithItsBehaviourAndTag) {
 }
 
 TEST_F(PieceFixture, BadPieceParametersAreReported) {
-  EXPECT_THAT(expandError("hurdle", {{"look", "tyre"}}), ::testing::HasSubstr("look must be"));
+  EXPECT_THAT(expandError("hurdle", {{"look", "tyre"}}),
+              ::testing::HasSubstr("/look: unknown value"));
   EXPECT_THAT(expandError("gameOverZone", {{"look", "lava"}}),
-              ::testing::HasSubstr("look must be"));
+              ::testing::HasSubstr("/look: unknown value"));
   EXPECT_THAT(expandError("checkpoint", {{"gates", 3}}), ::testing::HasSubstr("gates"));
   EXPECT_THAT(expandError("checkpoint", {{"gates", {{{"posiiton", {0, 0, 0}}}}}}),
               ::testing::HasSubstr("posiiton"));

@@ -110,10 +110,10 @@ TEST(TaskZonePiece, BadNodesAreRefused) {
   };
   const Case cases[] = {
       {R"({"task": {"taskName": "x"}, "radius": 3})", "unknown key 'radius'"},
-      {R"({"task": {"taskTitle": "x"}})", "unknown key 'taskTitle'"},
-      {R"({"task": "x"})", "must be an object"},
-      {R"({"task": {}, "size": [6, 3]})", "[width, height, depth]"},
-      {R"({"task": {}, "size": [6, 0, 3]})", "[width, height, depth]"},
+      {R"({"task": {"taskTitle": "x"}})", "/task/taskTitle: unknown key 'taskTitle'"},
+      {R"({"task": "x"})", "/task: expected an object"},
+      {R"({"task": {}, "size": [6, 3]})", "/size: expected an array of 3 numbers"},
+      {R"({"task": {}, "size": [6, 0, 3]})", "/size: [1]: 0 is out of range"},
       {R"({"name": "Empty"})", "needs a \"task\" or an \"onEnter\""},
   };
   ASSERT_NE(pf::SceneTemplates::find("piece:taskZone"), nullptr);
