@@ -34,18 +34,10 @@
 #include "platform/misc/log.h"
 #include "platform/misc/random.h"
 #include "platform/store/file_read.h"
-#ifdef PC_HAVE_RENDER
 #include "platform/render/window.h"
-#endif
 
-#if __has_include("economy/SaveCli.h")
 #include "economy/SaveCli.h"
-#define PC_HAVE_SAVE_CLI 1
-#endif
-#if __has_include("platform/render/game_render.h")
 #include "platform/render/game_render.h"
-#define PC_HAVE_GAME_RENDER 1
-#endif
 
 namespace {
 
@@ -156,7 +148,6 @@ bool displayAvailable() {
   return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
 
-#ifdef PC_HAVE_RENDER
 pf::Key mapKey(SDL_Keycode k) {
   switch (k) {
     case SDLK_RETURN:
@@ -254,8 +245,6 @@ int displayRefreshRate(pf::Window& win) {
   return 60;
 }
 
-#endif
-
 // A fresh folder under the system's temporary folder; "" when none can be made.
 std::string makeDemoDataDir() {
   std::error_code ec;
@@ -301,11 +290,7 @@ int runHeadless(pf::Engine& engine, const std::string& scriptFile) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "save") {
-#ifdef PC_HAVE_SAVE_CLI
     return runSaveCli(args, std::cin, std::cout, std::cerr);
-#else
-    return usage("save tools are not built in");
-#endif
   }
   Args a;
   if (int status = parseArgs(argc, argv, a); status >= 0) return status;
@@ -360,7 +345,6 @@ int main(int argc, char** argv) {
     return runHeadless(engine, a.script);
   }
 
-#ifdef PC_HAVE_RENDER
   pf::Window win;
   pf::WindowDesc desc;
   desc.width = a.width;
@@ -380,14 +364,7 @@ int main(int argc, char** argv) {
   };
   engine.input().setWindowSize(win.width(), win.height());
 
-  auto screenshot = [&](const std::string& file) {
-#ifdef PC_HAVE_GAME_RENDER
-    return pf::saveScreenshot(win, file);
-#else
-    (void)file;
-    return false;
-#endif
-  };
+  auto screenshot = [&](const std::string& file) { return pf::saveScreenshot(win, file); };
 
   if (!a.script.empty()) {
     std::string text;
@@ -447,8 +424,4 @@ int main(int argc, char** argv) {
   }
   if (win.lost()) std::cerr << "parking: the window was closed from outside; quitting\n";
   return 0;
-#else
-  pc::setupGame(engine, {false});
-  return runHeadless(engine, a.script);
-#endif
 }

@@ -4,12 +4,9 @@
 #include "platform/audio/sound.h"
 #include "platform/ui/ui_system.h"
 
-#include "platform/vehicle/vehicle_install.h"
-#if __has_include("platform/render/game_render.h")
 #include "platform/render/game_render.h"
 #include "platform/ui/ui_draw.h"
-#define PC_HAVE_GAME_RENDER 1
-#endif
+#include "platform/vehicle/vehicle_install.h"
 
 namespace pc {
 
@@ -24,10 +21,8 @@ void setupGame(pf::Engine& engine, const SetupOptions& opts) {
   pf::installAudio(engine, opts.window);
   // The simulated ad networks, with this run's ad settings (command line or settings file).
   pf::ads::installAds(engine, pf::ads::runAdSettings());
-#ifdef PC_HAVE_GAME_RENDER
   if (opts.window)
     if (pf::RenderSystem* rs = pf::installRenderer(engine)) pf::drawUiWithRenderer(engine, *rs);
-#endif
 }
 
 }  // namespace pc

@@ -11,18 +11,16 @@
 #include "play/LevelManager.h"
 #include "play/OrbitCamera.h"
 #include "play/SkipDialogue.h"
-#include "vehicles/PlayerControl.h"
 
-void CameraHandler::setVehicleCameraTarget(pf::Behaviour* controller) {
+void CameraHandler::setVehicleCameraTarget(pf::VehicleController* controller) {
   vehicleCameraTarget_ = controller;
   if (vehicleCamera)
-    if (auto* cam = vehicleCamera->get<pf::VehicleCamera>())
-      cam->setTarget(dynamic_cast<pf::VehicleController*>(controller));
+    if (auto* cam = vehicleCamera->get<pf::VehicleCamera>()) cam->setTarget(controller);
 }
 
 void CameraHandler::aimVehicleCamera() {
   if (gameManager && gameManager->vehicle)
-    setVehicleCameraTarget(findVehicleController(*gameManager->vehicle));
+    setVehicleCameraTarget(gameManager->vehicle->get<pf::VehicleController>());
 }
 
 pf::Button* CameraHandler::skipButton() const {

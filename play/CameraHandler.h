@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/engine/engine.h"
+#include "platform/vehicle/vehicle_controller.h"
 
 class GameManager;
 class OrbitCamera;
@@ -29,13 +30,13 @@ class CameraHandler : public pf::Behaviour {
   void Skip() { ShowGame(); }
 
   // The vehicle (controller) the vehicle camera follows; vehicle switching sets it directly.
-  void setVehicleCameraTarget(pf::Behaviour* controller);
-  pf::Behaviour* vehicleCameraTarget() const { return vehicleCameraTarget_.get(); }
+  void setVehicleCameraTarget(pf::VehicleController* controller);
+  pf::VehicleController* vehicleCameraTarget() const { return vehicleCameraTarget_.get(); }
 
   static void describe(pf::ClassBuilder<CameraHandler>& c);
 
  private:
   void aimVehicleCamera();
   pf::Button* skipButton() const;
-  pf::Ref<pf::Behaviour> vehicleCameraTarget_;
+  pf::Ref<pf::VehicleController> vehicleCameraTarget_;
 };

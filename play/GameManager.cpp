@@ -18,7 +18,6 @@
 #include "play/UiManager.h"
 #include "play/Vehicle.h"
 #include "settings/SoundManager.h"
-#include "vehicles/PlayerControl.h"
 
 using pf::Engine;
 using pf::Prefs;
@@ -72,8 +71,8 @@ void GameManager::setUpLevel() {
   checkPointManager = e.findObjectOfType<CheckPointManager>();
 
   if (vehicle) {
-    playerCarController = findVehicleController(*vehicle);
-    setControlEnabled(playerCarController.get(), true);
+    playerCarController = vehicle->get<pf::VehicleController>();
+    if (playerCarController) playerCarController->setControlEnabled(true);
   }
   if (levelManager) {
     time = levelManager->levelTotalTime;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/object.h"
+#include "platform/vehicle/vehicle_controller.h"
 #include "play/LevelManager.h"
 #include "play/RunRecorder.h"
 
@@ -22,8 +23,9 @@ class GameManager : public pf::Behaviour {
   pf::Ref<pf::SceneObject> PauseDialogue;
   pf::Ref<LevelCompleteDialogue> levelCompleteDialogue;
   pf::Ref<CameraHandler> cameraHandler;
-  pf::Ref<pf::Behaviour> playerCarController;  // the vehicle controller of the active vehicle
-  pf::Ref<pf::SceneObject> miniMap;            // object carrying the minimap
+  pf::Ref<pf::VehicleController>
+      playerCarController;           // the vehicle controller of the active vehicle
+  pf::Ref<pf::SceneObject> miniMap;  // object carrying the minimap
   pf::Ref<pf::SceneObject> Loading;
   std::vector<pf::Ref<pf::SceneObject>> Vehicles;
   std::vector<pf::Ref<pf::SceneObject>> Levels;

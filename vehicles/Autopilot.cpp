@@ -75,7 +75,7 @@ pf::VehicleController* Autopilot::drivenVehicle() const {
   GameManager* gm = GameManager::Instance();
   if (!gm) return nullptr;
   if (gm->cameraHandler)
-    if (auto* v = dynamic_cast<pf::VehicleController*>(gm->cameraHandler->vehicleCameraTarget()))
+    if (pf::VehicleController* v = gm->cameraHandler->vehicleCameraTarget())
       if (v->object().activeInHierarchy()) return v;
   return gm->vehicle ? gm->vehicle->get<pf::VehicleController>() : nullptr;
 }

@@ -5,10 +5,15 @@
 #include "play/CameraHandler.h"
 #include "play/GameManager.h"
 #include "vehicles/Forklifter.h"
-#include "vehicles/PlayerControl.h"
+
+namespace {
+void setControlEnabled(pf::VehicleController* controller, bool on) {
+  if (controller) controller->setControlEnabled(on);
+}
+}  // namespace
 
 void MoveableCar::onStart() {
-  carController = findVehicleController(object());
+  carController = get<pf::VehicleController>();
   setControlEnabled(carController.get(), false);
 }
 
@@ -49,7 +54,7 @@ void MoveableCar::MoveableCarNotInRange() {
 }
 
 namespace {
-void aimCamera(GameManager* gm, pf::Behaviour* controller) {
+void aimCamera(GameManager* gm, pf::VehicleController* controller) {
   if (gm && gm->cameraHandler) gm->cameraHandler->setVehicleCameraTarget(controller);
 }
 }  // namespace

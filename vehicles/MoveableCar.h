@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/engine/object.h"
+#include "platform/vehicle/vehicle_controller.h"
 
 class GameManager;
 namespace pf {
@@ -17,7 +18,7 @@ class MoveableCar : public pf::Behaviour {
 
   VehicleType vehicleType = VehicleType::Car;
   pf::Ref<GameManager> gameManager;
-  pf::Ref<pf::Behaviour> carController;  // this vehicle's own controller, found at start
+  pf::Ref<pf::VehicleController> carController;  // this vehicle's own controller, found at start
   pf::Ref<pf::Button> SwitchButton;
 
   void PlayerCarInRange();

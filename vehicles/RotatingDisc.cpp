@@ -6,7 +6,7 @@
 
 void RotatingDisc::Rotate() {
   GameManager* gm = gameManager.get();
-  pf::Behaviour* controller = gm ? gm->playerCarController.get() : nullptr;
+  pf::VehicleController* controller = gm ? gm->playerCarController.get() : nullptr;
   if (controller) {
     controller->setEnabled(false);
     controller->object().setParent(objectPtr(), true);
@@ -16,7 +16,7 @@ void RotatingDisc::Rotate() {
 
 void RotatingDisc::Stop() {
   GameManager* gm = gameManager.get();
-  if (pf::Behaviour* controller = gm ? gm->playerCarController.get() : nullptr)
+  if (pf::VehicleController* controller = gm ? gm->playerCarController.get() : nullptr)
     controller->setEnabled(true);
 }
 

@@ -1,6 +1,5 @@
 // Kept apart from the controls on purpose: this file sees only the renderer's 2D types and the
 // neutral draw list.
-#ifdef PF_UI_HAS_RENDER
 
 #include "platform/ui/ui_draw.h"
 
@@ -77,5 +76,3 @@ void drawUiList(const UiDrawList& list, Canvas2D& canvas) {
 }
 
 }  // namespace pf
-
-#endif

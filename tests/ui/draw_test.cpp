@@ -1,6 +1,5 @@
 // The draw list reaches the renderer's 2D layer (recording needs no GL context). Built only when
 // the renderer is part of the build.
-#ifdef PF_UI_HAS_RENDER
 #include <gtest/gtest.h>
 
 #include "platform/render/canvas.h"
@@ -40,4 +39,3 @@ TEST(UiDraw, LabelsCanMeasureWithTheRenderersFonts) {
   EXPECT_GT(wide.x, narrow.x * 1.5f) << "real glyph widths, not one width for all";
   setTextMeasurer(nullptr);
 }
-#endif

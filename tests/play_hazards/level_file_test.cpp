@@ -1,0 +1,111 @@
+// Broken level files: every fault is reported with the level's file and JSON path, a broken level
+// becomes an inactive placeholder, and the other levels of the scene still load.
+#include <filesystem>
+#include <fstream>
+
+#include "platform/engine/scene_loader.h"
+#include "play/LevelManager.h"
+#include "play_fixture.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using ::testing::HasSubstr;
+
+namespace {
+
+const char* const kGood = R"({"template": "Level", "levelNo": 1, "time": 60,
+  "ground": {"size": [40, 40]}, "route": [[0, 0, 0], [0, 0, 10]],
+  "pieces": [{"kind": "tree", "position": [0, 0, 30], "height": 4},
+             {"kind": "wall", "from": [-5, 0, 20], "to": [5, 0, 20]}]})";
+
+struct LevelFileFixture : ::testing::Test {
+  fs::path dir =
+      fs::temp_directory_path() /
+      ("pc-levels-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  void SetUp() override {
+    pf::Log::setEcho(false);
+    fs::create_directories(dir / "levels");
+    std::ofstream(dir / "levels" / "good.json") << json::parse(kGood).dump();
+    std::ofstream(dir / "t.json") << R"({"objects": [{"name": "Levels", "children": [
+        {"include": "levels/bad.json"}, {"include": "levels/good.json"}]}]})";
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::vector<std::string> load(const std::string& badText) {
+    std::ofstream(dir / "levels" / "bad.json") << badText;
+    return pf::validateSceneFile("T", "t.json", dir.string());
+  }
+  // The good level with one value replaced (a JSON pointer into it) or removed.
+  static std::string with(const std::string& pointer, const char* value) {
+    json j = json::parse(kGood);
+    json::json_pointer p(pointer);
+    if (value)
+      j[p] = json::parse(value);
+    else
+      j[p.parent_pointer()].erase(p.back());
+    return j.dump();
+  }
+};
+
+TEST_F(LevelFileFixture, EveryFaultNamesTheLevelFileAndPath) {
+  std::string hugeSize = "[1";
+  for (int i = 0; i < 20000; ++i) hugeSize += ",1";
+  hugeSize += "]";
+  std::string deep = std::string(200, '[') + std::string(200, ']');
+  struct Case {
+    std::string text;
+    const char* error;
+  } cases[] = {
+      {with("/time", R"("90")"), "/time: expected a number, got string"},
+      {with("/levelNo", R"("one")"), "/levelNo: expected a whole number, got string"},
+      {with("/ground", R"("big")"), "/ground: expected an object, got string"},
+      {with("/ground/size", "[5]"), "/ground/size: expected an array of 2 numbers"},
+      {with("/pieces/0/height", R"("tall")"), "/pieces/0/height: expected a number, got string"},
+      {with("/pieces/0/heigth", "3"), "/pieces/0/heigth: unknown key 'heigth'"},
+      {with("/heigth", "3"), "/heigth: unknown key 'heigth'"},
+      {with("/levelNo", nullptr), ": /: missing required key \"levelNo\""},
+      {with("/pieces/1/from", nullptr), "/pieces/1: missing required key \"from\""},
+      {with("/pieces/1/kind", R"("wal")"), "/pieces/1/kind: unknown piece kind 'wal'"},
+      {with("/pieces/1", "[1]"), "/pieces/1: expected an object, got array"},
+      {with("/levelNo", "0"), "/levelNo: 0 is out of range: must be 1..999"},
+      {with("/levelNo", "1000"), "/levelNo: 1000 is out of range: must be 1..999"},
+      {with("/time", "-1"), "/time: -1 is out of range: must be more than 0"},
+      {with("/time", "0"), "/time: 0 is out of range: must be more than 0"},
+      {with("/ground/size", "[0, 40]"), "/ground/size: [0]: 0 is out of range"},
+      {with("/ground/size", "[40, -3]"), "/ground/size: [1]: -3 is out of range"},
+      {with("/pieces", "[]"), "/pieces: needs at least 1 item(s), got 0"},
+      {with("/route", "[]"), "/route: needs at least 1 item(s), got 0"},
+      {with("/route/1", "[0, 0]"), "/route/1: expected an array of 3 numbers"},
+      {with("/ground/texture", R"("marble")"), "/ground/texture: unknown texture 'marble'"},
+      {with("/pieces/0/color", R"("#zzzzzz")"), "/pieces/0/color: '#zzzzzz' is not a colour"},
+      {with("/pieces/1/from", hugeSize.c_str()), "/pieces/1/from: expected an array of 3 numbers"},
+      {with("/pieces/1/to", deep.c_str()), "levels/bad.json: nested more than 64 levels deep"},
+      {R"({"template": "Level", "levelNo": 1, "time": NaN})", "levels/bad.json"},
+      {R"({"template": "Level", "levelNo": 1, "pieces": [)", "levels/bad.json"},
+  };
+  for (const Case& c : cases) {
+    auto errors = load(c.text);
+    ASSERT_FALSE(errors.empty()) << c.error;
+    EXPECT_THAT(errors[0], HasSubstr(c.error)) << c.text.substr(0, 200);
+    EXPECT_THAT(errors[0], HasSubstr("levels/bad.json")) << c.error;
+  }
+  EXPECT_TRUE(load(kGood).empty());
+}
+
+TEST_F(LevelFileFixture, ABrokenLevelBecomesAPlaceholderAndTheOthersStillLoad) {
+  load(with("/levelNo", "3").replace(0, 1, R"({"heigth": 1, )"));
+  pf::Engine engine{pf::EngineOptions{dir.string(), "", true}};
+  engine.registerScene("T", {"t.json", {}});
+  ASSERT_TRUE(engine.openScene("T"));
+  pf::SceneObject* bad = engine.scene().find("/Levels/Level 3");
+  ASSERT_NE(bad, nullptr);
+  EXPECT_FALSE(bad->activeSelf());
+  ASSERT_NE(bad->get<LevelManager>(), nullptr);
+  EXPECT_TRUE(bad->get<LevelManager>()->loadFailed);
+  EXPECT_TRUE(bad->children().empty());
+  pf::SceneObject* good = engine.scene().find("/Levels/Level 1");
+  ASSERT_NE(good, nullptr);
+  EXPECT_FALSE(good->get<LevelManager>()->loadFailed);
+  EXPECT_NE(engine.scene().find("/Levels/Level 1/Pieces/Wall"), nullptr);
+}
+
+}  // namespace
