@@ -63,16 +63,12 @@ json playVehicle(pf::PieceReader& r, const std::string& contentDir) {
                                             {"isTrigger", true}}})}};
   kids.push_back({{"name", "Finish Marker"}, {"children", json::array({body})}});
   // What barriers look for: the vehicle's body.
-  json bodyCollider = {{"name", "Body Collider"},
-                       {"tag", "Body Collider"},
-                       {"position", level::vec(0, m->height / 2, 0)},
-                       {"components", json::array()}};
-  if (has("BoxCollider"))
-    bodyCollider["components"].push_back(
-        {{"type", "BoxCollider"},
-         {"size", level::vec(m->width, m->height * 0.8f, m->length)},
-         {"isTrigger", true}});
-  kids.push_back(bodyCollider);
+  kids.push_back({{"name", "Body Collider"},
+                  {"tag", "Body Collider"},
+                  {"position", vec(0, m->height / 2, 0)},
+                  {"components", json::array({{{"type", "BoxCollider"},
+                                               {"size", vec(m->width, m->height * 0.8f, m->length)},
+                                               {"isTrigger", true}}})}});
   // Senses the "GameOver" zones (water, off the map).
   kids.push_back(
       {{"name", "Game Over Sensor"},

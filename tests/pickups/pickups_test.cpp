@@ -194,9 +194,11 @@ struct PieceFiles : Pickups {
   }
   static std::string expandError(const std::string& kind, json params) {
     params["template"] = "piece:" + kind;
-    std::string err;
-    (*pf::SceneTemplates::find("piece:" + kind))(params, "", err);
-    return err;
+    std::vector<std::string> errs;
+    pf::PieceReader r(params, "t.json", "", errs);
+    pf::SceneTemplates::run("piece:" + kind, r, "");
+    r.finish();
+    return errs.empty() ? "" : errs[0];
   }
 };
 
