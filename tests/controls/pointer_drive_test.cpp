@@ -33,6 +33,9 @@ TEST(PointerDrive, SteeringSchemeParksLevelOneWithoutKeys) {
   Prefs::setString("Controls", "Steering");
   ASSERT_TRUE(engine.openScene("Game Play"));
   engine.step(1.0 / 60);
+  // The first level opens its help panel, which takes every press until it is closed.
+  ASSERT_TRUE(engine.scriptClick("/Canvas/Help/Panel/Card/Got It"));
+  engine.step(1.0 / 60);
   const std::string group = "/Canvas/HUD/Driving Controls/Steering Controls/";
   auto where = [&](const std::string& name) {
     SceneObject* o = engine.find(group + name);
