@@ -11,13 +11,7 @@
 #include "ui/Dialogue.h"
 
 namespace {
-void showDialogue(const pf::Ref<pf::SceneObject>& o) {
-  if (!o) return;
-  if (auto* d = o->get<Dialogue>())
-    d->ShowDialogue();
-  else
-    o->setActive(true);
-}
+void showDialogue(const pf::Ref<pf::SceneObject>& o) { Dialogue::showOn(o); }
 
 // A save record is outside data: a negative price would turn the payment into a gift.
 bool priceIsSound(const VehicleInfo& info) {

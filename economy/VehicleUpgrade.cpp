@@ -11,13 +11,7 @@
 #include "ui/Dialogue.h"
 
 namespace {
-void showDialogue(const pf::Ref<pf::SceneObject>& o) {
-  if (!o) return;
-  if (auto* d = o->get<Dialogue>())
-    d->ShowDialogue();
-  else
-    o->setActive(true);
-}
+void showDialogue(const pf::Ref<pf::SceneObject>& o) { Dialogue::showOn(o); }
 
 bool priceIsSound(const VehicleInfo& info) {
   if (info.UpgradePrice >= 0) return true;

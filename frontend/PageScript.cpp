@@ -2,6 +2,7 @@
 
 #include "frontend/LevelSelection.h"
 #include "platform/engine/registry_fields.h"
+#include "ui/ArrowButtons.h"
 
 namespace {
 void setActive(const pf::Ref<pf::SceneObject>& o, bool on) {
@@ -33,18 +34,7 @@ void PageScript::SetFirst() {
 }
 
 void PageScript::setLeftRightButtons(int number, int min, int max) {
-  if (number != min && number != max) {
-    setActive(rightButton, true);
-    setActive(leftButton, true);
-  }
-  if (number == min) {
-    setActive(leftButton, false);
-    setActive(rightButton, true);
-  }
-  if (number == max) {
-    setActive(rightButton, false);
-    setActive(leftButton, true);
-  }
+  setLeftRightArrows(leftButton, rightButton, number, min, max);
 }
 
 void PageScript::LeftArrowButton() {

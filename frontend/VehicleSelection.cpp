@@ -15,6 +15,7 @@
 #include "platform/render/components.h"
 #include "platform/render/mesh.h"
 #include "platform/store/prefs.h"
+#include "ui/ArrowButtons.h"
 
 namespace {
 void setActive(const pf::Ref<pf::SceneObject>& o, bool on) {
@@ -101,19 +102,7 @@ void VehicleSelection::frameVehicle() {
 }
 
 void VehicleSelection::setLeftRightButtons(int number, int min, int max) {
-  // Three tests in turn: with one vehicle the last wins and the left arrow stays.
-  if (number != min && number != max) {
-    setActive(rightButton, true);
-    setActive(leftButton, true);
-  }
-  if (number == min) {
-    setActive(leftButton, false);
-    setActive(rightButton, true);
-  }
-  if (number == max) {
-    setActive(rightButton, false);
-    setActive(leftButton, true);
-  }
+  setLeftRightArrows(leftButton, rightButton, number, min, max);
 }
 
 void VehicleSelection::UpdateUI() {

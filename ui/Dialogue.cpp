@@ -2,6 +2,14 @@
 
 #include "platform/engine/registry_fields.h"
 
+void Dialogue::showOn(const pf::Ref<pf::SceneObject>& o) {
+  if (!o) return;
+  if (auto* d = o->get<Dialogue>())
+    d->ShowDialogue();
+  else
+    o->setActive(true);
+}
+
 void Dialogue::ShowDialogue() {
   object().setActive(true);
   if (HideTransition) HideTransition->setActive(false);

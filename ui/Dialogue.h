@@ -24,6 +24,8 @@ class Dialogue : public pf::Behaviour {
   pf::Ref<pf::SceneObject> ShowTransition;
   float animationSpeed = 0.1f;
 
+  // Opens the dialogue on o, or simply shows o when it carries none; nothing for an empty ref.
+  static void showOn(const pf::Ref<pf::SceneObject>& o);
   void ShowDialogue();
   void HideDialogue();
   void setDefault();
