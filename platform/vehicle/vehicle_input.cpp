@@ -58,9 +58,24 @@ DriveInput VehicleInputHub::widgets() const {
   return in;
 }
 
+std::vector<VehicleInputHub*>& VehicleInputHub::enabledHubs() {
+  static std::vector<VehicleInputHub*> hubs;
+  return hubs;
+}
+
+void VehicleInputHub::onEnable() { enabledHubs().push_back(this); }
+void VehicleInputHub::onDisable() { std::erase(enabledHubs(), this); }
+
+VehicleInputHub* VehicleInputHub::find(Engine& engine) {
+  const auto& hubs = enabledHubs();
+  if (hubs.empty()) return nullptr;
+  if (hubs.size() == 1) return hubs.front();
+  return engine.findObjectOfType<VehicleInputHub>();
+}
+
 DriveInput VehicleInputHub::read(Engine& engine) {
   DriveInput in;
-  if (VehicleInputHub* hub = engine.findObjectOfType<VehicleInputHub>()) {
+  if (VehicleInputHub* hub = find(engine)) {
     in = hub->widgets();
     if (hub->pendingLever_ >= 0 && hub->pendingLever_ != hub->lever_) {
       in.gearLever = hub->pendingLever_;  // taken by the vehicle that reads it

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+#include <vector>
+
 #include "platform/engine/engine.h"
 #include "platform/vehicle/vehicle_physics.h"
 
@@ -55,7 +57,7 @@ struct DriveInput {
   bool toggleGear = false;  // pressed this frame
   // The keyboard's Up/W and Down/S, held. They are not pedals: see applyDriveKeys().
   bool forwardKey = false, backKey = false;
-  int gearLever = -1;       // an on-screen gear lever moved this frame: 0 drive, 1 reverse
+  int gearLever = -1;  // an on-screen gear lever moved this frame: 0 drive, 1 reverse
 };
 
 // What the forward and back keys do, given the vehicle's speed along its nose (m/s) and its gear:
@@ -85,9 +87,15 @@ class VehicleInputHub : public Behaviour {
   // recorded input in its place. Empty for none.
   using Tap = std::function<void(DriveInput&)>;
   static void setTap(Tap tap);
+  void onEnable() override;
+  void onDisable() override;
   static void describe(ClassBuilder<VehicleInputHub>& c);
 
  private:
+  // The hub read each frame without searching the scene: the enabled hubs, in the order they were
+  // enabled (the game has one; with several, read() falls back to the scene's first).
+  static std::vector<VehicleInputHub*>& enabledHubs();
+  static VehicleInputHub* find(Engine& engine);
   int pendingLever_ = -1;
   int lever_ = 0;  // the lever position last handed to a vehicle
 };
