@@ -5,21 +5,15 @@
 
 #include "game/start_order.h"
 #include "platform/engine/registry_fields.h"
+#include "platform/misc/math.h"
 #include "platform/store/prefs.h"
 
 using pf::Prefs;
 
 namespace {
 
-// Balances are 32-bit; a sum past either end sticks at that end instead of wrapping round.
-int saturate(int64_t v) {
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return int(v);
-}
-
 void add(int& balance, int value, const char* key) {
-  balance = saturate(int64_t(balance) + value);
+  balance = pf::saturatingAdd(balance, value);
   if (key) Prefs::setInt(key, balance);
 }
 
@@ -27,7 +21,7 @@ void add(int& balance, int value, const char* key) {
 void subtract(int& balance, int value, const char* key) {
   int64_t next = int64_t(balance) - value;
   if (next < 0) return;
-  balance = saturate(next);
+  balance = pf::saturateToInt(next);
   if (key) Prefs::setInt(key, balance);
 }
 

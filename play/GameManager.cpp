@@ -9,6 +9,7 @@
 #include "economy/EconomyManager.h"
 #include "platform/engine/registry_fields.h"
 #include "platform/misc/log.h"
+#include "platform/misc/math.h"
 #include "platform/store/prefs.h"
 #include "platform/ui/minimap.h"
 #include "play/CameraHandler.h"
@@ -151,36 +152,26 @@ void GameManager::Next() {
   Engine::current().loadScene("Selection");
 }
 
-namespace {
-// The level's running totals stop at the ends of their 32-bit range instead of wrapping round.
-// Health too: a hurdle authored with a huge damage ends the level, it does not wrap to full health.
-int saturatingSub(int a, int b) {
-  return int(std::clamp<int64_t>(int64_t(a) - b, INT32_MIN, INT32_MAX));
-}
-int saturatingAdd(int a, int b) {
-  int64_t v = int64_t(a) + b;
-  return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-}  // namespace
-
+// The level's running totals and health saturate (pf::saturatingAdd/Sub): a hurdle authored with a
+// huge damage ends the level, it does not wrap round to full health.
 void GameManager::hitDamage(int value) {
   if (!levelManager) return;
-  levelManager->playerCurrentHealth = saturatingSub(levelManager->playerCurrentHealth, value);
+  levelManager->playerCurrentHealth = pf::saturatingSub(levelManager->playerCurrentHealth, value);
   if (levelManager->playerCurrentHealth <= 0) gameOver = true;
 }
 
 void GameManager::hitDamage(int value, pf::SceneObject* hurdle) {
   if (levelManager)
-    levelManager->playerCurrentHealth = saturatingSub(levelManager->playerCurrentHealth, value);
+    levelManager->playerCurrentHealth = pf::saturatingSub(levelManager->playerCurrentHealth, value);
   if (cameraHandler) cameraHandler->ShowHurdle(hurdle);
   pauseTime = true;
 }
 
-void GameManager::AddCash(int mCash) { totalEarning = saturatingAdd(totalEarning, mCash); }
+void GameManager::AddCash(int mCash) { totalEarning = pf::saturatingAdd(totalEarning, mCash); }
 
 // Through the wallet's own add, which caps the sum.
 void GameManager::AddCoin(int mCoin) {
-  totalPoints = saturatingAdd(totalPoints, mCoin);
+  totalPoints = pf::saturatingAdd(totalPoints, mCoin);
   EconomyManager::Instance()->AddTempPoints(mCoin);
 }
 

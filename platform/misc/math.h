@@ -166,6 +166,14 @@ struct Mat4 {
 };
 
 inline float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+// Money, points and health are 32-bit: a result past either end sticks at that end instead of
+// wrapping round.
+inline int saturateToInt(int64_t v) {
+  return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+inline int saturatingAdd(int a, int b) { return saturateToInt(int64_t(a) + b); }
+inline int saturatingSub(int a, int b) { return saturateToInt(int64_t(a) - b); }
 inline float moveTowards(float cur, float target, float maxDelta) {
   if (std::fabs(target - cur) <= maxDelta) return target;
   return cur + (target > cur ? maxDelta : -maxDelta);
