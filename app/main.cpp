@@ -33,8 +33,8 @@
 #include "platform/ads/ads_system.h"
 #include "platform/misc/log.h"
 #include "platform/misc/random.h"
-#include "platform/store/file_read.h"
 #include "platform/render/window.h"
+#include "platform/store/file_read.h"
 
 #include "economy/SaveCli.h"
 #include "platform/render/game_render.h"
@@ -377,6 +377,7 @@ int main(int argc, char** argv) {
     hooks.screenshot = screenshot;
     hooks.afterFrame = [&] {
       win.pumpEvents([&](const SDL_Event& ev) { feed(engine, win, ev); });
+      pf::FrameProfiler::Scope timed(engine.profiler(), pf::FrameStage::Present);
       win.swap();
     };
     pc::RunResult r = pc::runScript(engine, script, hooks);
@@ -414,7 +415,10 @@ int main(int argc, char** argv) {
       std::cout << (ok ? "saved " : "could not save ") << a.screenshot << "\n";
       return ok ? 0 : 1;
     }
-    if (!rs || rs->renderer().frameDrawn()) win.swap();
+    if (!rs || rs->renderer().frameDrawn()) {
+      pf::FrameProfiler::Scope timed(engine.profiler(), pf::FrameStage::Present);
+      win.swap();
+    }
     if (fps > 0) {
       nextFrame += frameLength;
       auto now2 = clock::now();

@@ -146,16 +146,19 @@ void Engine::setFixedDeltaTime(float dt) {
 // The frame, phase by phase. Every timing rule the game relies on is decided here.
 void Engine::step(double realDt) {
   ++frame_;
-  // 1. Input edges for this frame and the clocks. The scale is read once, now.
-  input_.beginFrame();
-  realDt_ = std::max(0.0, realDt);
-  frameDt_ = std::min(realDt_, kMaxFrameDt) * timeScale_;
-  time_ += frameDt_;
-  realTime_ += realDt_;
-  for (auto& s : systems_) s->beginFrame(*this);
-
-  // 2. Callbacks posted by other threads (ad layers).
+  profiler_.beginFrame();
+  using Stage = FrameStage;
   {
+    // 1. Input edges for this frame and the clocks. The scale is read once, now.
+    FrameProfiler::Scope timed(profiler_, Stage::Input);
+    input_.beginFrame();
+    realDt_ = std::max(0.0, realDt);
+    frameDt_ = std::min(realDt_, kMaxFrameDt) * timeScale_;
+    time_ += frameDt_;
+    realTime_ += realDt_;
+    for (auto& s : systems_) s->beginFrame(*this);
+
+    // 2. Callbacks posted by other threads (ad layers).
     std::vector<std::function<void()>> posted;
     {
       std::lock_guard lock(postMutex_);
@@ -164,36 +167,55 @@ void Engine::step(double realDt) {
     for (auto& fn : posted) fn();
   }
 
-  // 3. Start hooks; starts queued while this pass runs run in the same pass.
-  runStartPass();
+  {
+    // 3. Start hooks; starts queued while this pass runs run in the same pass.
+    FrameProfiler::Scope timed(profiler_, Stage::Behaviours);
+    runStartPass();
+  }
 
-  // 4. Physics in fixed steps of scaled time; contact hooks are delivered by the physics system
-  //    after each step, never while the solver iterates.
-  runFixedSteps();
+  {
+    // 4. Physics in fixed steps of scaled time; contact hooks are delivered by the physics system
+    //    after each step, never while the solver iterates.
+    FrameProfiler::Scope timed(profiler_, Stage::Physics);
+    runFixedSteps();
+  }
 
-  // 5. Pointer and click dispatch.
-  for (auto& s : systems_) s->dispatchUi(*this);
+  {
+    FrameProfiler::Scope timed(profiler_, Stage::Behaviours);
+    // 5. Pointer and click dispatch.
+    for (auto& s : systems_) s->dispatchUi(*this);
 
-  // 6. Frame hooks.
-  runFrameHooks(false);
+    // 6. Frame hooks.
+    runFrameHooks(false);
 
-  // 7. Timed calls that are due, then sequences whose wait is over. A call scheduled now with
-  //    delay 0 waits for the next frame, so it never runs inside the hook that scheduled it.
-  runTimedCalls();
-  resumeSequences();
+    // 7. Timed calls that are due, then sequences whose wait is over. A call scheduled now with
+    //    delay 0 waits for the next frame, so it never runs inside the hook that scheduled it.
+    runTimedCalls();
+    resumeSequences();
 
-  // 8. Clip animations and tweens.
-  for (auto& s : systems_) s->afterTimedWork(*this);
+    // 8. Clip animations and tweens.
+    for (auto& s : systems_) s->afterTimedWork(*this);
 
-  // 9. Late frame hooks: they see everything the frame did (HUD, follow cameras).
-  runFrameHooks(true);
-  for (auto& s : systems_) s->afterLateFrame(*this);
+    // 9. Late frame hooks: they see everything the frame did (HUD, follow cameras).
+    runFrameHooks(true);
+    for (auto& s : systems_) s->afterLateFrame(*this);
+  }
 
-  // 10. Draw (headless runs still lay out the UI inside the UI system).
-  for (auto& s : systems_) s->render(*this);
+  // 10. Draw (headless runs still lay out the UI inside the UI system). The renderer reports its
+  //     own passes (shadow, scene, canvas) to the profiler.
+  for (auto& s : systems_) {
+    FrameStage stage = s->renderStage();
+    if (stage == FrameStage::Count) {
+      s->render(*this);
+    } else {
+      FrameProfiler::Scope timed(profiler_, stage);
+      s->render(*this);
+    }
+  }
 
   // 11. Free what was destroyed, then swap scenes if a load is due. Destroys go last because a hook
   //     that destroys an object expects it gone at the end of this frame, not in another's hook.
+  FrameProfiler::Scope timed(profiler_, Stage::Behaviours);
   finishFrame();
 }
 

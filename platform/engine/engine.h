@@ -17,6 +17,7 @@
 
 #include "platform/engine/input.h"
 #include "platform/engine/object.h"
+#include "platform/engine/profiler.h"
 #include "platform/engine/sequence.h"
 
 namespace pf {
@@ -60,6 +61,8 @@ class EngineSystem {
   virtual void afterTimedWork(Engine&) {}           // clip animations, tweens
   virtual void afterLateFrame(Engine&) {}           // sync cameras, sound listener
   virtual void render(Engine&) {}
+  // The profiler stage the render phase of this system counts in; Count: it reports its own.
+  virtual FrameStage renderStage() const { return FrameStage::Scene; }
   virtual void endFrame(Engine&) {}                // after destroys are freed
   virtual void sceneUnloading(Engine&, Scene&) {}  // before the old scene's objects are destroyed
   virtual void sceneLoaded(Engine&, Scene&) {}     // after the new scene's creation hooks
@@ -190,6 +193,8 @@ class Engine {
 
   // --- diagnostics
   size_t pendingCallCount() const { return calls_.size(); }
+  // Time per stage of each frame (the F3 overlay and the frame benchmark read it).
+  FrameProfiler& profiler() { return profiler_; }
 
  private:
   // The object model reports to the engine through these; game code goes through SceneObject and
@@ -265,6 +270,7 @@ class Engine {
   std::vector<std::function<void()>> posted_;
   bool quitRequested_ = false;
   std::vector<std::string> links_;
+  FrameProfiler profiler_;
 };
 
 template <class T>

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/misc/log.h"
 #include "platform/render/components.h"
@@ -58,6 +59,7 @@ RenderSystem* installRenderSystem(Engine& e) {
 
 void RenderSystem::afterLateFrame(Engine& e) {
   if (e.headless || !ready()) return;
+  if (e.input().keyDown(Key::F3)) profilerShown_ = !profilerShown_;
   int w = e.input().windowWidth(), h = e.input().windowHeight();
   if (SDL_Window* win = SDL_GL_GetCurrentWindow()) SDL_GL_GetDrawableSize(win, &w, &h);
   frameW_ = std::max(w, 1);
@@ -203,19 +205,78 @@ void RenderSystem::submitVehicles(float dt) {
 void RenderSystem::render(Engine& e) {
   if (e.headless || !ready() || !frameBegun_) return;
   frameBegun_ = false;
-  renderer_.setQuality(QualitySettings::current());
-  renderer_.setEnvironment(RenderSettings::environment());
-  submitRenderers();
-  submitVehicles(e.frameTime());
-  for (WeatherParticles* w : WeatherParticles::active())
-    if (w->isActiveAndEnabled() && w->weatherKind() != Weather::Kind::None) {
-      renderer_.setWeather({w->weatherKind(), w->density, static_cast<float>(e.time())});
-      break;
-    }
-  for (Camera* c : Camera::active())
-    if (c->isActiveAndEnabled()) renderer_.addCamera(c->view());
-  for (auto& draw : overlays) draw(renderer_.canvas());
+  FrameProfiler& prof = e.profiler();
+  {
+    // Walking the scene's renderers and cameras is part of drawing the scene.
+    FrameProfiler::Scope timed(prof, FrameStage::Scene);
+    renderer_.setQuality(QualitySettings::current());
+    renderer_.setEnvironment(RenderSettings::environment());
+    submitRenderers();
+    submitVehicles(e.frameTime());
+    for (WeatherParticles* w : WeatherParticles::active())
+      if (w->isActiveAndEnabled() && w->weatherKind() != Weather::Kind::None) {
+        renderer_.setWeather({w->weatherKind(), w->density, static_cast<float>(e.time())});
+        break;
+      }
+    for (Camera* c : Camera::active())
+      if (c->isActiveAndEnabled()) renderer_.addCamera(c->view());
+  }
+  {
+    FrameProfiler::Scope timed(prof, FrameStage::Canvas);
+    for (auto& draw : overlays) draw(renderer_.canvas());
+    if (profilerShown_) drawProfiler(e, renderer_.canvas());
+  }
+  renderer_.setExactPassTiming(prof.exactPasses() || profilerShown_);
   renderer_.endFrame();
+  const FrameStats& st = renderer_.stats();
+  prof.add(FrameStage::Shadow, st.shadowMs);
+  prof.add(FrameStage::Scene, st.sceneMs);
+  prof.add(FrameStage::Canvas, st.canvasMs);
+  prof.setDrawCalls(st.drawCalls);
+}
+
+// Top left, over everything: the frame time and each stage's share, averaged over the last half
+// second and refreshed as often, so the figures stand still long enough to read (and a frame that
+// shows nothing new is still not drawn again).
+void RenderSystem::drawProfiler(Engine& e, Canvas2D& c) {
+  if (profilerLines_.empty() || e.realTime() >= profilerRefreshAt_) {
+    profilerRefreshAt_ = e.realTime() + 0.5;
+    std::vector<FrameSample> frames = e.profiler().recent(30);
+    FrameSummary s = FrameProfiler::summarize(frames);
+    char buf[128];
+    profilerLines_.clear();
+    std::snprintf(buf, sizeof buf, "frame %.1f ms (p99 %.1f)  %.0f fps", s.medianMs, s.p99Ms,
+                  s.meanMs > 0 ? 1000 / s.meanMs : 0.0);
+    profilerLines_.push_back(buf);
+    std::snprintf(buf, sizeof buf, "draw calls %.0f  %s", s.meanDrawCalls,
+                  QualitySettings::current().name.c_str());
+    profilerLines_.push_back(buf);
+    for (size_t i = 0; i < kFrameStageCount; ++i) {
+      std::snprintf(buf, sizeof buf, "%s\t%.2f ms", frameStageName(static_cast<FrameStage>(i)),
+                    s.stageMeanMs[i]);
+      profilerLines_.push_back(buf);
+    }
+  }
+  // Sized in window pixels, not canvas units: readable in a small window too.
+  const float k = 1 / std::max(c.scale(), 0.01f);
+  const float line = 17 * k, pad = 6 * k, width = 220 * k, margin = 6 * k;
+  float height = pad * 2 + line * static_cast<float>(profilerLines_.size());
+  float top = c.canvasSize().y - margin;
+  c.drawRect({margin, top - height, width, height}, {0, 0, 0, 0.6f});
+  TextStyle style;
+  style.size = 14 * k;
+  style.color = {1, 1, 1, 1};
+  for (size_t i = 0; i < profilerLines_.size(); ++i) {
+    // A stage line is "name<tab>figure": the figures line up on the right.
+    Rect box{margin + pad, top - pad - line * static_cast<float>(i + 1), width - 2 * pad, line};
+    const std::string& text = profilerLines_[i];
+    size_t tab = text.find('\t');
+    style.align = HAlign::Left;
+    c.drawText(std::string_view(text).substr(0, tab), box, style);
+    if (tab == std::string::npos) continue;
+    style.align = HAlign::Right;
+    c.drawText(std::string_view(text).substr(tab + 1), box, style);
+  }
 }
 
 }  // namespace pf

@@ -40,9 +40,13 @@ class RenderSystem : public EngineSystem {
   int frameHeight() const { return frameH_; }
   // Extra 2D drawing after the UI (debug overlays, tests).
   std::vector<std::function<void(Canvas2D&)>> overlays;
+  // The frame profiler's figures over the game (F3 toggles it).
+  bool profilerShown() const { return profilerShown_; }
+  void showProfiler(bool on) { profilerShown_ = on; }
 
   void afterLateFrame(Engine& e) override;
   void render(Engine& e) override;
+  FrameStage renderStage() const override { return FrameStage::Count; }  // times its passes
   void sceneLoaded(Engine& e, Scene& s) override;
 
  private:
@@ -52,6 +56,7 @@ class RenderSystem : public EngineSystem {
   void submitVehicles(float dt);
   // Without a shadow map a vehicle would seem to float: a soft patch of shade sits under its body.
   void submitContactShadow(const Mat4& model, Vec3 footprint);
+  void drawProfiler(Engine& e, Canvas2D& c);
 
   Renderer renderer_;
   bool frameBegun_ = false;
@@ -59,6 +64,9 @@ class RenderSystem : public EngineSystem {
   std::map<std::string, TextureId> textures_;
   TextureId contactShadow_;
   std::map<std::string, bool> warned_;
+  bool profilerShown_ = false;
+  std::vector<std::string> profilerLines_;  // refreshed a few times a second, so they can be read
+  double profilerRefreshAt_ = 0;
 };
 
 // Adds the render system (needs a current GL context); null with one log line if GL is unusable.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -508,6 +509,32 @@ TextureId Renderer::texture(TextureKind kind) {
 
 // ------------------------------------------------------------------------------------------- frame
 
+namespace {
+
+// Adds the time from its making to its end (or to stop()) to a pass's milliseconds; with exact
+// timing it first waits for the GL to finish what the pass asked for.
+class PassTimer {
+ public:
+  PassTimer(double& out, bool exact)
+      : out_(out), exact_(exact), t0_(std::chrono::steady_clock::now()) {}
+  ~PassTimer() { stop(); }
+  void stop() {
+    if (done_) return;
+    done_ = true;
+    if (exact_) glFinish();
+    out_ +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0_).count();
+  }
+
+ private:
+  double& out_;
+  bool exact_;
+  bool done_ = false;
+  std::chrono::steady_clock::time_point t0_;
+};
+
+}  // namespace
+
 void Renderer::beginFrame(int pixelW, int pixelH) {
   frameW_ = std::max(pixelW, 1);
   frameH_ = std::max(pixelH, 1);
@@ -620,6 +647,7 @@ void Renderer::endFrame() {
     lastSignature_ = sig;
   }
   drawn_ = true;
+  PassTimer sceneTimer(stats_.sceneMs, exactPasses_);
   Gpu& g = *gpu_;
   g.instanceUsed = 0;
   g.staging.clear();
@@ -675,6 +703,8 @@ void Renderer::endFrame() {
     glBlitFramebuffer(0, 0, targetW, targetH, 0, 0, frameW_, frameH_, GL_COLOR_BUFFER_BIT, filter);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
+  sceneTimer.stop();
+  PassTimer canvasTimer(stats_.canvasMs, exactPasses_);
   drawCanvas();
 }
 
@@ -711,7 +741,16 @@ void Renderer::drawCamera(const CameraView& cam, unsigned target, int tw, int th
   }
 
   Mat4 lightViewProj;
-  bool shadows = quality_.shadows && env_.sunIntensity > 0.01f && shadowPass(cam, lightViewProj);
+  bool shadows = false;
+  if (quality_.shadows && env_.sunIntensity > 0.01f) {
+    // The shadow pass counts as its own stage: its time leaves the scene's, which encloses it.
+    double before = stats_.shadowMs;
+    {
+      PassTimer shadowTimer(stats_.shadowMs, exactPasses_);
+      shadows = shadowPass(cam, lightViewProj);
+    }
+    stats_.sceneMs -= stats_.shadowMs - before;
+  }
 
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(vx, vy, vw, vh);

@@ -126,6 +126,8 @@ struct FrameStats {
   int culled = 0;
   int shadowCasters = 0;
   int quads2D = 0;
+  // CPU milliseconds of the passes (with exact pass timing, each includes its rasterising).
+  double shadowMs = 0, sceneMs = 0, canvasMs = 0;
 };
 
 class Renderer {
@@ -172,6 +174,10 @@ class Renderer {
   bool saveScreenshot(const std::string& path) const;
 
   const FrameStats& stats() const { return stats_; }
+  // Wait for the GL to finish each pass, so that a software rasteriser's work is timed in the pass
+  // that caused it (the profiler overlay and the frame benchmark). Off in plain play: waiting costs
+  // the overlap of the next frame's work with this one's rasterising.
+  void setExactPassTiming(bool on) { exactPasses_ = on; }
   int frameWidth() const { return frameW_; }
   int frameHeight() const { return frameH_; }
 
@@ -196,7 +202,7 @@ class Renderer {
   std::vector<CameraView> cameras_;
   FrameStats stats_;
   int frameW_ = 0, frameH_ = 0;
-  bool skipUnchanged_ = false, drawn_ = false;
+  bool skipUnchanged_ = false, drawn_ = false, exactPasses_ = false;
   uint64_t lastSignature_ = 0;
   uint64_t frameSignature() const;
 };

@@ -42,6 +42,7 @@ class UiSystem : public EngineSystem {
 
   void dispatchUi(Engine& e) override;
   void render(Engine& e) override;
+  FrameStage renderStage() const override { return FrameStage::Canvas; }
   void sceneUnloading(Engine&, Scene&) override;
   // Clicks a control by object path as a tap on it would: down, up and click to the object or its
   // nearest parent that takes clicks. False if there is no such active control.

@@ -145,3 +145,37 @@ TEST_F(EngineGl, UiDrawsOverTheSceneAndTheScreenshotSavesIt) {
   EXPECT_GT(std::filesystem::file_size(path), 1000u);
   std::filesystem::remove(path);
 }
+
+// F3 shows where the frame's time goes: a dark panel of figures at the top left, over the sky; the
+// renderer's passes and draw calls reach the engine's profiler whether it is shown or not.
+TEST_F(EngineGl, F3ShowsTheFrameProfilerAndThePassesAreTimed) {
+  auto press = [&](Key k) {
+    engine.input().queueKey(k, true);
+    Pixmap img = frame();
+    engine.input().queueKey(k, false);
+    return img;
+  };
+  Pixmap plain = frame();
+  const FrameSample& f = engine.profiler().current();  // the frame just stepped, before the next
+  EXPECT_GT(f.stage(FrameStage::Scene), 0);
+  EXPECT_GT(f.stage(FrameStage::Canvas), 0);
+  EXPECT_EQ(f.stage(FrameStage::Shadow), 0);  // the default quality has no shadow map
+  EXPECT_EQ(f.drawCalls, rs->renderer().stats().drawCalls);
+  EXPECT_GT(f.drawCalls, 0);
+  EXPECT_FALSE(rs->profilerShown());
+
+  Pixmap shown = press(Key::F3);
+  EXPECT_TRUE(rs->profilerShown());
+  Color sky = plain.color(30, 12), panel = shown.color(30, 12);
+  EXPECT_GT(sky.b, 0.6f);
+  EXPECT_LT(panel.b, sky.b * 0.6f);
+  int bright = 0;  // the figures: light text on the dark panel
+  for (int y = 8; y < 60; ++y)
+    for (int x = 12; x < 120; ++x) bright += shown.color(x, y).r > 0.7f;
+  EXPECT_GT(bright, 20);
+
+  frame();
+  press(Key::F3);
+  EXPECT_FALSE(rs->profilerShown());
+  EXPECT_GT(frame().color(30, 12).b, 0.6f);
+}

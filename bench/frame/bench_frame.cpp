@@ -1,0 +1,263 @@
+// The game's frame rate where it is lowest: a real window (Xvfb) on a software rasteriser,
+// uncapped, the vehicle on autopilot. For each level and quality it plays a short warm-up, then
+// measures
+// --frames frames and prints the median and 99th-percentile frame times, the draw calls and the
+// time per stage (input, physics, behaviours, shadow, scene, canvas, present).
+//
+//   taskset -c 0,1 xvfb-run -a -s "-screen 0 1280x720x24" ./build/bench/frame/bench_frame
+//   options: --levels 1,40,props  --qualities 0,1,2,3,4  --frames 600  --warmup 60  --size 1280x720
+//            --shots DIR (a PNG of each level and quality after the warm-up)
+//
+// "props" is level 1 with 4,000 static props (kerbs, lamps, trees, parked cars) around it, written
+// to a copy of the content folder, so it loads the way every level does.
+#include <SDL.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/setup.h"
+#include "platform/engine/engine.h"
+#include "platform/misc/log.h"
+#include "platform/misc/random.h"
+#include "platform/render/game_render.h"
+#include "platform/render/gl.h"
+#include "platform/store/prefs.h"
+#include "play/GameManager.h"
+#include "vehicles/Autopilot.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// The software rasteriser sizes its thread pool from the machine's cores, not the affinity mask;
+// told the usable cores, it behaves as on a real machine of that size.
+int usableCores() {
+  cpu_set_t set;
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
+struct Options {
+  std::vector<std::string> levels{"1", "40", "props"};
+  std::vector<int> qualities{0, 1, 2, 3, 4};
+  int frames = 600, warmup = 60, width = 1280, height = 720;
+  std::string shots;
+};
+
+std::vector<std::string> split(const std::string& s) {
+  std::vector<std::string> out;
+  std::stringstream in(s);
+  for (std::string part; std::getline(in, part, ',');)
+    if (!part.empty()) out.push_back(part);
+  return out;
+}
+
+bool parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (i + 1 >= argc) return false;
+    std::string v = argv[++i];
+    if (a == "--levels") {
+      o.levels = split(v);
+    } else if (a == "--qualities") {
+      o.qualities.clear();
+      for (auto& q : split(v)) o.qualities.push_back(std::atoi(q.c_str()));
+    } else if (a == "--frames") {
+      o.frames = std::max(1, std::atoi(v.c_str()));
+    } else if (a == "--warmup") {
+      o.warmup = std::max(0, std::atoi(v.c_str()));
+    } else if (a == "--size") {
+      if (std::sscanf(v.c_str(), "%dx%d", &o.width, &o.height) != 2) return false;
+    } else if (a == "--shots") {
+      o.shots = v;
+    } else {
+      return false;
+    }
+  }
+  return !o.levels.empty() && !o.qualities.empty();
+}
+
+// Level 1 with 4,000 props on a grid around its walls, as level 2 of a copied content folder.
+std::string writePropsContent(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  fs::remove_all(to, ec);
+  fs::copy(from, to, fs::copy_options::recursive, ec);
+  if (ec) return "cannot copy " + from + " to " + to + ": " + ec.message();
+  json level;
+  std::ifstream(from + "/levels/level01.json") >> level;
+  level["name"] = "Level 2";
+  level["levelNo"] = 2;
+  json& pieces = level["pieces"];
+  const char* models[] = {"hatchback", "van", "car", "pickup"};
+  const char* colours[] = {"#c0392b", "#2980b9", "#27ae60", "#8e44ad", "#f39c12"};
+  int n = 0;
+  // Rings of 4 x 4 m cells outside the level's 40 x 60 m walls, nearest first.
+  for (int ring = 0; n < 4000; ++ring) {
+    int half = 7 + ring;
+    for (int gx = -half; gx <= half && n < 4000; ++gx)
+      for (int gz = -half; gz <= half && n < 4000; ++gz) {
+        if (std::max(std::abs(gx), std::abs(gz)) != half) continue;
+        float x = gx * 4.0f, z = gz * 4.0f * 1.2f;
+        if (std::fabs(x) < 24 && std::fabs(z) < 34) continue;
+        json p;
+        switch (n % 4) {
+          case 0:
+            p = {{"kind", "kerb"}, {"from", {x - 1.5f, 0, z}}, {"to", {x + 1.5f, 0, z}}};
+            break;
+          case 1:
+            p = {{"kind", "lamp"}, {"position", {x, 0, z}}};
+            break;
+          case 2:
+            p = {{"kind", "tree"}, {"position", {x, 0, z}}};
+            break;
+          default:
+            p = {{"kind", "parkedCar"},
+                 {"name", "Parked " + std::to_string(n)},
+                 {"model", models[(n / 4) % 4]},
+                 {"position", {x, 0, z}},
+                 {"rotation", {0, (n / 4) % 2 ? 90 : 0, 0}},
+                 {"color", colours[(n / 4) % 5]}};
+        }
+        pieces.push_back(p);
+        ++n;
+      }
+  }
+  level["ground"]["size"] = {400, 400};
+  std::ofstream(to + "/levels/level02.json") << level.dump(1);
+  return "";
+}
+
+struct Result {
+  std::string level;
+  std::string quality;  // as the renderer had it while measured
+  pf::FrameSummary summary;
+};
+
+class Bench {
+ public:
+  Bench(const Options& o, pf::Window& win) : o_(o), win_(win) {}
+
+  // Plays one level at one quality in a fresh engine; false if it could not be played.
+  bool run(const std::string& contentDir, int levelNo, const std::string& label, int quality,
+           Result& out) {
+    std::string data =
+        (fs::temp_directory_path() / ("bench-frame-" + std::to_string(getpid()))).string();
+    fs::remove_all(data);
+    bool ok = false;
+    {
+      pf::Engine engine(pf::EngineOptions{contentDir, data, true});
+      engine.headless = false;
+      pc::setupGame(engine, {true});
+      pf::RenderSystem* rs = engine.system<pf::RenderSystem>();
+      if (!rs) return false;
+      pf::QualitySettings::setLevel(quality);
+      pf::Prefs::setInt("Level", levelNo);
+      engine.input().setWindowSize(win_.width(), win_.height());
+      if (!engine.openScene("Game Play")) return false;
+      engine.profiler().setExactPasses(true);
+      auto frame = [&] {
+        engine.step(1.0 / 60);
+        win_.pumpEvents();
+        pf::FrameProfiler::Scope timed(engine.profiler(), pf::FrameStage::Present);
+        win_.swap();
+      };
+      // The first level's help panel takes the first press; the autopilot drives after it.
+      for (int i = 0; i < 6; ++i) frame();
+      const char* help = "/Canvas/Help/Panel/Card/Got It";
+      if (pf::SceneObject* h = engine.find(help); h && h->activeInHierarchy())
+        engine.scriptClick(help);
+      for (int i = 0; i < 6; ++i) frame();
+      GameManager* gm = engine.findObjectOfType<GameManager>();
+      Autopilot* pilot = gm && gm->levelManager ? gm->levelManager->get<Autopilot>() : nullptr;
+      if (pilot) pilot->Engage();
+      for (int i = 0; i < o_.warmup; ++i) frame();
+      if (!o_.shots.empty()) {
+        std::string file = o_.shots + "/" + label + "-q" + std::to_string(quality) + ".png";
+        rs->renderer().saveScreenshot(file);
+        frame();
+      }
+      engine.profiler().clear();
+      for (int i = 0; i <= o_.frames; ++i) frame();  // one more: the last frame is closed by it
+      std::vector<pf::FrameSample> f = engine.profiler().recent(o_.frames);
+      out = {label, pf::QualitySettings::current().name, pf::FrameProfiler::summarize(f)};
+      ok = pilot != nullptr;
+    }
+    fs::remove_all(data);
+    return ok;
+  }
+
+ private:
+  const Options& o_;
+  pf::Window& win_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!parse(argc, argv, o)) {
+    std::fprintf(stderr,
+                 "usage: bench_frame [--levels 1,40,props] [--qualities 0,1,2,3,4] [--frames N] "
+                 "[--warmup N] [--size WxH] [--shots DIR]\n");
+    return 2;
+  }
+  setenv("LP_NUM_THREADS", std::to_string(usableCores()).c_str(), 0);
+  pf::Log::setEcho(false);
+  std::string content = PC_SOURCE_DIR "/content";
+  if (const char* c = std::getenv("PC_CONTENT_DIR")) content = c;
+  std::string propsContent =
+      (fs::temp_directory_path() / ("bench-frame-content-" + std::to_string(getpid()))).string();
+  for (auto& l : o.levels)
+    if (l == "props") {
+      if (std::string err = writePropsContent(content, propsContent); !err.empty()) {
+        std::fprintf(stderr, "bench_frame: %s\n", err.c_str());
+        return 1;
+      }
+      break;
+    }
+  if (!o.shots.empty()) fs::create_directories(o.shots);
+
+  pf::Window win;
+  pf::WindowDesc wd;
+  wd.width = o.width;
+  wd.height = o.height;
+  wd.vsync = false;
+  wd.resizable = false;
+  if (!win.open(wd)) {
+    std::fprintf(stderr, "bench_frame: no GL window (run it under xvfb-run)\n");
+    return 1;
+  }
+  std::printf("bench_frame: %s %dx%d, %d cores, %d frames after %d of warm-up\n",
+              win.videoDriver().c_str(), win.drawableWidth(), win.drawableHeight(), usableCores(),
+              o.frames, o.warmup);
+  std::printf("%-6s %-9s %s\n", "level", "quality", "figures (ms; stages are means per frame)");
+  std::fflush(stdout);
+  Bench bench(o, win);
+  int failed = 0;
+  for (auto& l : o.levels) {
+    bool props = l == "props";
+    int levelNo = props ? 2 : std::atoi(l.c_str());
+    for (int q : o.qualities) {
+      Result r;
+      if (!bench.run(props ? propsContent : content, levelNo, l, q, r)) {
+        std::printf("%-6s q%d        could not be played\n", l.c_str(), q);
+        ++failed;
+        continue;
+      }
+      std::printf("%-6s %-9s %s\n", l.c_str(), r.quality.c_str(), r.summary.text().c_str());
+      std::fflush(stdout);
+    }
+  }
+  std::error_code ec;
+  fs::remove_all(propsContent, ec);
+  return failed ? 1 : 0;
+}
