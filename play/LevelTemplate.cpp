@@ -191,6 +191,13 @@ void registerBasicPieces() {
                      "box", false);
     head["components"][0]["emission"] = 0.8f;
     lamp["children"].push_back(head);
+    // The pool of light under the head; it shows once the sky is dark enough for lamps.
+    lamp["children"].push_back({{"name", "Light"},
+                                {"position", vec(0, 4.85f, 0.3f)},
+                                {"components", json::array({{{"type", "Light"},
+                                                             {"color", "#ffe2a8"},
+                                                             {"intensity", 2.6f},
+                                                             {"range", 16.0f}}})}});
     return lamp;
   });
   SceneTemplates::define("piece:pillar", [](PieceReader& r, const std::string&) {

@@ -49,8 +49,21 @@ json playVehicle(pf::PieceReader& r, const std::string& contentDir) {
             {"components", json::array({{{"type", "Vehicle"}, {"gameManager", "/GameManager"}}})},
             {"children", json::array()}};
   v["components"].push_back({{"type", "VehicleController"}, {"kind", m->body}});
-  v["components"].push_back({{"type", "VehicleModel"}, {"kind", m->body}, {"color", m->color}});
+  v["components"].push_back({{"type", "VehicleModel"},
+                             {"kind", m->body},
+                             {"color", m->color},
+                             {"livery", "/Environment/Body Livery"}});
   auto& kids = v["children"];
+  // Headlights: two spots ahead of the nose, tipped a little towards the road.
+  for (float side : {-1.0f, 1.0f})
+    kids.push_back({{"name", side < 0 ? "Headlight L" : "Headlight R"},
+                    {"position", vec(side * m->width * 0.32f, m->height * 0.42f, m->length / 2)},
+                    {"rotation", vec(7, 0, 0)},
+                    {"components", json::array({{{"type", "Light"},
+                                                 {"color", "#fff3d6"},
+                                                 {"intensity", 3.0f},
+                                                 {"range", 28.0f},
+                                                 {"spotAngle", 55.0f}}})}});
   kids.push_back(marker("Nose", "Car Front Collider", m->length / 2 - 0.2f, *m));
   kids.push_back(marker("Tail", "Car Rear Collider", -m->length / 2 + 0.2f, *m));
   // The finish line hides the parent of the "Player" collider's object, so that collider sits one

@@ -216,6 +216,12 @@ Color VehicleModel::paint() const {
   return color;
 }
 
+std::string VehicleModel::liveryTexture() const {
+  if (SceneObject* m = livery.get())
+    if (auto* shared = m->get<SharedMaterial>()) return shared->look().texture;
+  return "";
+}
+
 void VehicleModel::SetColor(Color c) {
   if (SceneObject* m = material.get())
     if (auto* shared = m->get<SharedMaterial>()) {
@@ -284,6 +290,7 @@ void VehicleModel::describe(ClassBuilder<VehicleModel>& c) {
   c.field("size", &VehicleModel::size);
   c.field("material", &VehicleModel::material);
   c.field("castShadows", &VehicleModel::castShadows);
+  c.field("livery", &VehicleModel::livery);
   c.op("SetColor", &VehicleModel::SetColor);
 }
 PF_REGISTER(VehicleModel)
@@ -351,6 +358,14 @@ Environment SkyMaterial::presetEnvironment(const std::string& preset) {
   return Environment::day();
 }
 
+bool SkyMaterial::isDay() const {
+  // Whatever presetEnvironment turns into the day sky.
+  for (const char* other :
+       {"night", "overcast", "rain", "raining", "cloudy", "snow", "dusk", "evening"})
+    if (squash(preset) == other) return false;
+  return true;
+}
+
 Environment SkyMaterial::environment() const {
   Environment e = presetEnvironment(preset);
   auto colour = [](Color& to, Color from) {
@@ -385,6 +400,7 @@ struct SceneSky {
   Ref<SkyMaterial> sky;
   bool fog = true;
   const Scene* scene = nullptr;
+  Ref<SkyMaterial> level;
 };
 SceneSky& sceneSky() {
   static SceneSky s;
@@ -397,17 +413,35 @@ const Scene* loadedScene() {
 bool skyIsCurrent() { return sceneSky().scene == loadedScene(); }
 }  // namespace
 
-void RenderSettings::onCreate() { sceneSky() = {skybox, fog, loadedScene()}; }
+void RenderSettings::onCreate() {
+  Ref<SkyMaterial> level = skyIsCurrent() ? sceneSky().level : Ref<SkyMaterial>();
+  sceneSky() = {skybox, fog, loadedScene(), level};
+}
 
 void RenderSettings::setSky(const SkyMaterial* sky) {
-  bool fogOn = skyIsCurrent() ? sceneSky().fog : true;
-  sceneSky() = {const_cast<SkyMaterial*>(sky), fogOn, loadedScene()};
+  SceneSky& s = sceneSky();
+  if (!skyIsCurrent()) s = {};
+  s.sky = const_cast<SkyMaterial*>(sky);
+  s.scene = loadedScene();
 }
 
 const SkyMaterial* RenderSettings::sky() { return skyIsCurrent() ? sceneSky().sky.get() : nullptr; }
 
+void RenderSettings::setLevelSky(const SkyMaterial* sky) {
+  SceneSky& s = sceneSky();
+  if (!skyIsCurrent()) s = {};
+  s.level = const_cast<SkyMaterial*>(sky);
+  s.scene = loadedScene();
+}
+
+const SkyMaterial* RenderSettings::levelSky() {
+  return skyIsCurrent() ? sceneSky().level.get() : nullptr;
+}
+
 Environment RenderSettings::environment() {
-  Environment e = sky() ? sky()->environment() : Environment::day();
+  const SkyMaterial* drawn = sky();
+  if (const SkyMaterial* level = levelSky(); level && (!drawn || drawn->isDay())) drawn = level;
+  Environment e = drawn ? drawn->environment() : Environment::day();
   e.fog = e.fog && (!skyIsCurrent() || sceneSky().fog);
   return e;
 }
@@ -440,10 +474,69 @@ void WeatherParticles::onEnable() { addActive(weathers(), this); }
 void WeatherParticles::onDisable() { removeActive(weathers(), this); }
 const std::vector<WeatherParticles*>& WeatherParticles::active() { return weathers(); }
 
+Environment withHaze(Environment e, Color hazeColor, float amount) {
+  float h = std::clamp(amount, 0.0f, 1.0f);
+  if (h <= 0) return e;
+  Color c{hazeColor.r, hazeColor.g, hazeColor.b, 1};
+  auto toward = [&](Color& from, float k) {
+    float t = h * k;
+    from = {from.r + (c.r - from.r) * t, from.g + (c.g - from.g) * t, from.b + (c.b - from.b) * t,
+            from.a};
+  };
+  toward(e.fogColor, 1.0f);
+  toward(e.skyHorizon, 1.0f);
+  toward(e.skyTop, 0.85f);
+  toward(e.skyGround, 0.7f);
+  toward(e.ambientSky, 0.5f);
+  // Thick haze closes in to a few tens of metres: the far side of a lot fades out.
+  e.fogStart *= 1 - h;
+  e.fogEnd += (50 - e.fogEnd) * h;
+  e.sunDisc *= 1 - h;
+  e.sunIntensity *= 1 - 0.6f * h;  // the sun is behind the cloud: soft light, faint shadows
+  e.fog = true;
+  return e;
+}
+
 void WeatherParticles::describe(ClassBuilder<WeatherParticles>& c) {
   c.field("kind", &WeatherParticles::kind);
-  c.field("density", &WeatherParticles::density);
+  c.field("density", &WeatherParticles::density, Range::between(0, 1));
+  c.field("hazeColor", &WeatherParticles::hazeColor);
+  c.field("haze", &WeatherParticles::haze, Range::between(0, 1));
+  c.field("splashes", &WeatherParticles::splashes, Range::between(0, 1));
+  c.field("groundHeight", &WeatherParticles::groundHeight);
 }
 PF_REGISTER(WeatherParticles)
+
+// ------------------------------------------------------------------------------------------- Light
+
+namespace {
+std::vector<Light*>& lights() {
+  static std::vector<Light*> v;
+  return v;
+}
+}  // namespace
+
+LightSource Light::source() const {
+  LightSource l;
+  l.position = transform().position();
+  l.direction = transform().forward();
+  l.color = color;
+  l.intensity = intensity;
+  l.range = range;
+  l.spotAngle = spotAngle;
+  return l;
+}
+
+void Light::onEnable() { addActive(lights(), this); }
+void Light::onDisable() { removeActive(lights(), this); }
+const std::vector<Light*>& Light::active() { return lights(); }
+
+void Light::describe(ClassBuilder<Light>& c) {
+  c.field("color", &Light::color);
+  c.field("intensity", &Light::intensity, Range::atLeast(0));
+  c.field("range", &Light::range, Range::above(0));
+  c.field("spotAngle", &Light::spotAngle, Range::between(0, 179));
+}
+PF_REGISTER(Light)
 
 }  // namespace pf

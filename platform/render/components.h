@@ -1,7 +1,7 @@
 // Rendering parts of scene objects: what the scene data authors and the game's code changes.
 //
 // Sections: Look | SharedMaterial | MeshRenderer | VehicleModel | Camera | SkyMaterial,
-// RenderSettings
+// RenderSettings | WeatherParticles | Light
 //
 // None of these needs a GL context: they hold names and values, and the render system (installed
 // only where a window exists) turns them into GPU meshes and draws them. Headless runs and tests
@@ -117,10 +117,12 @@ class VehicleModel : public Behaviour {
   Color color{0.8f, 0.1f, 0.1f};
   Vec3 size{0, 0, 0};         // 0 = the body's natural size
   Ref<SceneObject> material;  // optional shared Material for the paint
+  Ref<SceneObject> livery;    // optional shared Material whose texture is printed on the paint
   bool castShadows = true;
 
   MeshKind bodyKind() const;
   Color paint() const;
+  std::string liveryTexture() const;  // "" = plain paint
   void SetColor(Color c);
   // Wheel poses relative to the object, updated by update(); spin about the axle and steer angle.
   struct Wheel {
@@ -183,6 +185,7 @@ class SkyMaterial : public Behaviour {
   float stars = -1;
 
   Environment environment() const;
+  bool isDay() const;  // the plain day sky (unknown preset names are the day sky too)
   static Environment presetEnvironment(const std::string& preset);  // unknown names give Day
   static void describe(ClassBuilder<SkyMaterial>& c);
 };
@@ -202,20 +205,55 @@ class RenderSettings : public Behaviour {
   static const SkyMaterial* sky();   // null = the day sky
   static Environment environment();  // what the renderer draws with
   static void resetSky();            // the day sky (scene loads without a RenderSettings)
+  // A level's own sky (a night street, a rainy lot) stands in for the day sky while that level is
+  // on, so a "Sunny" weather keeps the level's look; any other sky set on the scene (the night the
+  // player chose) is drawn instead. Null = none. Like the sky, it belongs to the loaded scene.
+  static void setLevelSky(const SkyMaterial* sky);
+  static const SkyMaterial* levelSky();
 };
 
 // -------------------------------------------------------------------------------- WeatherParticles
-// Rain or snow around the camera while the object is active (the weather switches it on).
+// The sky and fog seen through a haze of the given colour, 0 = none .. 1 = thick.
+Environment withHaze(Environment e, Color haze, float amount);
+
+// Rain or snow around the camera while the object is active (the weather switches it on), with a
+// haze of its own: the fog comes nearer and the sky and fog take the haze colour, whatever sky the
+// scene has. Rain also splashes where it meets the ground.
 class WeatherParticles : public Behaviour {
  public:
   std::string kind = "Rain";  // "Rain" or "Snow"
   float density = 1;          // 0..1
+  Color hazeColor{0.6f, 0.63f, 0.67f};
+  float haze = 0;          // 0 = none .. 1 = thick
+  float splashes = 1;      // rain: 0..1 of the full number of splash rings
+  float groundHeight = 0;  // where the splashes sit
+
+  // The environment seen through this weather's haze.
+  Environment hazed(const Environment& e) const { return withHaze(e, hazeColor, haze); }
 
   Weather::Kind weatherKind() const;
   void onEnable() override;
   void onDisable() override;
   static void describe(ClassBuilder<WeatherParticles>& c);
   static const std::vector<WeatherParticles*>& active();
+};
+
+// ------------------------------------------------------------------------------------------- Light
+// A street lamp or a headlight: an ordinary light of the renderer at the object's position, a spot
+// along the object's forward axis when it has a cone. It lights only as much as the sky lets lamps
+// show (none by day, fully at night).
+class Light : public Behaviour {
+ public:
+  Color color{1.0f, 0.9f, 0.7f};
+  float intensity = 1;
+  float range = 10;     // metres
+  float spotAngle = 0;  // full cone angle in degrees, 0 = all round
+
+  LightSource source() const;
+  void onEnable() override;
+  void onDisable() override;
+  static void describe(ClassBuilder<Light>& c);
+  static const std::vector<Light*>& active();
 };
 
 // Name lookups shared by the components and the render system; any letter case, spaces ignored.

@@ -179,6 +179,11 @@ void RenderSystem::submitVehicles(float dt) {
     DrawItem body;
     body.mesh = renderer_.mesh({v->bodyKind(), v->size});
     body.material.color = v->paint();
+    if (std::string livery = v->liveryTexture(); !livery.empty()) {
+      body.material.texture = textureFor(livery);
+      std::optional<TextureKind> k = textureKindByName(livery);
+      body.material.tiling = k ? naturalTiling(*k) : Vec2{1, 1};
+    }
     body.model = world;
     body.castShadows = v->castShadows;
     renderer_.submit(body);
@@ -210,14 +215,22 @@ void RenderSystem::render(Engine& e) {
     // Walking the scene's renderers and cameras is part of drawing the scene.
     FrameProfiler::Scope timed(prof, FrameStage::Scene);
     renderer_.setQuality(QualitySettings::current());
-    renderer_.setEnvironment(RenderSettings::environment());
-    submitRenderers();
-    submitVehicles(e.frameTime());
+    // The first active rain or snow falls and brings its haze; with none the sky is clear again.
+    Environment env = RenderSettings::environment();
+    Weather weather;
     for (WeatherParticles* w : WeatherParticles::active())
       if (w->isActiveAndEnabled() && w->weatherKind() != Weather::Kind::None) {
-        renderer_.setWeather({w->weatherKind(), w->density, static_cast<float>(e.time())});
+        weather = {w->weatherKind(), w->density, static_cast<float>(e.time()), w->splashes,
+                   w->groundHeight};
+        env = w->hazed(env);
         break;
       }
+    renderer_.setEnvironment(env);
+    renderer_.setWeather(weather);
+    submitRenderers();
+    submitVehicles(e.frameTime());
+    for (Light* l : Light::active())
+      if (l->isActiveAndEnabled()) renderer_.addLight(l->source());
     for (Camera* c : Camera::active())
       if (c->isActiveAndEnabled()) renderer_.addCamera(c->view());
   }

@@ -34,12 +34,13 @@ Environment Environment::night() {
   e.sunDisc = 0.4f;
   e.ambientSky = {0.2f, 0.25f, 0.42f};
   e.ambientGround = {0.1f, 0.1f, 0.14f};
-  e.ambientIntensity = 0.55f;
+  e.ambientIntensity = 0.4f;
   e.fogColor = {0.06f, 0.08f, 0.15f};
   e.fogStart = 40;
   e.fogEnd = 260;
   e.stars = 1;
   e.emissionStrength = 1.6f;
+  e.localLights = 1;
   return e;
 }
 
@@ -85,6 +86,7 @@ Environment Environment::dusk() {
   e.ambientGround = {0.3f, 0.25f, 0.24f};
   e.fogColor = {0.85f, 0.6f, 0.45f};
   e.emissionStrength = 1.1f;
+  e.localLights = 0.5f;
   return e;
 }
 
@@ -226,7 +228,8 @@ size_t hashDesc(const MeshDesc& d) {
 }  // namespace
 
 struct Renderer::Gpu {
-  GLuint meshPrograms[3][2][2] = {};  // [shadow taps 0/1/4][fog off/on][opaque/alpha]
+  // [shadow taps 0/1/4][fog off/on][opaque/alpha][without/with lamps and headlights]
+  GLuint meshPrograms[3][2][2][2] = {};
   GLuint depthProgram = 0, skyProgram = 0, canvasPrograms[2] = {};  // [plain, shaped]
   GLuint emptyVao = 0;
   GLuint skyVao = 0, skyVbo = 0, skyEbo = 0;
@@ -268,15 +271,17 @@ bool Renderer::init() {
   bool compiled = true;
   for (int taps = 0; taps < 3; ++taps)
     for (int fog = 0; fog < 2; ++fog)
-      for (int alpha = 0; alpha < 2; ++alpha) {
-        std::string defs = std::string("#version 330 core\n#define SHADOW_TAPS ") + "014"[taps] +
-                           "\n#define FOG " + char('0' + fog) + "\n#define ALPHA " +
-                           char('0' + alpha) + "\n";
-        std::string vs = defs + shaders::kMeshVertex, fs = defs + shaders::kMeshFragment;
-        GLuint& p = g.meshPrograms[taps][fog][alpha];
-        p = program(vs.c_str(), fs.c_str(), "mesh");
-        compiled = compiled && p;
-      }
+      for (int alpha = 0; alpha < 2; ++alpha)
+        for (int lights = 0; lights < 2; ++lights) {
+          std::string defs = std::string("#version 330 core\n#define SHADOW_TAPS ") + "014"[taps] +
+                             "\n#define FOG " + char('0' + fog) + "\n#define ALPHA " +
+                             char('0' + alpha) + "\n#define LIGHTS " + char('0' + lights) +
+                             "\n#define MAX_LIGHTS " + std::to_string(kMaxLights) + "\n";
+          std::string vs = defs + shaders::kMeshVertex, fs = defs + shaders::kMeshFragment;
+          GLuint& p = g.meshPrograms[taps][fog][alpha][lights];
+          p = program(vs.c_str(), fs.c_str(), "mesh");
+          compiled = compiled && p;
+        }
   g.depthProgram = program(shaders::kDepthVertex, shaders::kDepthFragment, "depth");
   g.skyProgram = program(shaders::kSkyVertex, shaders::kSkyFragment, "sky");
   g.weatherProgram = program(shaders::kWeatherVertex, shaders::kWeatherFragment, "weather");
@@ -378,8 +383,9 @@ void Renderer::shutdown() {
       if (t.id) glDeleteTextures(1, &t.id);
     for (auto& byFog : g.meshPrograms)
       for (auto& byAlpha : byFog)
-        for (GLuint p : byAlpha)
-          if (p) glDeleteProgram(p);
+        for (auto& byLights : byAlpha)
+          for (GLuint p : byLights)
+            if (p) glDeleteProgram(p);
     GLuint progs[] = {g.depthProgram, g.skyProgram, g.weatherProgram, g.canvasPrograms[0],
                       g.canvasPrograms[1]};
     for (GLuint p : progs)
@@ -541,6 +547,7 @@ void Renderer::beginFrame(int pixelW, int pixelH) {
   items_.clear();
   cameras_.clear();
   weather_ = {};
+  lights_.clear();
   canvas_.begin(CanvasScaler{}, frameW_, frameH_);
 }
 
@@ -549,6 +556,10 @@ void Renderer::submit(const DrawItem& item) {
 }
 
 void Renderer::addCamera(const CameraView& camera) { cameras_.push_back(camera); }
+
+void Renderer::addLight(const LightSource& light) {
+  if (light.intensity > 0 && light.range > 0) lights_.push_back(light);
+}
 
 struct Renderer::Visible {
   const DrawItem* item;
@@ -614,6 +625,11 @@ uint64_t Renderer::frameSignature() const {
   // Under a canvas that covers the frame the scene is not drawn, so its changes don't count.
   if (!canvas_.coversFrame()) {
     f.value(weather_.kind), f.value(weather_.density), f.value(weather_.time);
+    f.value(weather_.splashes), f.value(weather_.groundHeight);
+    for (const LightSource& l : lights_) {
+      f.value(l.position), f.value(l.color), f.value(l.intensity), f.value(l.range);
+      f.value(l.direction), f.value(l.spotAngle);
+    }
     for (const DrawItem& it : items_) {
       f.value(it.mesh), f.value(it.material.color), f.value(it.material.texture);
       f.value(it.material.tiling), f.value(it.material.offset), f.value(it.material.emission);
@@ -773,11 +789,13 @@ void Renderer::drawCamera(const CameraView& cam, unsigned target, int tw, int th
   float fogEnd = std::min(env_.fogEnd, farZ * 0.97f),
         fogStart = std::min(env_.fogStart, fogEnd * 0.7f);
   int taps = !shadows ? 0 : (quality_.shadowMapSize >= 2048 ? 2 : 1);
+  const int lightCount = pickLights(cam, viewProj, farZ);
   float shadowRadius = quality_.shadowDistance * 0.5f;
   Vec3 toSun = (-env_.sunDirection).normalized();
   auto useProgram = [&](bool alpha) {
-    GLuint p = g.meshPrograms[taps][env_.fog ? 1 : 0][alpha ? 1 : 0];
+    GLuint p = g.meshPrograms[taps][env_.fog ? 1 : 0][alpha ? 1 : 0][lightCount > 0 ? 1 : 0];
     glUseProgram(p);
+    if (lightCount > 0) setLightUniforms(p, lightCount);
     setMat4(p, "uViewProj", viewProj);
     setMat4(p, "uLightViewProj", lightViewProj);
     glUniform1f(glGetUniformLocation(p, "uShadowTexel"), 0.75f / std::max(g.shadowSize, 1));
@@ -842,30 +860,81 @@ void Renderer::drawCamera(const CameraView& cam, unsigned target, int tw, int th
   glDisable(GL_SCISSOR_TEST);
 }
 
+// ------------------------------------------------------------------------------ lamps and
+// headlights Only where the sky leaves room for them (Environment::localLights: none by day), the
+// lights that reach into the view, nearest first, at most kMaxLights: each costs every lit pixel a
+// little.
+int Renderer::pickLights(const CameraView& cam, const Mat4& viewProj, float farZ) {
+  picked_.clear();
+  if (env_.localLights <= 0 || lights_.empty()) return 0;
+  auto planes = frustumPlanes(viewProj);
+  for (const LightSource& l : lights_) {
+    float d = distance(l.position, cam.position);
+    if (d - l.range > farZ || !sphereVisible(planes, l.position, l.range)) continue;
+    picked_.push_back({&l, d});
+  }
+  std::sort(picked_.begin(), picked_.end(),
+            [](const PickedLight& a, const PickedLight& b) { return a.distance < b.distance; });
+  if (picked_.size() > kMaxLights) picked_.resize(kMaxLights);
+  stats_.lights = std::max(stats_.lights, static_cast<int>(picked_.size()));
+  return static_cast<int>(picked_.size());
+}
+
+void Renderer::setLightUniforms(unsigned p, int count) {
+  float pos[kMaxLights * 4], col[kMaxLights * 4], dir[kMaxLights * 4];
+  for (int i = 0; i < count; ++i) {
+    const LightSource& l = *picked_[i].light;
+    Vec3 c = toLinear(l.color, l.intensity * env_.localLights);
+    Vec3 d = l.direction.lengthSq() > 1e-8f ? l.direction.normalized() : Vec3{0, -1, 0};
+    float cosEdge =
+        l.spotAngle > 0 ? std::cos(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad) : -2.0f;
+    float* pp = pos + i * 4;
+    pp[0] = l.position.x, pp[1] = l.position.y, pp[2] = l.position.z, pp[3] = 1.0f / l.range;
+    float* cc = col + i * 4;
+    cc[0] = c.x, cc[1] = c.y, cc[2] = c.z, cc[3] = 0;
+    float* dd = dir + i * 4;
+    dd[0] = d.x, dd[1] = d.y, dd[2] = d.z, dd[3] = cosEdge;
+  }
+  glUniform1i(glGetUniformLocation(p, "uLightCount"), count);
+  glUniform4fv(glGetUniformLocation(p, "uLightPos"), count, pos);
+  glUniform4fv(glGetUniformLocation(p, "uLightColor"), count, col);
+  glUniform4fv(glGetUniformLocation(p, "uLightDir"), count, dir);
+}
+
 void Renderer::drawWeather(const Mat4& viewProj, const CameraView& cam) {
   Gpu& g = *gpu_;
   bool snow = weather_.kind == Weather::Kind::Snow;
+  float density = std::clamp(weather_.density, 0.0f, 1.0f);
   GLuint p = g.weatherProgram;
   glUseProgram(p);
   setMat4(p, "uViewProj", viewProj);
   setVec3(p, "uCamPos", cam.position);
   glUniform1f(glGetUniformLocation(p, "uTime"), weather_.time);
-  glUniform1i(glGetUniformLocation(p, "uSnow"), snow ? 1 : 0);
   glUniform3f(glGetUniformLocation(p, "uBox"), 36, 18, 36);
-  Color c = snow ? Color{1, 1, 1, 0.9f} : Color{0.72f, 0.78f, 0.88f, 0.42f};
-  glUniform4f(glGetUniformLocation(p, "uColor"), c.r, c.g, c.b, c.a);
+  glUniform1f(glGetUniformLocation(p, "uGround"), weather_.groundHeight);
+  GLint mode = glGetUniformLocation(p, "uMode"), color = glGetUniformLocation(p, "uColor");
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(g.weatherVao);
-  int count = static_cast<int>((snow ? 2500 : 3000) * std::clamp(weather_.density, 0.0f, 1.0f));
-  glDrawArraysInstanced(GL_TRIANGLES, 0, 6, count);
+  auto draw = [&](int m, Color c, int count) {
+    if (count <= 0) return;
+    glUniform1i(mode, m);
+    glUniform4f(color, c.r, c.g, c.b, c.a);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, count);
+    ++stats_.drawCalls;
+  };
+  if (snow) {
+    draw(1, {1, 1, 1, 0.9f}, static_cast<int>(2500 * density));
+  } else {
+    draw(0, {0.72f, 0.78f, 0.88f, 0.42f}, static_cast<int>(3000 * density));
+    draw(2, {0.85f, 0.9f, 0.97f, 0.55f}, static_cast<int>(500 * density * weather_.splashes));
+  }
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glEnable(GL_CULL_FACE);
-  ++stats_.drawCalls;
 }
 
 bool Renderer::shadowPass(const CameraView& cam, Mat4& lightViewProj) {

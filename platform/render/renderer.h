@@ -88,6 +88,7 @@ struct Environment {
   float fogEnd = 420;
   float stars = 0;                // night sky
   float emissionStrength = 0.6f;  // how bright lamps and lights glow
+  float localLights = 0;          // how much street lamps and headlights light: 0 by day
 
   static Environment day();
   static Environment night();
@@ -100,8 +101,21 @@ struct Environment {
 struct Weather {
   enum class Kind { None, Rain, Snow };
   Kind kind = Kind::None;
-  float density = 1;  // 0..1
-  float time = 0;     // seconds; the particles move with it
+  float density = 1;       // 0..1
+  float time = 0;          // seconds; the particles move with it
+  float splashes = 1;      // rain: rings where drops hit the ground, 0..1 of the full number
+  float groundHeight = 0;  // where the splashes sit
+};
+
+// A street lamp or a headlight: an ordinary light that lights what is within its range (a spot
+// light only inside its cone). It shows as far as the sky lets it (Environment::localLights).
+struct LightSource {
+  Vec3 position;
+  Color color{1.0f, 0.9f, 0.7f};
+  float intensity = 1;
+  float range = 10;          // metres; the light fades to nothing there
+  Vec3 direction{0, -1, 0};  // where a spot light points
+  float spotAngle = 0;       // full cone angle in degrees, 0 = all round
 };
 
 struct QualityLevel {
@@ -128,6 +142,7 @@ struct FrameStats {
   int quads2D = 0;
   // CPU milliseconds of the passes (with exact pass timing, each includes its rasterising).
   double shadowMs = 0, sceneMs = 0, canvasMs = 0;
+  int lights = 0;  // most lamps and headlights used by one camera
 };
 
 class Renderer {
@@ -157,6 +172,8 @@ class Renderer {
   void beginFrame(int pixelW, int pixelH);
   void submit(const DrawItem& item);
   void addCamera(const CameraView& camera);
+  void addLight(const LightSource& light);
+  static constexpr int kMaxLights = 8;  // per camera: the nearest ones in view
   Canvas2D& canvas() { return canvas_; }
   void endFrame();
 
@@ -191,6 +208,8 @@ class Renderer {
   void drawSky(const Mat4& proj, const CameraView& cam);
   void drawCanvas();
   void drawWeather(const Mat4& viewProj, const CameraView& cam);
+  int pickLights(const CameraView& cam, const Mat4& viewProj, float farZ);
+  void setLightUniforms(unsigned program, int count);
 
   std::unique_ptr<Gpu> gpu_;
   bool ready_ = false;
@@ -200,6 +219,12 @@ class Renderer {
   Canvas2D canvas_;
   std::vector<DrawItem> items_;
   std::vector<CameraView> cameras_;
+  std::vector<LightSource> lights_;
+  struct PickedLight {
+    const LightSource* light;
+    float distance;
+  };
+  std::vector<PickedLight> picked_;
   FrameStats stats_;
   int frameW_ = 0, frameH_ = 0;
   bool skipUnchanged_ = false, drawn_ = false, exactPasses_ = false;

@@ -8,9 +8,10 @@ namespace pf::shaders {
 // vertex shader does all it can: faces are flat, so diffuse and ambient light are exact per vertex,
 // the shadow-map position and the view depth are affine (exact when interpolated), and the
 // sun highlight is per vertex (soft on big faces, which suits the low-poly look). Both stages are
-// compiled per feature set, with SHADOW_TAPS (0, 1, 4), FOG (0, 1) and ALPHA (0, 1) defined in
-// front: such rasterisers run both sides of a branch, so unused features must not be in the code at
-// all.
+// compiled per feature set, with SHADOW_TAPS (0, 1, 4), FOG (0, 1), ALPHA (0, 1) and LIGHTS (0, 1)
+// defined in front: such rasterisers run both sides of a branch, so unused features must not be in
+// the code at all. Lamps and headlights (LIGHTS) are the one per-pixel light: their pools are
+// smaller than the faces they fall on.
 inline const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -52,6 +53,11 @@ out vec3 vHighlight;
 #if FOG
 out float vDepth;
 #endif
+#if LIGHTS
+out vec3 vWorld;
+out vec3 vNormal;
+out float vLit;
+#endif
 void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec4 w = m * vec4(aPos, 1.0);
@@ -89,6 +95,11 @@ void main() {
 #if FOG
   vDepth = dot(w.xyz - uCamPos, uCamForward);
 #endif
+#if LIGHTS
+  vWorld = w.xyz;
+  vNormal = N;
+  vLit = lit;
+#endif
   gl_Position = uViewProj * w;
 }
 )";
@@ -111,6 +122,15 @@ in vec3 vHighlight;
 #endif
 #if FOG
 in float vDepth;
+#endif
+#if LIGHTS
+in vec3 vWorld;
+in vec3 vNormal;
+in float vLit;
+uniform int uLightCount;
+uniform vec4 uLightPos[MAX_LIGHTS];    // xyz, 1 / range
+uniform vec4 uLightColor[MAX_LIGHTS];  // linear, times intensity
+uniform vec4 uLightDir[MAX_LIGHTS];    // where a spot points, cosine of its cone's edge (-2: all round)
 #endif
 out vec4 fragColor;
 uniform sampler2D uTex;
@@ -138,6 +158,20 @@ void main() {
   vec3 color = base * vAmbient + vSun * (sh * (base + vGloss));
 #else
   vec3 color = base * vLight + vHighlight;
+#endif
+#if LIGHTS
+  vec3 n = normalize(vNormal);
+  vec3 local = vec3(0.0);
+  for (int i = 0; i < uLightCount; ++i) {
+    vec3 d = uLightPos[i].xyz - vWorld;
+    float dist = length(d);
+    vec3 l = d / max(dist, 1e-4);
+    float fall = clamp(1.0 - dist * uLightPos[i].w, 0.0, 1.0);
+    float edge = uLightDir[i].w;
+    float cone = edge < -1.0 ? 1.0 : smoothstep(edge, edge + (1.0 - edge) * 0.35, dot(-l, uLightDir[i].xyz));
+    local += uLightColor[i].rgb * (max(dot(n, l), 0.0) * fall * fall * cone);
+  }
+  color += base * local * vLit;
 #endif
 #if FOG
   color = mix(color, uFogColor, clamp((vDepth - uFog.x) * uFog.y, 0.0, 1.0));
@@ -220,35 +254,50 @@ void main() {
 }
 )";
 
-// Rain streaks and snowflakes: one instanced quad each, placed from the instance number and the
-// time in a box that wraps around the camera, so the field never runs out and costs no CPU work.
+// Rain streaks, snowflakes and rain splashes: one instanced quad each, placed from the instance
+// number and the time in a box that wraps around the camera, so the field never runs out and costs
+// no CPU work. Splashes are rings on the ground plane that grow and fade, each on its own cycle.
 inline const char* kWeatherVertex = R"(#version 330 core
 layout(location = 0) in vec2 aCorner;   // -1..1
 uniform mat4 uViewProj;
 uniform vec3 uCamPos;
 uniform float uTime;
-uniform int uSnow;
+uniform int uMode;                      // 0 rain, 1 snow, 2 splashes
 uniform vec3 uBox;                      // size of the wrapping box
+uniform float uGround;                  // height of the ground the splashes sit on
 out vec2 vCorner;
 out float vFade;
 float hash(float n) { return fract(sin(n * 12.9898) * 43758.5453); }
 void main() {
   float id = float(gl_InstanceID);
   vec3 seed = vec3(hash(id), hash(id + 17.0), hash(id + 43.0)) * uBox;
+  vCorner = aCorner;
+  if (uMode == 2) {
+    // A fixed spot near the camera (wrapped like the drops), a new ring every cycle.
+    float cycle = 0.45 + 0.35 * hash(id + 5.0);
+    float phase = fract(uTime / cycle + hash(id + 71.0));
+    vec2 rel = mod(seed.xz + floor(uTime / cycle + hash(id + 71.0)) * vec2(3.1, 5.7) - uCamPos.xz +
+                   uBox.xz * 0.25, uBox.xz * 0.5) - uBox.xz * 0.25;
+    float r = 0.04 + 0.22 * phase;
+    vec3 world = vec3(uCamPos.x + rel.x + aCorner.x * r, uGround + 0.03, uCamPos.z + rel.y + aCorner.y * r);
+    vFade = (1.0 - phase) * (1.0 - smoothstep(uBox.x * 0.12, uBox.x * 0.25, length(rel)));
+    gl_Position = uViewProj * vec4(world, 1.0);
+    return;
+  }
+  bool snow = uMode == 1;
   float fall = hash(id + 5.0);
-  vec3 vel = uSnow == 1 ? vec3(0.4, -1.2 - fall, 0.2) : vec3(0.6, -16.0 - 4.0 * fall, 0.3);
+  vec3 vel = snow ? vec3(0.4, -1.2 - fall, 0.2) : vec3(0.6, -16.0 - 4.0 * fall, 0.3);
   vec3 p = seed + vel * uTime;
-  if (uSnow == 1) p.x += sin(uTime * 1.3 + id) * 0.4;
+  if (snow) p.x += sin(uTime * 1.3 + id) * 0.4;
   // Wrap into the box centred on the camera.
   vec3 rel = mod(p - uCamPos + uBox * 0.5, uBox) - uBox * 0.5;
   vec3 world = uCamPos + rel;
   vec3 toCam = normalize(uCamPos - world);
-  vec3 up = uSnow == 1 ? vec3(0, 1, 0) : normalize(-vel);
+  vec3 up = snow ? vec3(0, 1, 0) : normalize(-vel);
   vec3 side = normalize(cross(up, toCam));
-  if (uSnow == 1) up = normalize(cross(toCam, side));
-  vec2 size = uSnow == 1 ? vec2(0.035, 0.035) : vec2(0.012, 0.35);
+  if (snow) up = normalize(cross(toCam, side));
+  vec2 size = snow ? vec2(0.05, 0.05) : vec2(0.012, 0.35);
   world += side * aCorner.x * size.x + up * aCorner.y * size.y;
-  vCorner = aCorner;
   // Gone far away, and right at the lens where a drop would fill the screen.
   vFade = (1.0 - smoothstep(uBox.x * 0.25, uBox.x * 0.5, length(rel))) * smoothstep(1.5, 4.0, length(rel));
   gl_Position = uViewProj * vec4(world, 1.0);
@@ -259,10 +308,13 @@ inline const char* kWeatherFragment = R"(#version 330 core
 in vec2 vCorner;
 in float vFade;
 out vec4 fragColor;
-uniform int uSnow;
+uniform int uMode;
 uniform vec4 uColor;
 void main() {
-  float a = uSnow == 1 ? clamp((1.0 - length(vCorner)) * 3.0, 0.0, 1.0) : 1.0 - abs(vCorner.x);
+  float d = length(vCorner);
+  float a = uMode == 1 ? clamp((1.0 - d) * 3.0, 0.0, 1.0)
+          : uMode == 2 ? clamp(1.0 - abs(d - 0.8) * 6.0, 0.0, 1.0)
+                       : 1.0 - abs(vCorner.x);
   fragColor = vec4(uColor.rgb, uColor.a * a * vFade);
 }
 )";
