@@ -7,10 +7,17 @@
 //   {"kind": "finishLine", "position": [0, 0, 120], "size": [8, 3, 1]}
 //   {"kind": "gameOverZone", "look": "water", "position": [30, -0.5, 60], "size": [20, 1, 40]}
 //   {"kind": "hurdle", "look": "cone", "position": [2, 0, 30]}  cone, barrel or barrier
+//   {"kind": "movingHurdle", "look": "barrier", "from": [-5, 0, 10], "to": [5, 0, 10],
+//    "seconds": 3, "pause": 1}
+//       a hurdle that shuttles from one point to the other and back for as long as the level
+//       runs: it waits "pause" seconds at each end and takes "seconds" for each way, so one round
+//       lasts 2 x (seconds + pause), starting at "from" when the level starts. The round is a
+//       looping clip "Patrol" on the hurdle, so whoever needs to time a crossing reads the clip.
 //
 // Every piece takes "name", "position", "rotation" and, where it has a volume, "size" (full
 // extents, metres, centred on "position"). The finish line takes "gameManager", the path of the
 // play controller (default "/GameManager").
+#include <cmath>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -129,7 +136,48 @@ json expandHurdle(PieceReader& r, const std::string&) {
   return out;
 }
 
+// The shuttle is a plain hurdle riding a looping clip; its track is painted on the ground so the
+// player sees where it goes before it gets there.
+json expandMovingHurdle(PieceReader& r, const std::string&) {
+  r.require({"from", "to"});
+  std::string look = r.oneOf("look", "barrier", {"cone", "barrel", "barrier"});
+  auto it = hurdleLooks().find(look);
+  const char* mesh = look == "cone" ? "cone" : look == "barrel" ? "cylinder" : "barrier";
+  std::string name = r.string("name", "Moving Hurdle");
+  pf::Vec3 from = r.vec3("from", {}), to = r.vec3("to", {});
+  pf::Vec3 rot = r.vec3("rotation", {});
+  float seconds = r.number("seconds", 3, Range::between(0.5f, 60));
+  float pause = r.number("pause", 1, Range::between(0, 30));
+  float round = 2 * (seconds + pause);
+  if ((to - from).length() < 0.5f) r.error("to", "must lie at least 0.5 m from \"from\"");
+  if (!r.ok()) return {};
+  auto key = [](float t, pf::Vec3 p) { return json::array({t, p.x, p.y, p.z}); };
+  json patrol = {
+      {"name", "Patrol"},
+      {"length", round},
+      {"loop", true},
+      {"tracks",
+       json::array({{{"property", "position"},
+                     {"ease", "smooth"},
+                     {"keys", json::array({key(0, from), key(pause, from), key(pause + seconds, to),
+                                           key(2 * pause + seconds, to), key(round, from)})}}})}};
+  json cart =
+      tagged(level::prop("Hurdle", v(from), v(rot), it->second.size, it->second.white, mesh, true),
+             "Hurdle");
+  cart["components"].push_back(
+      {{"type", "Hurdle"}, {"whiteMaterial", it->second.white}, {"redMaterial", it->second.red}});
+  cart["components"].push_back(
+      {{"type", "ClipPlayer"}, {"playOnActivate", "Patrol"}, {"clips", json::array({patrol})}});
+  pf::Vec3 mid = (from + to) * 0.5f, d = to - from;
+  float yaw = std::atan2(d.x, d.z) * 57.29578f;
+  json track =
+      level::prop("Track", level::vec(mid.x, 0.011f, mid.z), level::vec(0, yaw, 0),
+                  level::vec(1.1f, 0.01f, d.length() + 1.0f), "#f5c400", "box", false, "stripes");
+  return {{"name", name}, {"children", json::array({track, cart})}};
+}
+
 [[maybe_unused]] const bool registered = [] {
+  pf::SceneTemplates::define("piece:movingHurdle", expandMovingHurdle);
   pf::SceneTemplates::define("piece:checkpoint", expandCheckpoint);
   pf::SceneTemplates::define("piece:finishLine", expandFinishLine);
   pf::SceneTemplates::define("piece:gameOverZone", expandGameOverZone);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/clip_player.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/registry_fields.h"
 #include "platform/misc/log.h"
@@ -96,6 +97,12 @@ bool Autopilot::atStop(pf::VehicleController& car) {
   }
   waitLeft_ -= pf::Engine::current().frameTime();
   if (waitLeft_ > 0 || !car.isActiveAndEnabled()) return true;
+  if (stop && stop->watch) {
+    const pf::ClipPlayer* clip = stop->watch->get<pf::ClipPlayer>();
+    if (clip && clip->isPlaying() &&
+        (clip->clipTime() < stop->window.x || clip->clipTime() > stop->window.y))
+      return true;
+  }
   if (legEnd_ + 1 >= route.size()) {  // a stop at the end of the route
     phase_ = StopPhase::Driving;
     arrived_ = true;

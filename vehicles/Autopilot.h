@@ -10,8 +10,11 @@
 // halt, makes the stop's calls (tap the lift button, switch into the forklift, raise the forks),
 // then waits `wait` seconds, and for as long as the vehicle has no controller (riding a turntable),
 // before the next leg. A vehicle whose controller is switched off on the way to a stop has reached
-// it. It always drives the vehicle the vehicle camera follows (after a switch, the forklift), and
-// each leg after a stop starts where that vehicle stands, in reverse gear if the stop says so.
+// it. A stop may also "watch" an object that plays a looping clip (a shuttling hurdle) and drive
+// on only once that clip's time is inside its "window" [from, to] seconds: the moment the way
+// ahead is clear, whenever the vehicle got there. It always drives the vehicle the vehicle camera
+// follows (after a switch, the forklift), and each leg after a stop starts where that vehicle
+// stands, in reverse gear if the stop says so.
 #pragma once
 
 #include <vector>
@@ -24,13 +27,17 @@ struct AutopilotStop {
   int at = 0;  // index into the route
   pf::BoundEvent calls;
   float wait = 0;
-  bool reverse = false;  // gear for the leg after the stop
+  bool reverse = false;            // gear for the leg after the stop
+  pf::Ref<pf::SceneObject> watch;  // carries a playing ClipPlayer
+  pf::Vec2 window;                 // clip seconds in which the next leg may start
   template <class B>
   static void describeRecord(B& b) {
     b.field("at", &AutopilotStop::at);
     b.field("calls", &AutopilotStop::calls);
     b.field("wait", &AutopilotStop::wait);
     b.field("reverse", &AutopilotStop::reverse);
+    b.field("watch", &AutopilotStop::watch);
+    b.field("window", &AutopilotStop::window);
   }
 };
 

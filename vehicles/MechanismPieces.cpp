@@ -20,7 +20,8 @@
 //       it and the zone where it must stand to switch back ("size" [width, length], "rotation").
 //   {"kind": "pallet", "position": [6, 0, 0], "rotation": [0, 0, 0], "mass": 20}
 //       A loaded pallet a forklift can carry; its forks go in along the pallet's local Z. It
-//       carries nose and tail markers, so a parking bay senses it like a vehicle.
+//       carries nose and tail markers, so a parking bay senses it like a vehicle, and a marker
+//       tagged "Pallet" in its middle for drop zones.
 //
 // The on-screen buttons (lift, switch, forklift controls) sit on a small canvas of their own.
 // Optional everywhere: "name"; for the vehicle pieces "gameManager" (default "/GameManager").
@@ -501,7 +502,9 @@ json expandPallet(const json& n, const std::string&, std::string& error) {
                     level::prop("Load", vec(0, 0.55f, 0), zeroRot(), vec(1.0f, 0.6f, 0.9f),
                                 n.value("color", std::string("#c9a36b"))),
                     marker("Nose", "Car Front Collider", 0.55f),
-                    marker("Tail", "Car Rear Collider", -0.55f)})}};
+                    marker("Tail", "Car Rear Collider", -0.55f),
+                    // What a drop zone (a task zone with tagName "Pallet") waits for.
+                    marker("Load Marker", "Pallet", 0)})}};
   if (pf::Registry::find("RigidBody"))
     node["components"].push_back({{"type", "RigidBody"},
                                   {"mass", mass},

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/engine/clip_player.h"
 #include "platform/engine/scene_loader.h"
 #include "play/FinishLine.h"
 #include "play_fixture.h"
@@ -89,6 +90,47 @@ TEST_F(PieceFixture, BadPieceParametersAreReported) {
   auto errors = validate(json::array({piece("finishLine", {{"gameManager", "/Nobody"}})}));
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_THAT(errors[0], ::testing::HasSubstr("/Nobody"));
+}
+
+// A shuttling hurdle waits at each end, crosses in its set time, and keeps going round; it is a
+// hurdle like any other, and its round is a clip that can be read to time a crossing.
+TEST_F(PieceFixture, MovingHurdleShuttlesBetweenItsEnds) {
+  json objects = {piece("movingHurdle", {{"name", "Sweeper"},
+                                         {"from", {-4, 0, 10}},
+                                         {"to", {4, 0, 10}},
+                                         {"seconds", 2},
+                                         {"pause", 1}})};
+  ASSERT_THAT(validate(objects), ::testing::IsEmpty());
+  pf::Engine engine{pf::EngineOptions{dir.string(), "", true}};
+  engine.registerScene("T", {"t.json", {}});
+  ASSERT_TRUE(engine.openScene("T"));
+  pf::SceneObject* h = engine.scene().find("/Sweeper/Hurdle");
+  ASSERT_TRUE(h);
+  EXPECT_EQ(h->tag(), "Hurdle");
+  EXPECT_TRUE(h->get<Hurdle>());
+  auto x = [&] { return h->transform().position().x; };
+  auto run = [&](float seconds) {
+    for (int f = 0; f < int(std::lround(seconds * 60)); ++f) engine.step(1.0 / 60);
+  };
+  // (time since start, x): the pause at "from", half way, the far end, the pause there, home.
+  const std::pair<float, float> rows[] = {{0.5f, -4}, {2.0f, 0},  {3.0f, 4}, {4.0f, 4},
+                                          {5.0f, 0},  {6.0f, -4}, {8.0f, 0}};
+  float now = 0;
+  for (auto [t, want] : rows) {
+    run(t - now);
+    now = t;
+    EXPECT_NEAR(x(), want, 0.15f) << "at " << t << " s";
+  }
+  pf::ClipPlayer* clip = h->get<pf::ClipPlayer>();
+  ASSERT_TRUE(clip);
+  EXPECT_TRUE(clip->isPlaying("Patrol"));
+  EXPECT_NEAR(clip->clipTime(), 2.0f, 0.05f);  // 8 s into a 6 s round
+
+  EXPECT_THAT(expandError("movingHurdle", {{"from", {0, 0, 0}}}), ::testing::HasSubstr("to"));
+  EXPECT_THAT(expandError("movingHurdle", {{"from", {1, 0, 1}}, {"to", {1.2, 0, 1}}}),
+              ::testing::HasSubstr("0.5 m"));
+  EXPECT_THAT(expandError("movingHurdle", {{"from", {0, 0, 0}}, {"to", {5, 0, 0}}, {"seconds", 0}}),
+              ::testing::HasSubstr("seconds"));
 }
 
 TEST_F(PieceFixture, HudAndSkipPanelFilesWireTheirLabelsAndButton) {
