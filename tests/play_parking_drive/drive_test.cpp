@@ -202,7 +202,7 @@ TEST_F(Drive, BackingInPutsTheTailInTheNoseSensorAndNeverParks) {
   EXPECT_NE(parking->parkingImageColor, pf::Color::white());  // the contacts still recoloured it
 }
 
-// Levels 2 and 10 ask first for a drive onto Zone A, then for parking in the bay that appears.
+// Levels 2 and 7 ask first for a drive onto Zone A, then for parking in the bay that appears.
 class TaskChain : public Drive, public ::testing::WithParamInterface<int> {};
 
 TEST_P(TaskChain, ZoneThenBay) {
@@ -256,7 +256,7 @@ TEST_P(TaskChain, ZoneThenBay) {
   EXPECT_TRUE(gm->levelComplete);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, TaskChain, ::testing::Values(2, 10),
+INSTANTIATE_TEST_SUITE_P(Levels, TaskChain, ::testing::Values(2, 7),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 }  // namespace
