@@ -1,0 +1,1 @@
+// The program that builds the shared test header; it has no tests of its own.
