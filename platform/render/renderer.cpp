@@ -926,10 +926,10 @@ void Renderer::drawWeather(const Mat4& viewProj, const CameraView& cam) {
     ++stats_.drawCalls;
   };
   if (snow) {
-    draw(1, {1, 1, 1, 0.9f}, static_cast<int>(2500 * density));
+    draw(1, {1, 1, 1, 0.9f}, static_cast<int>(2200 * density));
   } else {
-    draw(0, {0.72f, 0.78f, 0.88f, 0.42f}, static_cast<int>(3000 * density));
-    draw(2, {0.85f, 0.9f, 0.97f, 0.55f}, static_cast<int>(500 * density * weather_.splashes));
+    draw(0, {0.72f, 0.78f, 0.88f, 0.42f}, static_cast<int>(2600 * density));
+    draw(2, {0.85f, 0.9f, 0.97f, 0.55f}, static_cast<int>(400 * density * weather_.splashes));
   }
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);

@@ -173,7 +173,7 @@ class Renderer {
   void submit(const DrawItem& item);
   void addCamera(const CameraView& camera);
   void addLight(const LightSource& light);
-  static constexpr int kMaxLights = 8;  // per camera: the nearest ones in view
+  static constexpr int kMaxLights = 4;  // per camera: the nearest ones in view
   Canvas2D& canvas() { return canvas_; }
   void endFrame();
 

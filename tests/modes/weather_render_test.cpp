@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/render/game_render.h"
@@ -41,43 +42,53 @@ struct WeatherFrames : ::testing::Test {
   std::string dataDir = GameFixture::freshDataDir();
   ~WeatherFrames() override { std::filesystem::remove_all(dataDir); }
 
-  // Level 1 with "Weather" stored, the help panel closed, a second of play: the frame's statistics.
-  Stats frameUnder(const char* weather) {
-    pf::Engine engine{pf::EngineOptions{PC_SOURCE_DIR "/content", dataDir, false}};
-    engine.headless = false;
-    engine.input().setWindowSize(kW, kH);
-    pc::setupGame(engine, {true});
+  void SetUp() override {
+    pf::Log::setEcho(false);
+    pf::WindowDesc d;
+    d.width = kW;
+    d.height = kH;
+    d.hidden = true;
+    d.vsync = false;
+    ASSERT_TRUE(window.open(d));
+  }
+
+  // Level 1 with "Weather" stored, the help panel closed, a second of play.
+  std::unique_ptr<pf::Engine> playLevelOne(const char* weather) {
+    auto engine =
+        std::make_unique<pf::Engine>(pf::EngineOptions{PC_SOURCE_DIR "/content", dataDir, false});
+    engine->headless = false;
+    engine->input().setWindowSize(kW, kH);
+    pc::setupGame(*engine, {true});
     pf::Prefs::deleteAll();
     pf::Prefs::setInt("Level", 1);
     if (*weather) pf::Prefs::setString("Weather", weather);
-    EXPECT_TRUE(engine.openScene("Game Play"));
-    auto step = [&](int n) {
-      for (int i = 0; i < n; ++i) {
-        engine.step(1.0 / 60);
-        window.swap();
-      }
-    };
-    step(2);
-    EXPECT_TRUE(engine.scriptClick("/Canvas/Help/Panel/Card/Got It"));
-    step(60);
+    EXPECT_TRUE(engine->openScene("Game Play"));
+    step(*engine, 2);
+    EXPECT_TRUE(engine->scriptClick("/Canvas/Help/Panel/Card/Got It"));
+    step(*engine, 60);
+    return engine;
+  }
+  void step(pf::Engine& engine, int n) {
+    for (int i = 0; i < n; ++i) {
+      engine.step(1.0 / 60);
+      window.swap();
+    }
+  }
+  // One more frame: its statistics and draw calls.
+  Stats frame(pf::Engine& engine, int* drawCalls = nullptr) {
     auto* rs = engine.system<pf::RenderSystem>();
     EXPECT_TRUE(rs);
     if (!rs) return {};
     engine.step(1.0 / 60);
     Stats s = measure(rs->renderer().readPixels());
+    if (drawCalls) *drawCalls = rs->renderer().stats().drawCalls;
     window.swap();
     return s;
   }
+  Stats frameUnder(const char* weather) { return frame(*playLevelOne(weather)); }
 };
 
 TEST_F(WeatherFrames, EachWeatherLooksClearlyDifferent) {
-  pf::Log::setEcho(false);
-  pf::WindowDesc d;
-  d.width = kW;
-  d.height = kH;
-  d.hidden = true;
-  d.vsync = false;
-  ASSERT_TRUE(window.open(d));
   std::map<std::string, Stats> s;
   for (const char* w : {"Sunny", "Night", "Raining", "Snow"}) s[w] = frameUnder(w);
   for (auto& [w, st] : s)
@@ -98,6 +109,20 @@ TEST_F(WeatherFrames, EachWeatherLooksClearlyDifferent) {
   // An absent "Weather" is the sunny frame.
   Stats fresh = frameUnder("");
   EXPECT_NEAR(fresh.mean, s["Sunny"].mean, 0.5);
+}
+
+// Rain switched off (as a level could do): the next frame has neither its drops nor its haze.
+TEST_F(WeatherFrames, RainThatStopsLeavesNothingBehind) {
+  auto engine = playLevelOne("Raining");
+  int rainCalls = 0, dryCalls = 0;
+  Stats rain = frame(*engine, &rainCalls);
+  engine->find("/Environment/Rain")->setActive(false);
+  Stats dry = frame(*engine, &dryCalls);
+  EXPECT_EQ(dryCalls, rainCalls - 2);  // the streaks and the splashes
+  engine.reset();  // one game at a time: the render lists are the running game's
+  Stats sunny = frameUnder("Sunny");
+  EXPECT_GT(std::fabs(dry.mean - rain.mean), 5.0);
+  EXPECT_NEAR(dry.mean, sunny.mean, 3.0);
 }
 
 }  // namespace
