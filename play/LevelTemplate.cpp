@@ -316,10 +316,20 @@ json expandLevel(PieceReader& r, const std::string& contentDir) {
   kids.push_back(
       {{"name", "Spawn Point"}, {"position", toJson(spawnPos)}, {"rotation", toJson(spawnRot)}});
   kids.push_back({{"name", "Camera Target"}, {"position", toJson(cameraTarget)}});
-  if (hasSky)
-    kids.push_back({{"name", "Sky"},
+  if (hasSky) {
+    json skyNode = {{"name", "Sky"},
                     {"components", json::array({{{"type", "SkyMaterial"}, {"preset", sky}},
-                                                {{"type", "LevelSky"}}})}});
+                                                {{"type", "LevelSky"}}})}};
+    // A rain or snow level brings its weather too, on for as long as the level is.
+    if (sky == "rain" || sky == "snow")
+      skyNode["children"] = json::array(
+          {{{"name", sky == "rain" ? "Rain" : "Snow"},
+            {"components", json::array({{{"type", "WeatherParticles"},
+                                         {"kind", sky == "rain" ? "Rain" : "Snow"},
+                                         {"hazeColor", sky == "rain" ? "#8a9099" : "#e6ebf0"},
+                                         {"haze", 0.6f}}})}}});
+    kids.push_back(std::move(skyNode));
+  }
   kids.push_back({{"name", "Pieces"}, {"children", std::move(pieces)}});
   return level;
 }

@@ -228,6 +228,20 @@ TEST_F(Autopilot_, LevelsBringTheirOwnSky) {
   EXPECT_EQ(pf::RenderSettings::environment().sunIntensity, daySun);
 }
 
+// A rain level rains whatever weather the player chose; the next dry level does not.
+TEST_F(Autopilot_, RainLevelsBringTheirRain) {
+  auto raining = [] {
+    for (pf::WeatherParticles* w : pf::WeatherParticles::active())
+      if (w->isActiveAndEnabled() && w->weatherKind() == pf::Weather::Kind::Rain) return true;
+    return false;
+  };
+  Prefs::setString("Weather", "Sunny");
+  ASSERT_NO_FATAL_FAILURE(play(22, 1));
+  EXPECT_TRUE(raining());
+  ASSERT_NO_FATAL_FAILURE(play(1, 1));
+  EXPECT_FALSE(raining());
+}
+
 // What ends a level is needed: with its bay's sensors (its last gate, its finish line) gone, the
 // same drive that completes it runs out of time instead.
 struct WithoutGoal : AutopilotFixture, testing::WithParamInterface<Drive> {};
