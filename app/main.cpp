@@ -262,6 +262,13 @@ std::string readScript(const std::string& path, std::string& out) {
   return r.ok() ? "" : r.error;
 }
 
+// The first scene of a run was refused: its errors are in the log already; the first one is the
+// last line, and the run ends as bad input.
+int refusedScene(const std::string& name, const pf::Engine& engine) {
+  std::cerr << "parking: scene \"" << name << "\" refused: " << engine.refusedContent() << "\n";
+  return 2;
+}
+
 int runHeadless(pf::Engine& engine, const std::string& scriptFile) {
   std::string text;
   std::string file = scriptFile.empty() ? engine.contentDir() + "/scripts/demo.json" : scriptFile;
@@ -275,14 +282,11 @@ int runHeadless(pf::Engine& engine, const std::string& scriptFile) {
     return 2;
   }
   std::string first = script.value("scene", "Splash");
-  if (!engine.openScene(first)) {
-    std::cerr << "parking: scene \"" << first << "\" could not be opened\n";
-    return 1;
-  }
+  if (!engine.openScene(first)) return refusedScene(first, engine);
   pc::RunResult r = pc::runScript(engine, script);
-  std::cout.flush();
+  std::cerr.flush();
   pc::printSummary(r, std::cout);
-  return r.ok ? 0 : 1;
+  return pc::exitStatus(r);
 }
 
 }  // namespace
@@ -372,7 +376,8 @@ int main(int argc, char** argv) {
     if (std::string err = readScript(a.script, text); !err.empty()) return usage(err);
     if (std::string err = pc::parseScript(text, script); !err.empty())
       return usage(a.script + ": " + err);
-    if (!engine.openScene(script.value("scene", "Splash"))) return 1;
+    if (!engine.openScene(script.value("scene", "Splash")))
+      return refusedScene(script.value("scene", "Splash"), engine);
     pc::RunHooks hooks;
     hooks.screenshot = screenshot;
     hooks.afterFrame = [&] {
@@ -381,11 +386,12 @@ int main(int argc, char** argv) {
       win.swap();
     };
     pc::RunResult r = pc::runScript(engine, script, hooks);
+    std::cerr.flush();
     pc::printSummary(r, std::cout);
-    return r.ok ? 0 : 1;
+    return pc::exitStatus(r);
   }
 
-  if (!engine.openScene("Splash")) return 1;
+  if (!engine.openScene("Splash")) return refusedScene("Splash", engine);
   using clock = std::chrono::steady_clock;
   // Frames are paced to the display (vsync does not block everywhere: Xvfb, some drivers) by
   // sleeping, and a frame that shows exactly what is on screen already is not drawn again, so

@@ -531,6 +531,10 @@ RunResult runScript(pf::Engine& engine, const json& script, const RunHooks& hook
       if (!stopOn.empty() && lines[logSeen].text.find(stopOn) != std::string::npos) stopSeen = true;
     }
     r.frames = f + 1;
+    if (!engine.refusedContent().empty()) {
+      r.refused = engine.refusedContent();
+      break;
+    }
     if (engine.quitRequested()) break;
     if (stopSeen && next >= events.size()) break;
   }
@@ -548,10 +552,15 @@ RunResult runScript(pf::Engine& engine, const json& script, const RunHooks& hook
 }
 
 void printSummary(const RunResult& r, std::ostream& out) {
-  out << "== run summary: " << (r.ok ? "ok" : "SCRIPT ERROR") << ", " << r.frames << " frames, "
-      << r.seconds << " s of game time, scene \"" << r.scene << "\"\n";
+  const char* how = !r.refused.empty() ? "REFUSED CONTENT" : r.ok ? "ok" : "SCRIPT ERROR";
+  out << "== run summary: " << how << ", " << r.frames << " frames, " << r.seconds
+      << " s of game time, scene \"" << r.scene << "\"\n";
   for (auto& o : r.outcomes) out << "   " << o << "\n";
   if (!r.ok) out << "   error: " << r.error << "\n";
+  // Last, so that the line a caller reads first is the cause.
+  if (!r.refused.empty()) out << "refused: " << r.refused << "\n";
 }
+
+int exitStatus(const RunResult& r) { return !r.refused.empty() ? 2 : r.ok ? 0 : 1; }
 
 }  // namespace pc

@@ -19,7 +19,9 @@
 // its first frame: unknown keys, values of the wrong type or out of range are refused with the
 // event and key named (exit 2). "frames" is 1..10,000,000 (600 if absent) and "dt" more than 0 and
 // at most 1/3 s (1/60 if absent), so a run always ends. Failed clicks, calls to missing
-// operations and failed expectations stop the run as script errors (exit 1).
+// operations and failed expectations stop the run as script errors (exit 1). A scene that is
+// refused, or a chosen level that could not be loaded, stops the run too (exit 2, the first error
+// on the last line).
 #pragma once
 
 #include <functional>
@@ -39,6 +41,9 @@ struct RunResult {
   double seconds = 0;
   std::string scene;
   std::vector<std::string> outcomes;  // "Level ended: ..." lines seen
+  // The run met content it could not use (a refused scene, a level that failed to load) and
+  // stopped there: the first error.
+  std::string refused;
 };
 
 struct RunHooks {
@@ -53,5 +58,7 @@ std::string validateScript(const nlohmann::json& script);
 // Plays a script; one that validateScript refuses does not run (ok false, the error set).
 RunResult runScript(pf::Engine& engine, const nlohmann::json& script, const RunHooks& hooks = {});
 void printSummary(const RunResult& r, std::ostream& out);
+// The exit status of a run: 0 done, 1 a script error, 2 refused content.
+int exitStatus(const RunResult& r);
 
 }  // namespace pc

@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/engine/piece_reader.h"
 #include "platform/engine/scene_loader.h"
-#include "platform/store/prefs.h"
 
 using nlohmann::json;
 
@@ -34,14 +34,10 @@ json fill() {
 }
 
 // The number of levels the play scene holds, or -1 with an error.
-int levelCount(const std::string& file, std::string& err) {
-  std::string text;
-  if (!pf::readWholeFile(file, text)) {
-    err = "cannot read " + file;
-    return -1;
-  }
-  json doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.contains("objects") || !doc["objects"].is_array()) {
+int levelCount(const std::string& contentDir, const std::string& file, std::string& err) {
+  json doc;
+  if (!pf::readJsonFile(contentDir + "/" + file, file, doc, err)) return -1;
+  if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
     err = file + " is not a scene file";
     return -1;
   }
@@ -84,25 +80,30 @@ json levelButton(int no, int slot, int columns, const std::string& panel) {
                        {{"type", "Image"}, {"color", "#f5a623"}, {"sprite", "Lock"}}})}}}}};
 }
 
-json levelPages(const json& n, const std::string& contentDir, std::string& err) {
-  int perPage = n.value("levelsOnEachPage", 10);
-  int columns = n.value("columns", 5);
-  std::string panel = n.value("levelSelection", "");
-  if (perPage < 1 || columns < 1) {
-    err = "\"levelsOnEachPage\" and \"columns\" must be at least 1";
+json levelPages(pf::PieceReader& r, const std::string& contentDir) {
+  using pf::Range;
+  r.require({"levelSelection"});
+  std::string name = r.string("name", "Pages");
+  int perPage = r.integer("levelsOnEachPage", 10, Range::between(1, 100));
+  int columns = r.integer("columns", 5, Range::between(1, 20));
+  std::string panel = r.string("levelSelection", "");
+  if (r.has("levelSelection") && panel.empty())
+    r.error("levelSelection", "must name the level selection panel");
+  std::string levels = r.string("levels", "scenes/gameplay.json");
+  std::string next = r.string("nextPageButton", "");
+  std::string previous = r.string("priviousPageButton", "");
+  if (!r.ok()) return json();
+  std::string err;
+  int count = levelCount(contentDir, levels, err);
+  if (count < 0) {
+    r.error("levels", err);
     return json();
   }
-  if (panel.empty()) {
-    err = "\"levelSelection\" must name the level selection panel";
-    return json();
-  }
-  int count = levelCount(contentDir + "/" + n.value("levels", "scenes/gameplay.json"), err);
-  if (count < 0) return json();
 
   json controller = {
       {"type", "LevelsPageController"}, {"levelSelection", panel}, {"levelsOnEachPage", perPage}};
-  for (const char* key : {"nextPageButton", "priviousPageButton"})
-    if (n.contains(key)) controller[key] = n[key];
+  if (!next.empty()) controller["nextPageButton"] = next;
+  if (!previous.empty()) controller["priviousPageButton"] = previous;
   json pages = json::array();
   for (int first = 1; first <= count; first += perPage) {
     json buttons = json::array();
@@ -112,13 +113,11 @@ json levelPages(const json& n, const std::string& contentDir, std::string& err) 
                      {"components", json::array({fill()})},
                      {"children", buttons}});
   }
-  return {{"name", n.value("name", "Pages")},
-          {"components", json::array({fill(), controller})},
-          {"children", pages}};
+  return {{"name", name}, {"components", json::array({fill(), controller})}, {"children", pages}};
 }
 
 const bool registered = [] {
-  pf::SceneTemplates::add("LevelPages", levelPages);
+  pf::SceneTemplates::define("LevelPages", levelPages);
   return true;
 }();
 

@@ -2,6 +2,8 @@
 
 #include "platform/ads/ads_system.h"
 #include "platform/audio/sound.h"
+#include "platform/store/prefs.h"
+#include "platform/ui/notices.h"
 #include "platform/ui/ui_system.h"
 
 #include "platform/render/game_render.h"
@@ -17,6 +19,12 @@ void setupGame(pf::Engine& engine, const SetupOptions& opts) {
   // Physics, the vehicle controllers and the game-controller reader.
   pf::installVehicles(engine);
   pf::installUi(engine);
+  // A data folder that cannot take our writes (another game holds it, read-only, full) is told
+  // to the player once, and a small tag stays while the game plays on without saving.
+  pf::installNotices(engine)->watch([]() -> pf::Notices::Watched {
+    if (!pf::Prefs::saveFailureNoticed()) return {};
+    return {"Progress cannot be saved: " + pf::Prefs::notSavingReason(), "Progress is not saved"};
+  });
   // Tests and headless runs mix without an output device; a played game opens one.
   pf::installAudio(engine, opts.window);
   // The simulated ad networks, with this run's ad settings (command line or settings file).

@@ -12,6 +12,7 @@
 #include "platform/misc/math.h"
 #include "platform/store/prefs.h"
 #include "platform/ui/minimap.h"
+#include "platform/ui/notices.h"
 #include "play/CameraHandler.h"
 #include "play/CheckPointManager.h"
 #include "play/LevelCompleteDialogue.h"
@@ -57,6 +58,14 @@ void GameManager::setUpLevel() {
     lIndex = 0;
   }
 
+  // A level whose file could not be loaded is an empty stand-in: the player is told and taken
+  // back to the level grid instead of driving an empty lot.
+  if (pf::SceneObject* level = Levels[lIndex].get())
+    if (auto* lm = level->get<LevelManager>(); lm && lm->loadFailed) {
+      refuseLevel(lIndex + 1, lm->loadError);
+      return;
+    }
+
   vehicle = Vehicles[vIndex].get();
   if (vehicle) vehicle->setActive(true);
   if (miniMap)
@@ -87,8 +96,21 @@ void GameManager::setUpLevel() {
   if (vehicle && levelManager) recorder.start(levelNo, vehicleNo, 0);
 }
 
+void GameManager::refuseLevel(int number, const std::string& firstError) {
+  std::string said = "Level " + std::to_string(number) + " could not be loaded";
+  pf::Log::warning(said);
+  if (pf::Notices* n = pf::notices()) n->show(said, 4);
+  Engine& e = Engine::current();
+  e.reportRefused(firstError.empty() ? said : firstError);
+  levelRefused_ = true;
+  pauseUpdate = true;
+  if (Loading) Loading->setActive(true);
+  Prefs::setString("State", "LevelSelection");
+  e.loadScene("Selection");
+}
+
 void GameManager::onStart() {
-  if (cameraHandler) cameraHandler->ShowGame();
+  if (cameraHandler && !levelRefused_) cameraHandler->ShowGame();
 }
 
 void GameManager::onFrame() {

@@ -2,6 +2,7 @@
 // ends the level once, and carries the pause, resume, restart, home and next buttons.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/engine/object.h"
@@ -66,4 +67,6 @@ class GameManager : public pf::Behaviour {
  private:
   static pf::Ref<GameManager> instance;
   void setUpLevel();
+  void refuseLevel(int number, const std::string& firstError);
+  bool levelRefused_ = false;
 };

@@ -11,5 +11,6 @@ void LevelManager::describe(pf::ClassBuilder<LevelManager>& c) {
   c.field("levelClearEarning", &LevelManager::levelClearEarning);
   c.field("playerTotalHealth", &LevelManager::playerTotalHealth);
   c.field("loadFailed", &LevelManager::loadFailed);
+  c.field("loadError", &LevelManager::loadError);
 }
 PF_REGISTER(LevelManager)

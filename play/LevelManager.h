@@ -1,6 +1,8 @@
 // The per-level record on each level's root object.
 #pragma once
 
+#include <string>
+
 #include "platform/engine/object.h"
 
 class LevelManager : public pf::Behaviour {
@@ -17,6 +19,7 @@ class LevelManager : public pf::Behaviour {
   int playerTotalHealth = 0;
   // The level's file could not be loaded: this is its empty stand-in (see the level template).
   bool loadFailed = false;
+  std::string loadError;  // the first of its errors, for the run's report
 
   void onStart() override { playerCurrentHealth = playerTotalHealth; }
   static void describe(pf::ClassBuilder<LevelManager>& c);

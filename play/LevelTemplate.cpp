@@ -220,11 +220,37 @@ constexpr size_t kMaxRoutePoints = 10000;
 
 // A level that failed to load: kept in its place so the other levels keep their numbers, inactive,
 // and marked so that choosing it says so instead of playing an empty lot.
-json placeholder(int no) {
+json placeholder(int no, const std::string& firstError) {
   return {{"name", "Level " + std::to_string(no)},
           {"active", false},
-          {"components",
-           json::array({{{"type", "LevelManager"}, {"levelNo", no}, {"loadFailed", true}}})}};
+          {"components", json::array({{{"type", "LevelManager"},
+                                       {"levelNo", no},
+                                       {"loadFailed", true},
+                                       {"loadError", firstError}}})}};
+}
+
+// Level files are "levels/levelNN.json": the number in the name keeps a level whose own number
+// cannot be read in its place (the play controller finds levels by "Level N"). 0 if none.
+int levelNoOfFile(const std::string& file) {
+  size_t slash = file.find_last_of('/');
+  std::string base = file.substr(slash == std::string::npos ? 0 : slash + 1);
+  if (base.rfind("level", 0) != 0 || base.size() < 11 || base.substr(base.size() - 5) != ".json")
+    return 0;
+  std::string digits = base.substr(5, base.size() - 10);
+  if (digits.empty() || digits.size() > 3 ||
+      digits.find_first_not_of("0123456789") != std::string::npos)
+    return 0;
+  int no = std::stoi(digits);
+  return no >= 1 && no <= kMaxLevelNo ? no : 0;
+}
+
+// A level file that cannot be read or is not JSON stands in as a placeholder like a level with
+// errors; other included files still refuse their scene.
+json unreadableLevel(const std::string& file, const std::string& error) {
+  int no = levelNoOfFile(file);
+  if (no == 0) return json();
+  pf::Log::error("Level " + std::to_string(no) + " (" + file + ") could not be loaded: " + error);
+  return placeholder(no, error);
 }
 
 json expandLevel(PieceReader& r, const std::string& contentDir) {
@@ -283,9 +309,10 @@ json expandLevel(PieceReader& r, const std::string& contentDir) {
   r.finish();
   if (!r.ok()) {
     auto errs = r.setAside();
+    if (no < 1 || no > kMaxLevelNo) no = levelNoOfFile(r.file());
     pf::Log::error("Level " + std::to_string(no) + " (" + r.file() +
                    ") could not be loaded: " + std::to_string(errs.size()) + " error(s)");
-    return placeholder(no >= 1 ? no : 0);
+    return placeholder(no, errs.empty() ? std::string() : errs.front());
   }
 
   json level = {{"name", name},
@@ -342,6 +369,7 @@ namespace {
 const bool registered = [] {
   level::registerBasicPieces();
   pf::SceneTemplates::define("Level", level::expandLevel);
+  pf::SceneTemplates::defineIncludeFallback(level::unreadableLevel);
   return true;
 }();
 }  // namespace

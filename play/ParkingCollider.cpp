@@ -1,11 +1,8 @@
 #include "play/ParkingCollider.h"
 
 #include "platform/engine/registry_fields.h"
-#include "play/Parking.h"
-#if __has_include("platform/physics/physics_components.h")
 #include "platform/physics/physics_components.h"
-#define PC_HAS_COLLIDER 1
-#endif
+#include "play/Parking.h"
 
 void ParkingCollider::markerEntered(std::string_view otherTag) {
   Parking* p = parking.get();
@@ -34,18 +31,12 @@ void ParkingCollider::markerLeft(std::string_view otherTag) {
 
 // The tag is the one of the collider's own object: the vehicle's markers are child objects of the
 // vehicle, each carrying its collider and its marker tag.
-#ifdef PC_HAS_COLLIDER
 void ParkingCollider::onTriggerEnter(pf::Collider& other) {
   if (pf::SceneObject* o = other.objectPtr()) markerEntered(o->tag());
 }
 void ParkingCollider::onTriggerExit(pf::Collider& other) {
   if (pf::SceneObject* o = other.objectPtr()) markerLeft(o->tag());
 }
-#else
-// Built without the physics components: no contact can arrive.
-void ParkingCollider::onTriggerEnter(pf::Collider&) {}
-void ParkingCollider::onTriggerExit(pf::Collider&) {}
-#endif
 
 void ParkingCollider::describe(pf::ClassBuilder<ParkingCollider>& c) {
   c.field("colliderType", &ParkingCollider::colliderType);

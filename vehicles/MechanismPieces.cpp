@@ -26,78 +26,30 @@
 // The on-screen buttons (lift, switch, forklift controls) sit on a small canvas of their own.
 // Optional everywhere: "name"; for the vehicle pieces "gameManager" (default "/GameManager").
 #include <nlohmann/json.hpp>
-#include <set>
 #include <string>
 
-#include "platform/engine/registry.h"
+#include "platform/engine/piece_reader.h"
 #include "platform/engine/scene_loader.h"
 #include "play/LevelTemplate.h"
 
 using level::vec;
 using nlohmann::json;
+using pf::PieceReader;
+using pf::Range;
 
 namespace {
 
-bool onlyKeys(const json& node, const std::set<std::string>& keys, const std::string& what,
-              std::string& error) {
-  for (auto& [k, v] : node.items())
-    if (!keys.count(k) && k != "template" && k != "kind") {
-      error = "unknown key '" + k + "' of " + what;
-      return false;
-    }
-  return true;
-}
+json js(pf::Vec3 v) { return vec(v.x, v.y, v.z); }
 
-bool isVec3(const json& j) {
-  return j.is_array() && j.size() == 3 && j[0].is_number() && j[1].is_number() && j[2].is_number();
-}
-
-// A required [x, y, z]; an optional one with a default.
-bool position(const json& node, const char* key, json& out, std::string& error,
-              const json* fallback = nullptr) {
-  if (!node.contains(key)) {
-    if (fallback) {
-      out = *fallback;
-      return true;
-    }
-    error = std::string("missing \"") + key + "\"";
-    return false;
-  }
-  if (!isVec3(node[key])) {
-    error = std::string("\"") + key + "\" must be [x, y, z]";
-    return false;
-  }
-  out = node[key];
-  return true;
-}
-
-// A number within a range (inclusive), or the default when absent.
-bool number(const json& node, const char* key, float lo, float hi, float def, float& out,
-            std::string& error) {
-  out = def;
-  if (!node.contains(key)) return true;
-  if (!node[key].is_number() || node[key].get<float>() < lo || node[key].get<float>() > hi) {
-    error = std::string("\"") + key + "\" must be a number from " + std::to_string(lo) + " to " +
-            std::to_string(hi);
-    return false;
-  }
-  out = node[key].get<float>();
-  return true;
-}
-
-bool size2(const json& node, float defW, float defL, float& w, float& l, std::string& error) {
-  w = defW;
-  l = defL;
-  if (!node.contains("size")) return true;
-  const json& s = node["size"];
-  if (!s.is_array() || s.size() != 2 || !s[0].is_number() || !s[1].is_number() ||
-      s[0].get<float>() <= 0 || s[1].get<float>() <= 0) {
-    error = "\"size\" must be [width, length], both above 0";
-    return false;
-  }
-  w = s[0].get<float>();
-  l = s[1].get<float>();
-  return true;
+// What every mechanism has: "kind" (read by the level listing it), a required position and an
+// optional rotation.
+struct Pose {
+  json pos, rot;
+};
+Pose pose(PieceReader& r) {
+  r.allow({"kind"});
+  r.require({"position"});
+  return {js(r.vec3("position", {})), js(r.vec3("rotation", {}))};
 }
 
 json zeroRot() { return vec(0, 0, 0); }
@@ -179,18 +131,14 @@ json clipPlayer(json clips) { return {{"type", "ClipPlayer"}, {"clips", std::mov
 // ---- Elevator
 // ----------------------------------------------------------------------------------------
 
-const std::set<std::string> kElevatorKeys = {"name", "position", "rotation",
-                                             "size", "rise",     "seconds"};
-
-json expandElevator(const json& n, const std::string&, std::string& error) {
-  json pos, rot;
-  float w, l, rise, seconds;
-  json zero = zeroRot();
-  if (!onlyKeys(n, kElevatorKeys, "an elevator", error) || !position(n, "position", pos, error) ||
-      !position(n, "rotation", rot, error, &zero) || !size2(n, 4, 7, w, l, error) ||
-      !number(n, "rise", 0.5f, 30, 4, rise, error) ||
-      !number(n, "seconds", 0.5f, 60, 5, seconds, error))
-    return {};
+json expandElevator(PieceReader& r, const std::string&) {
+  auto [pos, rot] = pose(r);
+  std::string name = r.string("name", "Elevator");
+  pf::Vec2 size = r.vec2("size", {4, 7}, Range::above(0));
+  float w = size.x, l = size.y;
+  float rise = r.number("rise", 4, Range::between(0.5, 30));
+  float seconds = r.number("seconds", 5, Range::between(0.5, 60));
+  if (!r.ok()) return json();
   // The trigger is the platform's far end: the car is all on board once its nose gets there.
   json trigger = level::trigger("Trigger", vec(0, 1, l / 2 - 0.7f), zeroRot(), vec(w - 0.4f, 2, 1),
                                 json::array({{{"type", "Elivator"}, {"animation", "../"}}}));
@@ -208,33 +156,22 @@ json expandElevator(const json& n, const std::string&, std::string& error) {
       kids.push_back(level::prop("Post",
                                  vec(sx * (w / 2 + 0.2f), (rise + 2) / 2, sz * (l / 2 - 0.2f)),
                                  zeroRot(), vec(0.3f, rise + 2, 0.3f), "#5d646b"));
-  return {{"name", n.value("name", "Elevator")},
-          {"position", pos},
-          {"rotation", rot},
-          {"children", kids}};
+  return {{"name", name}, {"position", pos}, {"rotation", rot}, {"children", kids}};
 }
 
 // ---- Lift
 // --------------------------------------------------------------------------------------------
 
-const std::set<std::string> kLiftKeys = {"name",   "position", "rotation", "size",
-                                         "height", "seconds",  "start"};
-
-json expandLift(const json& n, const std::string&, std::string& error) {
-  json pos, rot;
-  float w, l, height, seconds;
-  json zero = zeroRot();
-  if (!onlyKeys(n, kLiftKeys, "a lift", error) || !position(n, "position", pos, error) ||
-      !position(n, "rotation", rot, error, &zero) || !size2(n, 4, 7, w, l, error) ||
-      !number(n, "height", 0.5f, 30, 4, height, error) ||
-      !number(n, "seconds", 0.5f, 60, 5, seconds, error))
-    return {};
-  std::string start = n.value("start", std::string("Down"));
-  int startNo = start == "Up" ? 0 : start == "Down" ? 1 : start == "Mid" ? 2 : -1;
-  if (startNo < 0) {
-    error = "\"start\" must be \"Up\", \"Down\" or \"Mid\"";
-    return {};
-  }
+json expandLift(PieceReader& r, const std::string&) {
+  auto [pos, rot] = pose(r);
+  std::string name = r.string("name", "Lift");
+  pf::Vec2 size = r.vec2("size", {4, 7}, Range::above(0));
+  float w = size.x, l = size.y;
+  float height = r.number("height", 4, Range::between(0.5, 30));
+  float seconds = r.number("seconds", 5, Range::between(0.5, 60));
+  std::string start = r.oneOf("start", "Down", {"Up", "Down", "Mid"});
+  if (!r.ok()) return json();
+  int startNo = start == "Up" ? 0 : start == "Down" ? 1 : 2;
   float y = startNo == 0 ? height : startNo == 2 ? height / 2 : 0;
   json trigger = level::trigger("Trigger", vec(0, 1, 0), zeroRot(), vec(w - 0.4f, 2, l - 0.4f),
                                 json::array({{{"type", "VerticalLift"},
@@ -263,26 +200,20 @@ json expandLift(const json& n, const std::string&, std::string& error) {
                                 json::array({200, 84}), "#2f7de1"),
                    screenButton("Lift Down", "LIFT DOWN", right, json::array({-140, -30}),
                                 json::array({200, 84}), "#2f7de1")})));
-  return {
-      {"name", n.value("name", "Lift")}, {"position", pos}, {"rotation", rot}, {"children", kids}};
+  return {{"name", name}, {"position", pos}, {"rotation", rot}, {"children", kids}};
 }
 
 // ---- Turntable
 // ---------------------------------------------------------------------------------------
 
-const std::set<std::string> kTurntableKeys = {"name",  "position", "rotation",   "radius",
-                                              "angle", "seconds",  "gameManager"};
-
-json expandTurntable(const json& n, const std::string&, std::string& error) {
-  json pos, rot;
-  float r, angle, seconds;
-  json zero = zeroRot();
-  if (!onlyKeys(n, kTurntableKeys, "a turntable", error) || !position(n, "position", pos, error) ||
-      !position(n, "rotation", rot, error, &zero) ||
-      !number(n, "radius", 2.5f, 10, 3.5f, r, error) ||
-      !number(n, "angle", -360, 360, 180, angle, error) ||
-      !number(n, "seconds", 0.5f, 60, 4, seconds, error))
-    return {};
+json expandTurntable(PieceReader& in, const std::string&) {
+  auto [pos, rot] = pose(in);
+  std::string name = in.string("name", "Turntable");
+  float r = in.number("radius", 3.5f, Range::between(2.5, 10));
+  float angle = in.number("angle", 180, Range::between(-360, 360));
+  float seconds = in.number("seconds", 4, Range::between(0.5, 60));
+  std::string gm = in.string("gameManager", "/GameManager");
+  if (!in.ok()) return json();
   // A thin trigger across the disc where a car's nose is when the car stands on the middle; it
   // turns with the disc, so the car, parked in it, does not enter it again while turning.
   json trigger =
@@ -290,43 +221,32 @@ json expandTurntable(const json& n, const std::string&, std::string& error) {
                      json::array({{{"type", "RotatingDiscCollider"}, {"rotatingDisc", "../"}}}));
   json face = level::prop("Deck", vec(0, -0.14f, 0), zeroRot(), vec(2 * r, 0.3f, 2 * r), "#8d9299",
                           "cylinder", false);
-  if (pf::Registry::find("CylinderCollider"))
-    face["components"].push_back({{"type", "CylinderCollider"}, {"radius", r}, {"height", 0.3f}});
+  face["components"].push_back({{"type", "CylinderCollider"}, {"radius", r}, {"height", 0.3f}});
   json arrow = level::prop("Arrow", vec(0, 0.02f, 0.8f), zeroRot(), vec(0.5f, 0.01f, 2.2f),
                            "#f5c400", "box", false);
   json disc = {
       {"name", "Disc"},
       {"components",
        json::array(
-           {{{"type", "RotatingDisc"},
-             {"gameManager", n.value("gameManager", std::string("/GameManager"))},
-             {"animation", "."}},
+           {{{"type", "RotatingDisc"}, {"gameManager", gm}, {"animation", "."}},
             // The turn gives the car back at its end.
             clipPlayer(json::array({clip(
                 "Disc Rotation", "", "rotation", vec(0, 0, 0), vec(0, angle, 0), seconds,
                 json::array({{{"target", "."}, {"class", "RotatingDisc"}, {"op", "Stop"}}}))}))})},
       {"children", json::array({face, arrow, trigger})}};
-  return {{"name", n.value("name", "Turntable")},
-          {"position", pos},
-          {"rotation", rot},
-          {"children", json::array({disc})}};
+  return {{"name", name}, {"position", pos}, {"rotation", rot}, {"children", json::array({disc})}};
 }
 
 // ---- Barrier
 // -----------------------------------------------------------------------------------------
 
-const std::set<std::string> kBarrierKeys = {"name",  "position", "rotation",
-                                            "width", "depth",    "seconds"};
-
-json expandBarrier(const json& n, const std::string&, std::string& error) {
-  json pos, rot;
-  float w, depth, seconds;
-  json zero = zeroRot();
-  if (!onlyKeys(n, kBarrierKeys, "a barrier", error) || !position(n, "position", pos, error) ||
-      !position(n, "rotation", rot, error, &zero) || !number(n, "width", 2, 12, 5, w, error) ||
-      !number(n, "depth", 1, 20, 6, depth, error) ||
-      !number(n, "seconds", 0.2f, 10, 1.2f, seconds, error))
-    return {};
+json expandBarrier(PieceReader& r, const std::string&) {
+  auto [pos, rot] = pose(r);
+  std::string name = r.string("name", "Barrier");
+  float w = r.number("width", 5, Range::between(2, 12));
+  float depth = r.number("depth", 6, Range::between(1, 20));
+  float seconds = r.number("seconds", 1.2f, Range::between(0.2, 10));
+  if (!r.ok()) return json();
   json arm = level::prop("Arm", vec(w / 2, 0, 0), zeroRot(), vec(w, 0.14f, 0.14f), "#e23b2e");
   for (int i = 0; i < 3; ++i)
     arm["children"].push_back(level::prop("Stripe", vec(-w / 2 + w * (i + 0.5f) / 3.5f, 0, 0),
@@ -337,7 +257,7 @@ json expandBarrier(const json& n, const std::string&, std::string& error) {
   json post =
       level::prop("Post", vec(-w / 2 - 0.3f, 0.6f, 0), zeroRot(), vec(0.4f, 1.2f, 0.4f), "#f5c400");
   json node = {
-      {"name", n.value("name", "Barrier")},
+      {"name", name},
       {"position", pos},
       {"rotation", rot},
       {"components",
@@ -347,73 +267,52 @@ json expandBarrier(const json& n, const std::string&, std::string& error) {
                                             clip("Barrier Close", "./Hinge", "rotation",
                                                  vec(0, 0, 80), vec(0, 0, 0), seconds)}))})},
       {"children", json::array({hinge, post})}};
-  if (pf::Registry::find("BoxCollider"))
-    node["components"].push_back({{"type", "BoxCollider"},
-                                  {"isTrigger", true},
-                                  {"center", vec(0, 1.25f, 0)},
-                                  {"size", vec(w, 2.5f, 2 * depth)}});
+  node["components"].push_back({{"type", "BoxCollider"},
+                                {"isTrigger", true},
+                                {"center", vec(0, 1.25f, 0)},
+                                {"size", vec(w, 2.5f, 2 * depth)}});
   return node;
 }
 
 // ---- Standing vehicles
 // -------------------------------------------------------------------------------
 
-const std::set<std::string> kStandingKeys = {"name",       "position", "rotation", "zone",
-                                             "returnZone", "model",    "color",    "gameManager"};
-const std::set<std::string> kZoneKeys = {"position", "rotation", "size"};
-
-bool zone(const json& n, const char* key, const std::string& name, const std::string& behaviour,
-          json& out, std::string& error) {
-  if (!n.contains(key) || !n[key].is_object()) {
-    error = std::string("\"") + key + "\" must be an object with a \"position\"";
-    return false;
-  }
-  const json& z = n[key];
-  json pos, rot;
-  float w, l;
-  json zero = zeroRot();
-  if (!onlyKeys(z, kZoneKeys, std::string("\"") + key + "\"", error) ||
-      !position(z, "position", pos, error, nullptr) ||
-      !position(z, "rotation", rot, error, &zero) || !size2(z, 3.4f, 6.2f, w, l, error))
-    return false;
+json zone(PieceReader& n, const char* key, const std::string& name, const std::string& behaviour) {
+  if (!n.has(key)) return json();  // the piece's own require says so
+  PieceReader z = n.object(key);
+  z.require({"position"});
+  pf::Vec3 pos = z.vec3("position", {});
+  json rot = js(z.vec3("rotation", {}));
+  pf::Vec2 size = z.vec2("size", {3.4f, 6.2f}, Range::above(0));
+  z.finish();
+  float w = size.x, l = size.y;
   json t = level::trigger(
-      name, vec(pos[0].get<float>(), pos[1].get<float>() + 1, pos[2].get<float>()), rot,
-      vec(w, 2, l),
+      name, vec(pos.x, pos.y + 1, pos.z), rot, vec(w, 2, l),
       json::array(
           {{{"type", behaviour}, {"moveableCar", "../Vehicle"}, {"parkingBorder", "./Border"}}}));
   json border = outline(w, l, "#ffffff");
   border["position"] = vec(0, -1, 0);
   t["children"] = json::array({border});
-  out = t;
-  return true;
+  return t;
 }
 
-json standing(const json& n, std::string& error, bool forklift) {
-  json pos, rot;
-  json zero = zeroRot();
-  if (!onlyKeys(n, kStandingKeys, forklift ? "a forklift" : "a standing car", error) ||
-      !position(n, "position", pos, error) || !position(n, "rotation", rot, error, &zero))
-    return {};
-  json playerZone, returnZone;
-  if (!zone(n, "zone", "Player Zone", "PlayerCarTriger", playerZone, error) ||
-      !zone(n, "returnZone", "Return Zone", "MoveableCarTriger", returnZone, error))
-    return {};
-  std::string model = forklift ? "forklift" : n.value("model", std::string("sedan"));
-  static const std::set<std::string> kModels = {"smallCar", "sedan", "sportsCar", "pickup", "van"};
-  if (!forklift && !kModels.count(model)) {
-    error = "unknown standing car model '" + model + "'";
-    return {};
-  }
-  std::string gm = n.value("gameManager", std::string("/GameManager"));
+json standing(PieceReader& n, bool forklift) {
+  auto [pos, rot] = pose(n);
+  n.require({"zone", "returnZone"});
+  std::string name = n.string("name", forklift ? "Forklift" : "Standing Car");
+  json playerZone = zone(n, "zone", "Player Zone", "PlayerCarTriger");
+  json returnZone = zone(n, "returnZone", "Return Zone", "MoveableCarTriger");
+  std::string model =
+      forklift ? "forklift"
+               : n.oneOf("model", "sedan", {"smallCar", "sedan", "sportsCar", "pickup", "van"});
+  std::string color = n.color("color", forklift ? "#f5b400" : "#7f8c8d");
+  std::string gm = n.string("gameManager", "/GameManager");
+  if (!n.ok()) return json();
   json vehicle = {{"name", "Vehicle"}, {"tag", "Moveable Car"},       {"position", pos},
                   {"rotation", rot},   {"components", json::array()}, {"children", json::array()}};
   auto& comps = vehicle["components"];
-  if (pf::Registry::find("VehicleController"))
-    comps.push_back({{"type", "VehicleController"}, {"kind", model}, {"controlEnabled", false}});
-  if (pf::Registry::find("VehicleModel"))
-    comps.push_back({{"type", "VehicleModel"},
-                     {"kind", model},
-                     {"color", n.value("color", std::string(forklift ? "#f5b400" : "#7f8c8d"))}});
+  comps.push_back({{"type", "VehicleController"}, {"kind", model}, {"controlEnabled", false}});
+  comps.push_back({{"type", "VehicleModel"}, {"kind", model}, {"color", color}});
   comps.push_back({{"type", "MoveableCar"},
                    {"vehicleType", forklift ? 1 : 0},
                    {"gameManager", gm},
@@ -462,7 +361,7 @@ json standing(const json& n, std::string& error, bool forklift) {
          {"children", json::array({hold("Raise", "FORKS UP", 70, "lifterMoveUp"),
                                    hold("Lower", "FORKS DOWN", -30, "lifterMoveDown"), lever})}});
   }
-  return {{"name", n.value("name", std::string(forklift ? "Forklift" : "Standing Car"))},
+  return {{"name", name},
           {"children", json::array({vehicle, playerZone, returnZone,
                                     screenCanvas("Switch Controls", controls)})}};
 }
@@ -470,26 +369,22 @@ json standing(const json& n, std::string& error, bool forklift) {
 // ---- Pallet
 // ------------------------------------------------------------------------------------------
 
-const std::set<std::string> kPalletKeys = {"name", "position", "rotation", "mass", "color"};
-
-json expandPallet(const json& n, const std::string&, std::string& error) {
-  json pos, rot;
-  float mass;
-  json zero = zeroRot();
-  if (!onlyKeys(n, kPalletKeys, "a pallet", error) || !position(n, "position", pos, error) ||
-      !position(n, "rotation", rot, error, &zero) || !number(n, "mass", 1, 2000, 20, mass, error))
-    return {};
+json expandPallet(PieceReader& r, const std::string&) {
+  auto [pos, rot] = pose(r);
+  std::string name = r.string("name", "Pallet");
+  float mass = r.number("mass", 20, Range::between(1, 2000));
+  std::string load = r.color("color", "#c9a36b");
+  if (!r.ok()) return json();
   const std::string wood = "#b98a52";
   auto marker = [](const char* name, const char* tag, float z) {
     json m = {
         {"name", name}, {"tag", tag}, {"position", vec(0, 0.3f, z)}, {"components", json::array()}};
-    if (pf::Registry::find("BoxCollider"))
-      m["components"].push_back(
-          {{"type", "BoxCollider"}, {"size", vec(1.0f, 0.3f, 0.2f)}, {"isTrigger", true}});
+    m["components"].push_back(
+        {{"type", "BoxCollider"}, {"size", vec(1.0f, 0.3f, 0.2f)}, {"isTrigger", true}});
     return m;
   };
   json node = {
-      {"name", n.value("name", "Pallet")},
+      {"name", name},
       {"position", pos},
       {"rotation", rot},
       {"components", json::array()},
@@ -499,32 +394,28 @@ json expandPallet(const json& n, const std::string&, std::string& error) {
                                 vec(0.1f, 0.2f, 1.2f), wood),
                     level::prop("Right Runner", vec(0.65f, 0.1f, 0), zeroRot(),
                                 vec(0.1f, 0.2f, 1.2f), wood),
-                    level::prop("Load", vec(0, 0.55f, 0), zeroRot(), vec(1.0f, 0.6f, 0.9f),
-                                n.value("color", std::string("#c9a36b"))),
+                    level::prop("Load", vec(0, 0.55f, 0), zeroRot(), vec(1.0f, 0.6f, 0.9f), load),
                     marker("Nose", "Car Front Collider", 0.55f),
                     marker("Tail", "Car Rear Collider", -0.55f),
                     // What a drop zone (a task zone with tagName "Pallet") waits for.
                     marker("Load Marker", "Pallet", 0)})}};
-  if (pf::Registry::find("RigidBody"))
-    node["components"].push_back({{"type", "RigidBody"},
-                                  {"mass", mass},
-                                  {"friction", 0.8f},
-                                  {"centerOfMass", vec(0, 0.35f, 0)}});
+  node["components"].push_back({{"type", "RigidBody"},
+                                {"mass", mass},
+                                {"friction", 0.8f},
+                                {"centerOfMass", vec(0, 0.35f, 0)}});
   return node;
 }
 
 [[maybe_unused]] const bool registered = [] {
-  pf::SceneTemplates::add("piece:elevator", expandElevator);
-  pf::SceneTemplates::add("piece:lift", expandLift);
-  pf::SceneTemplates::add("piece:turntable", expandTurntable);
-  pf::SceneTemplates::add("piece:barrier", expandBarrier);
-  pf::SceneTemplates::add("piece:forklift", [](const json& n, const std::string&, std::string& e) {
-    return standing(n, e, true);
-  });
-  pf::SceneTemplates::add(
-      "piece:standingCar",
-      [](const json& n, const std::string&, std::string& e) { return standing(n, e, false); });
-  pf::SceneTemplates::add("piece:pallet", expandPallet);
+  pf::SceneTemplates::define("piece:elevator", expandElevator);
+  pf::SceneTemplates::define("piece:lift", expandLift);
+  pf::SceneTemplates::define("piece:turntable", expandTurntable);
+  pf::SceneTemplates::define("piece:barrier", expandBarrier);
+  pf::SceneTemplates::define("piece:forklift",
+                             [](PieceReader& r, const std::string&) { return standing(r, true); });
+  pf::SceneTemplates::define("piece:standingCar",
+                             [](PieceReader& r, const std::string&) { return standing(r, false); });
+  pf::SceneTemplates::define("piece:pallet", expandPallet);
   return true;
 }();
 

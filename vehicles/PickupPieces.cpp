@@ -16,56 +16,20 @@
 // ramp is a solid wedge with a slow-motion zone over its top edge and its own time manager.
 #include <cmath>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <string>
 
+#include "platform/engine/piece_reader.h"
 #include "platform/engine/scene_loader.h"
+#include "platform/render/components.h"
 #include "play/LevelTemplate.h"
 
 using nlohmann::json;
+using pf::PieceReader;
+using pf::Range;
 
 namespace {
 
-const std::set<std::string> kCommon = {"template", "kind", "name", "position", "rotation"};
-
-bool checkKeys(const json& node, const std::set<std::string>& own, std::string& error) {
-  for (auto& [k, v] : node.items())
-    if (!kCommon.count(k) && !own.count(k)) {
-      error = "unknown key '" + k + "'";
-      return false;
-    }
-  return true;
-}
-
-bool isVec3(const json& j) {
-  return j.is_array() && j.size() == 3 && j[0].is_number() && j[1].is_number() && j[2].is_number();
-}
-pf::Vec3 v3(const json& j) { return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()}; }
 json js(pf::Vec3 v) { return level::vec(v.x, v.y, v.z); }
-
-// A number in [lo, hi], or the fallback when absent.
-bool number(const json& node, const char* key, float fallback, float lo, float hi, float& out,
-            std::string& error) {
-  out = fallback;
-  if (!node.contains(key)) return true;
-  const json& v = node[key];
-  if (!v.is_number() || !(v.get<float>() >= lo && v.get<float>() <= hi)) {
-    error = std::string("\"") + key + "\" must be a number from " + std::to_string(lo) + " to " +
-            std::to_string(hi);
-    return false;
-  }
-  out = v.get<float>();
-  return true;
-}
-
-json pose(const json& node, const char* key, std::string& error) {
-  if (!node.contains(key)) return level::vec(0, 0, 0);
-  if (!isVec3(node[key])) {
-    error = std::string("\"") + key + "\" must be [x, y, z]";
-    return {};
-  }
-  return node[key];
-}
 
 const char* kinds[] = {"coin", "fuel", "boost", "repair"};
 const char* colours[] = {"#f5c400", "#d64541", "#3498db", "#2ecc71"};
@@ -86,8 +50,8 @@ json pickupNode(const std::string& name, pf::Vec3 at, int bonus, const std::stri
   return n;
 }
 
-json coinGroup(const json& node, std::vector<pf::Vec3> at) {
-  json g = {{"name", node.value("name", std::string("Coins"))}, {"children", json::array()}};
+json coinGroup(const std::string& name, const std::vector<pf::Vec3>& at) {
+  json g = {{"name", name}, {"children", json::array()}};
   g["children"].push_back(
       {{"name", "Coin Sound"},
        {"components", json::array({{{"type", "SoundSource"}, {"clip", "coin"}}})}});
@@ -96,95 +60,64 @@ json coinGroup(const json& node, std::vector<pf::Vec3> at) {
   return g;
 }
 
-json expandCoins(const json& node, const std::string&, std::string& error) {
-  if (!checkKeys(node, {"points", "spacing", "center", "radius", "fromAngle", "toAngle", "count"},
-                 error))
-    return {};
+// Every piece may carry "kind" (read by the level that lists it).
+json expandCoins(PieceReader& r, const std::string&) {
+  r.allow({"kind"});
+  std::string name = r.string("name", "Coins");
   std::vector<pf::Vec3> at;
-  if (node.contains("points")) {
-    const json& pts = node["points"];
-    if (!pts.is_array() || pts.size() < 2) {
-      error = "\"points\" must be a path of two or more [x, y, z]";
-      return {};
-    }
-    for (auto& p : pts)
-      if (!isVec3(p)) {
-        error = "\"points\" must be a path of two or more [x, y, z]";
-        return {};
-      }
-    float spacing;
-    if (!number(node, "spacing", 4, 0.5f, 100, spacing, error)) return {};
+  if (r.has("points")) {
+    std::vector<pf::Vec3> pts = r.vec3List("points", 2, 10000);
+    float spacing = r.number("spacing", 4, Range::between(0.5, 100));
     // One coin every `spacing` metres along the path, the first at its start.
     float next = 0, walked = 0;
     for (size_t i = 0; i + 1 < pts.size() && at.size() < 500; ++i) {
-      pf::Vec3 a = v3(pts[i]), b = v3(pts[i + 1]);
+      pf::Vec3 a = pts[i], b = pts[i + 1];
       float len = (b - a).length();
       if (len <= 0) continue;
       for (; next <= walked + len + 1e-4f && at.size() < 500; next += spacing)
         at.push_back(a + (b - a) * ((next - walked) / len));
       walked += len;
     }
-  } else if (node.contains("center")) {
-    if (!isVec3(node["center"])) {
-      error = "\"center\" must be [x, y, z]";
-      return {};
-    }
-    float radius, from, to, count;
-    if (!number(node, "radius", 8, 0.5f, 500, radius, error) ||
-        !number(node, "fromAngle", 0, -3600, 3600, from, error) ||
-        !number(node, "toAngle", 90, -3600, 3600, to, error) ||
-        !number(node, "count", 5, 1, 200, count, error))
-      return {};
-    pf::Vec3 c = v3(node["center"]);
-    int n = int(count);
-    for (int i = 0; i < n; ++i) {
+  } else if (r.has("center")) {
+    pf::Vec3 c = r.vec3("center", {});
+    float radius = r.number("radius", 8, Range::between(0.5, 500));
+    float from = r.number("fromAngle", 0, Range::between(-3600, 3600));
+    float to = r.number("toAngle", 90, Range::between(-3600, 3600));
+    int n = r.integer("count", 5, Range::between(1, 200));
+    for (int i = 0; r.ok() && i < n; ++i) {
       float t = n == 1 ? 0.5f : float(i) / float(n - 1);
       float a = (from + (to - from) * t) * pf::kDeg2Rad;
       at.push_back(c + pf::Vec3{std::sin(a) * radius, 0, std::cos(a) * radius});
     }
   } else {
-    error = "coins need \"points\" (a row) or \"center\" (an arc)";
-    return {};
+    r.error("coins need \"points\" (a row) or \"center\" (an arc)");
   }
-  return coinGroup(node, at);
+  if (!r.ok()) return json();
+  return coinGroup(name, at);
 }
 
-json expandPickup(const json& node, const std::string&, std::string& error) {
-  if (!checkKeys(node, {"bonus"}, error)) return {};
-  std::string bonus = node.value("bonus", std::string("coin"));
-  int k = -1;
+json expandPickup(PieceReader& r, const std::string&) {
+  r.allow({"kind"});
+  std::string name = r.string("name", "Pickup");
+  std::string bonus = r.oneOf("bonus", "coin", {"coin", "fuel", "boost", "repair"});
+  pf::Vec3 pos = r.vec3("position", {});
+  if (!r.ok()) return json();
+  int k = 0;
   for (int i = 0; i < 4; ++i)
     if (bonus == kinds[i]) k = i;
-  if (k < 0) {
-    error = "\"bonus\" must be coin, fuel, boost or repair";
-    return {};
-  }
-  json pos = pose(node, "position", error);
-  if (!error.empty()) return {};
-  json n = pickupNode(node.value("name", std::string("Pickup")), v3(pos), k, "");
-  return n;
+  return pickupNode(name, pos, k, "");
 }
 
-json expandRamp(const json& node, const std::string&, std::string& error) {
-  if (!checkKeys(node, {"size", "slowDownFactor", "slowDownLength"}, error)) return {};
-  json pos = pose(node, "position", error), rot = pose(node, "rotation", error);
-  if (!error.empty()) return {};
-  pf::Vec3 size{4, 0.8f, 7};
-  if (node.contains("size")) {
-    if (!isVec3(node["size"])) {
-      error = "\"size\" must be [width, height, length]";
-      return {};
-    }
-    size = v3(node["size"]);
-    if (!(size.x > 0.5f && size.y > 0.05f && size.z > size.y)) {
-      error = "\"size\" must be wider than 0.5 m, higher than 0.05 m and longer than high";
-      return {};
-    }
-  }
-  float factor, length;
-  if (!number(node, "slowDownFactor", 0.05f, 0.01f, 1, factor, error) ||
-      !number(node, "slowDownLength", 2, 0, 30, length, error))
-    return {};
+json expandRamp(PieceReader& r, const std::string&) {
+  r.allow({"kind"});
+  std::string name = r.string("name", "Slow Motion Ramp");
+  pf::Vec3 pos = r.vec3("position", {}), rot = r.vec3("rotation", {});
+  pf::Vec3 size = r.vec3("size", {4, 0.8f, 7});
+  if (r.has("size") && r.ok() && !(size.x > 0.5f && size.y > 0.05f && size.z > size.y))
+    r.error("size", "must be wider than 0.5 m, higher than 0.05 m and longer than high");
+  float factor = r.number("slowDownFactor", 0.05f, Range::between(0.01, 1));
+  float length = r.number("slowDownLength", 2, Range::between(0, 30));
+  if (!r.ok()) return json();
   // A tilted slab: its top surface rises from the ground at the near end to `height` at the far
   // end (+z of the piece).
   float pitch = std::atan2(size.y, size.z);
@@ -192,10 +125,8 @@ json expandRamp(const json& node, const std::string&, std::string& error) {
   const float thick = 0.3f;
   pf::Vec3 centre{0, size.y / 2 - std::cos(pitch) * thick / 2,
                   size.z / 2 + std::sin(pitch) * thick / 2};
-  json ramp = {{"name", node.value("name", std::string("Slow Motion Ramp"))},
-               {"position", pos},
-               {"rotation", rot},
-               {"children", json::array()}};
+  json ramp = {
+      {"name", name}, {"position", js(pos)}, {"rotation", js(rot)}, {"children", json::array()}};
   ramp["children"].push_back({{"name", "Time Manager"},
                               {"components", json::array({{{"type", "TimeManager"},
                                                            {"SlowDownFactor", factor},
@@ -219,25 +150,20 @@ json expandRamp(const json& node, const std::string&, std::string& error) {
   return ramp;
 }
 
-json expandSpinner(const json& node, const std::string&, std::string& error) {
-  if (!checkKeys(node, {"size", "speed", "axes", "color", "mesh"}, error)) return {};
-  json pos = pose(node, "position", error), rot = pose(node, "rotation", error);
-  if (!error.empty()) return {};
-  json size = node.value("size", level::vec(2, 0.3f, 0.3f));
-  if (!isVec3(size)) {
-    error = "\"size\" must be [x, y, z]";
-    return {};
-  }
-  float speed;
-  if (!number(node, "speed", 90, -3600, 3600, speed, error)) return {};
-  std::string axes = node.value("axes", std::string("y"));
-  if (axes.empty() || axes.find_first_not_of("xyz") != std::string::npos) {
-    error = "\"axes\" must be letters of \"xyz\"";
-    return {};
-  }
-  json n = level::prop(node.value("name", std::string("Spinner")), pos, rot, size,
-                       node.value("color", std::string("#c0392b")),
-                       node.value("mesh", std::string("box")), false);
+json expandSpinner(PieceReader& r, const std::string&) {
+  r.allow({"kind"});
+  std::string name = r.string("name", "Spinner");
+  pf::Vec3 pos = r.vec3("position", {}), rot = r.vec3("rotation", {});
+  pf::Vec3 size = r.vec3("size", {2, 0.3f, 0.3f}, Range::above(0));
+  float speed = r.number("speed", 90, Range::between(-3600, 3600));
+  std::string axes = r.string("axes", "y");
+  if (axes.empty() || axes.find_first_not_of("xyz") != std::string::npos)
+    r.error("axes", "must be letters of \"xyz\"");
+  std::string color = r.color("color", "#c0392b");
+  std::string mesh = r.string("mesh", "box");
+  if (!pf::meshKindByName(mesh)) r.error("mesh", "unknown mesh '" + mesh + "'");
+  if (!r.ok()) return json();
+  json n = level::prop(name, js(pos), js(rot), js(size), color, mesh, false);
   n["components"].push_back({{"type", "ObjectRotation"},
                              {"speed", speed},
                              {"x", axes.find('x') != std::string::npos},
@@ -246,15 +172,17 @@ json expandSpinner(const json& node, const std::string&, std::string& error) {
   return n;
 }
 
-json expandFollowCamera(const json& node, const std::string&, std::string& error) {
-  if (!checkKeys(node, {"distance", "height", "active"}, error)) return {};
-  float distance, height;
-  if (!number(node, "distance", 6, 1, 100, distance, error) ||
-      !number(node, "height", 1.5f, -10, 50, height, error))
-    return {};
-  return {{"name", node.value("name", std::string("Chase Camera"))},
-          {"active", node.value("active", false)},
-          {"position", pose(node, "position", error)},
+json expandFollowCamera(PieceReader& r, const std::string&) {
+  r.allow({"kind"});
+  std::string name = r.string("name", "Chase Camera");
+  bool active = r.flag("active", false);
+  pf::Vec3 pos = r.vec3("position", {});
+  float distance = r.number("distance", 6, Range::between(1, 100));
+  float height = r.number("height", 1.5f, Range::between(-10, 50));
+  if (!r.ok()) return json();
+  return {{"name", name},
+          {"active", active},
+          {"position", js(pos)},
           {"components", json::array({{{"type", "Camera"}, {"fieldOfView", 60}, {"depth", 2}},
                                       {{"type", "SmoothFollowCSharp"},
                                        {"GameManagerScript", "/GameManager"},
@@ -263,11 +191,11 @@ json expandFollowCamera(const json& node, const std::string&, std::string& error
 }
 
 [[maybe_unused]] const bool registered = [] {
-  pf::SceneTemplates::add("piece:coins", expandCoins);
-  pf::SceneTemplates::add("piece:pickup", expandPickup);
-  pf::SceneTemplates::add("piece:slowMotionRamp", expandRamp);
-  pf::SceneTemplates::add("piece:spinner", expandSpinner);
-  pf::SceneTemplates::add("piece:followCamera", expandFollowCamera);
+  pf::SceneTemplates::define("piece:coins", expandCoins);
+  pf::SceneTemplates::define("piece:pickup", expandPickup);
+  pf::SceneTemplates::define("piece:slowMotionRamp", expandRamp);
+  pf::SceneTemplates::define("piece:spinner", expandSpinner);
+  pf::SceneTemplates::define("piece:followCamera", expandFollowCamera);
   return true;
 }();
 

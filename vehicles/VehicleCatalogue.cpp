@@ -29,6 +29,7 @@ std::vector<CatalogueVehicle> readVehicleCatalogue(const std::string& contentDir
         v.width = size.x, v.height = size.y, v.length = size.z;
         v.price = r.integer("price", 0, Range::atLeast(0));
         v.upgradePrice = r.integer("upgradePrice", 0, Range::atLeast(0));
+        if (!r.has("stats")) return;  // required above; its stats are not missing one by one
         pf::PieceReader s = r.object("stats");
         s.require({"acceleration", "topSpeed", "braking", "downforce", "suspension", "handling"});
         const Range pct = Range::between(0, 100);

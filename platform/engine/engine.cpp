@@ -114,6 +114,7 @@ Engine::~Engine() {
   deadObjects_.clear();
   deadBehaviours_.clear();
   systems_.clear();
+  Prefs::flush();  // what the destroy hooks stored, and a run that ends within a frame
   if (g_current == this) g_current = nullptr;
 }
 
@@ -217,6 +218,10 @@ void Engine::step(double realDt) {
   //     that destroys an object expects it gone at the end of this frame, not in another's hook.
   FrameProfiler::Scope timed(profiler_, Stage::Behaviours);
   finishFrame();
+
+  // 12. Preferences changed during the frame reach the disk once, in one write (a frame that
+  //     stores several keys, or the same key many times, costs one file write).
+  Prefs::flush();
 }
 
 void Engine::queueStart(Behaviour* b) {
@@ -511,11 +516,29 @@ std::unique_ptr<SceneBuilder> Engine::makeBuilder(std::string_view name) {
   return nullptr;
 }
 
+void Engine::reportRefused(std::string firstError) {
+  if (refused_.empty()) refused_ = firstError.empty() ? "content refused" : std::move(firstError);
+}
+
+// A scene that was asked for but refused: its first error is this run's refusal.
+static void noteRefused(Engine& e, std::string_view name, const SceneBuilder* b) {
+  if (b && !b->errors().empty())
+    e.reportRefused(b->errors().front());
+  else
+    e.reportRefused("Scene '" + std::string(name) + "' could not be loaded");
+}
+
 bool Engine::openScene(std::string_view name) {
   auto b = makeBuilder(name);
-  if (!b) return false;
+  if (!b) {
+    noteRefused(*this, name, nullptr);
+    return false;
+  }
   auto scene = b->buildAll();
-  if (!scene) return false;
+  if (!scene) {
+    noteRefused(*this, name, b.get());
+    return false;
+  }
   swapTo(std::move(scene));
   return true;
 }
@@ -532,6 +555,7 @@ std::shared_ptr<SceneLoad> Engine::loadSceneAsync(std::string_view name) {
   op->builder_ = makeBuilder(name);
   if (!op->builder_) {
     op->failed_ = true;
+    noteRefused(*this, name, nullptr);
     return op;
   }
   if (asyncLoad_) Log::warning("Background load of '" + asyncLoad_->name_ + "' replaced");
@@ -592,6 +616,7 @@ void Engine::finishFrame() {
       op->progress_ = std::max(op->progress_, 0.9f * op->builder_->fraction());
       if (op->builder_->failed()) {
         op->failed_ = true;
+        noteRefused(*this, op->name_, op->builder_.get());
         asyncLoad_.reset();
       } else if (finished) {
         op->progress_ = 0.9f;
@@ -602,6 +627,7 @@ void Engine::finishFrame() {
       asyncLoad_.reset();
       if (!scene) {
         op->failed_ = true;
+        noteRefused(*this, op->name_, op->builder_.get());
       } else {
         pendingLoad_.clear();
         swapTo(std::move(scene));
@@ -613,8 +639,11 @@ void Engine::finishFrame() {
     std::string name = std::move(pendingLoad_);
     pendingLoad_.clear();
     auto b = makeBuilder(name);
-    if (b)
-      if (auto scene = b->buildAll()) swapTo(std::move(scene));
+    auto scene = b ? b->buildAll() : nullptr;
+    if (scene)
+      swapTo(std::move(scene));
+    else
+      noteRefused(*this, name, b.get());
   }
 }
 

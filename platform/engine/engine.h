@@ -195,6 +195,11 @@ class Engine {
   size_t pendingCallCount() const { return calls_.size(); }
   // Time per stage of each frame (the F3 overlay and the frame benchmark read it).
   FrameProfiler& profiler() { return profiler_; }
+  // Content this run could not use: a refused scene, or a chosen level that failed to load (the
+  // game reports those). The first one's first error is kept; "" while all went well. Headless
+  // runs end on it.
+  void reportRefused(std::string firstError);
+  const std::string& refusedContent() const { return refused_; }
 
  private:
   // The object model reports to the engine through these; game code goes through SceneObject and
@@ -271,6 +276,7 @@ class Engine {
   bool quitRequested_ = false;
   std::vector<std::string> links_;
   FrameProfiler profiler_;
+  std::string refused_;
 };
 
 template <class T>

@@ -47,6 +47,7 @@ PieceReader::PieceReader(const json& node, std::string file, std::string path,
   if (!node.is_object()) {
     error("expected an object, got " + typeOf(node));
     node_ = &emptyObject();
+    notObject_ = true;
   }
 }
 
@@ -58,7 +59,8 @@ PieceReader::PieceReader(PieceReader&& o) noexcept
       setAside_(o.setAside_),
       errorsAtStart_(o.errorsAtStart_),
       known_(std::move(o.known_)),
-      finished_(o.finished_) {
+      finished_(o.finished_),
+      notObject_(o.notObject_) {
   o.finished_ = true;
 }
 
@@ -78,7 +80,9 @@ PieceReader& PieceReader::allow(std::initializer_list<std::string_view> keys) {
 PieceReader& PieceReader::require(std::initializer_list<std::string_view> keys) {
   for (auto k : keys) {
     mark(k);
-    if (!node_->contains(k)) error("missing required key \"" + std::string(k) + "\"");
+    // A value that is no object at all has said so once; its keys are not missing one by one.
+    if (!node_->contains(k) && !notObject_)
+      error("missing required key \"" + std::string(k) + "\"");
   }
   return *this;
 }

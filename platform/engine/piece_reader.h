@@ -100,6 +100,7 @@ class PieceReader {
   size_t errorsAtStart_;
   std::vector<std::string> known_;
   bool finished_ = false;
+  bool notObject_ = false;  // the node was not an object (reported once)
 };
 
 template <class F>

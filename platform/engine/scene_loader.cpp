@@ -24,6 +24,10 @@ SceneObject* resolvePath(Scene& scene, SceneObject* owner, const std::string& pa
     return owner ? owner->find(path) : nullptr;
   return scene.find(path);
 }
+std::vector<SceneTemplates::Fallback>& fallbacks() {
+  static std::vector<SceneTemplates::Fallback> v;
+  return v;
+}
 }  // namespace
 
 void SceneTemplates::define(const std::string& name, Build fn) {
@@ -37,6 +41,14 @@ void SceneTemplates::add(const std::string& name, Expand fn) {
     if (!err.empty()) r.error(err);
     return out;
   });
+}
+void SceneTemplates::defineIncludeFallback(Fallback fn) { fallbacks().push_back(std::move(fn)); }
+json SceneTemplates::includeFallback(const std::string& file, const std::string& error) {
+  for (auto& f : fallbacks()) {
+    json stand = f(file, error);
+    if (!stand.is_null()) return stand;
+  }
+  return json();
 }
 const SceneTemplates::Build* SceneTemplates::find(const std::string& name) {
   auto it = templates().find(name);
@@ -227,9 +239,19 @@ void SceneBuilder::buildObject(const Work& w) {
         return;
       }
       std::string name = inc.get<std::string>();
-      if (!readJsonFile(contentDir_ + "/" + name, name, *made, err)) {
-        ctx_.error(err);
-        return;
+      bool read = readJsonFile(contentDir_ + "/" + name, name, *made, err);
+      if (read && !made->is_object()) {
+        read = false;
+        err = name + ": the file must hold one object node";
+      }
+      if (!read) {
+        json stand = SceneTemplates::includeFallback(name, err);
+        if (stand.is_null()) {
+          ctx_.error(err);
+          return;
+        }
+        setAside_.push_back(err);
+        *made = std::move(stand);
       }
       // What the included file holds is reported against that file.
       ctx_.file = name;

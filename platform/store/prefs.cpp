@@ -44,8 +44,17 @@ void noticeNotSaving(const std::string& why) {
   Log::warning("Progress cannot be saved: " + why);
 }
 
+// Changes wait for the next flush: a scene's start writes several keys in one frame, and a file of
+// many keys rewritten and flushed to disk for each of them cost seconds.
+bool g_dirty = false;
 void persist() {
   if (g_inMemory || !g_saving) return;
+  g_dirty = true;
+}
+
+bool writeNow() {
+  g_dirty = false;
+  if (g_inMemory || !g_saving) return true;
   json j = json::object();
   for (auto& [k, v] : g_values) {
     if (auto* i = std::get_if<int>(&v))
@@ -59,7 +68,9 @@ void persist() {
   if (!writeFileAtomic(Prefs::filePath(), j.dump(1), &err)) {
     Log::error("Preferences not saved: " + err);
     noticeNotSaving("the data folder " + g_dir + " cannot be written");
+    return false;
   }
+  return true;
 }
 
 // A name beside `path` that nothing uses yet: path.corrupt, path.corrupt-1...
@@ -208,7 +219,11 @@ std::string Prefs::defaultDataDir() {
 const std::string& Prefs::dataDir() { return g_dir; }
 std::string Prefs::filePath() { return g_dir + "/prefs.json"; }
 
+bool Prefs::flush() { return !g_dirty || writeNow(); }
+bool Prefs::unsavedChanges() { return g_dirty; }
+
 void Prefs::openInMemory() {
+  flush();              // what the folder opened before still owes it
   if (g_lockFd >= 0) {  // a folder opened before is let go
     ::close(g_lockFd);
     g_lockFd = -1;
@@ -227,6 +242,8 @@ void Prefs::reportSaveFailure(const std::string& why) { noticeNotSaving(why); }
 bool Prefs::saveFailureNoticed() { return g_failureNoticed; }
 
 void Prefs::open(const std::string& dir) {
+  flush();
+  g_dirty = false;
   g_values.clear();
   g_inMemory = false;
   g_dir = dir;

@@ -1,7 +1,10 @@
 // The preferences store: integer, float and string values by key, each read with its own default.
-// Every write goes to disk at once (atomic replace of "prefs.json" in the persistent data folder),
-// so values survive scene loads, crashes and restarts. A corrupt or unreadable store is moved aside
-// with a log line and play goes on with the defaults.
+// Writes change the values at once and reach the disk coalesced: flush() writes "prefs.json" in
+// the persistent data folder (atomic replace) when anything changed since the last one. The engine
+// flushes at the end of every frame (so scene changes are covered), when it is destroyed, and
+// before the store opens another folder; a kill loses at most the changes of the frame it hit,
+// never the file. A corrupt or unreadable store is moved aside with a log line and play goes on
+// with the defaults.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +24,9 @@ class Prefs {
   static bool hasKey(std::string_view key);
   static void deleteKey(std::string_view key);
   static void deleteAll();
+  // Writes the file now if a value changed since the last write; false if that write failed.
+  static bool flush();
+  static bool unsavedChanges();
 
   // Opens the store in a folder (created if missing); reads the existing file. The folder is locked
   // for this process: a second game on the same folder reads it but saves nothing, and says so.

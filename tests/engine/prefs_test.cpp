@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/engine/engine.h"
 #include "platform/misc/log.h"
 #include "platform/store/file_read.h"
 #include "platform/store/prefs.h"
@@ -49,6 +50,46 @@ TEST_F(PrefsTest, ValuesSurviveAReopenAndDefaultsArePerRead) {
   EXPECT_FALSE(Prefs::hasKey("Level"));
 }
 
+// Writes are coalesced: any number of changes cost one file write at the next flush, a flush with
+// nothing changed writes nothing, and reopening (or a new folder) flushes what was pending.
+TEST_F(PrefsTest, ChangesReachTheDiskOnceAtTheNextFlush) {
+  Prefs::open(dir.string());
+  fs::path file = dir / "prefs.json";
+  for (int i = 0; i < 500; ++i) Prefs::setInt("Cash", i);
+  Prefs::setString("State", "LevelSelection");
+  EXPECT_FALSE(fs::exists(file)) << "written before the flush";
+  EXPECT_TRUE(Prefs::unsavedChanges());
+  EXPECT_TRUE(Prefs::flush());
+  EXPECT_FALSE(Prefs::unsavedChanges());
+  struct stat first {};
+  ASSERT_EQ(::stat(file.c_str(), &first), 0);
+  EXPECT_TRUE(Prefs::flush());  // nothing new: the file is not replaced
+  struct stat again {};
+  ASSERT_EQ(::stat(file.c_str(), &again), 0);
+  EXPECT_EQ(first.st_ino, again.st_ino);
+  Prefs::deleteKey("State");
+  Prefs::open(dir.string());  // as after a restart: the pending delete was written first
+  EXPECT_EQ(Prefs::getInt("Cash", 0), 499);
+  EXPECT_FALSE(Prefs::hasKey("State"));
+}
+
+TEST_F(PrefsTest, TheEngineFlushesAtTheEndOfEachFrameAndWhenItGoes) {
+  auto stored = [&] {
+    std::string text;
+    pf::readFileBounded((dir / "prefs.json").string(), pf::kPrefsMaxBytes, text);
+    return text;
+  };
+  {
+    pf::Engine engine{pf::EngineOptions{"", dir.string(), false}};
+    Prefs::setInt("Level", 3);
+    engine.step(1.0 / 60);
+    EXPECT_NE(stored().find("Level"), std::string::npos);
+    Prefs::setInt("Level", 4);  // changed after the last frame, then the game ends
+  }
+  Prefs::open(dir.string());
+  EXPECT_EQ(Prefs::getInt("Level", 0), 4);
+}
+
 TEST_F(PrefsTest, CorruptStoreIsMovedAsideAndDefaultsApply) {
   fs::create_directories(dir);
   std::ofstream(dir / "prefs.json") << "{\"Cash\": {\"int\": 5";  // torn write
@@ -69,6 +110,7 @@ TEST_F(PrefsTest, ProcessRestartKeepsValues) {
   Prefs::setInt("UnlockedLevels", 4);
   Prefs::setFloat("Volume", 0.25f);
   Prefs::setString("PlayerName", "Zo\xc3\xab");
+  Prefs::flush();  // the engine does this at the end of each frame
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {

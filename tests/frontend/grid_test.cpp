@@ -7,6 +7,10 @@
 #include "frontend/LevelSelection.h"
 #include "frontend/LevelsPageController.h"
 #include "frontend/PageScript.h"
+#include "platform/ui/notices.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 using frontend_test::Front;
 using pf::Prefs;
@@ -265,6 +269,53 @@ TEST_F(Front, TheShippedGridHasAButtonForEveryLevelOfPlay) {
   ASSERT_TRUE(levels);
   EXPECT_EQ(buttons, levels->childCount());
   EXPECT_GE(buttons, 5u);
+}
+
+// A level file that does not load (here one that is not JSON, one with a value of the wrong type)
+// stays a button of the grid; choosing it says so and comes back to the grid, and the other
+// levels still play.
+TEST_F(Front, ABrokenLevelSaysSoAndGoesBackToTheGrid) {
+  namespace fs = std::filesystem;
+  fs::path content = root / "shipped";
+  fs::copy(PC_SOURCE_DIR "/content", content, fs::copy_options::recursive);
+  std::ofstream(content / "levels" / "level02.json") << R"({"template": "Level", "levelNo": 2,)";
+  {
+    std::ifstream in(content / "levels" / "level03.json");
+    nlohmann::json j = nlohmann::json::parse(in);
+    j["time"] = "90";
+    std::ofstream(content / "levels" / "level03.json") << j.dump();
+  }
+  boot(content.string());
+  Prefs::setString("State", "LevelSelection");
+  Prefs::setInt("UnlockedLevels", 4);
+  for (int level : {2, 3}) {
+    SCOPED_TRACE(level);
+    ASSERT_TRUE(engine->openScene("Selection"));
+    frames(2);
+    click("Canvas/Level Selection/Pages/Page 1/Level " + std::to_string(level));
+    for (int i = 0; i < 600 && engine->scene().name() != "Game Play"; ++i) frames(1);
+    ASSERT_EQ(engine->scene().name(), "Game Play");
+    for (int i = 0; i < 600 && engine->scene().name() != "Selection"; ++i) frames(1);
+    ASSERT_EQ(engine->scene().name(), "Selection");
+    frames(2);
+    EXPECT_TRUE(active("Canvas/Level Selection"));
+    pf::Notices* notices = engine->system<pf::Notices>();
+    ASSERT_TRUE(notices);
+    EXPECT_EQ(notices->toastText(), "Level " + std::to_string(level) + " could not be loaded");
+    EXPECT_TRUE(active("/Notices/Toast"));
+    frames(4 * 60);  // the notice goes after a few seconds
+    EXPECT_FALSE(active("/Notices/Toast"));
+  }
+  // The run remembers the first level it could not use, with its file and path.
+  EXPECT_THAT(engine->refusedContent(), ::testing::HasSubstr("levels/level02.json"));
+  // Level 1 still plays.
+  ASSERT_TRUE(engine->openScene("Selection"));
+  frames(2);
+  click("Canvas/Level Selection/Pages/Page 1/Level 1");
+  for (int i = 0; i < 600 && engine->scene().name() != "Game Play"; ++i) frames(1);
+  frames(30);
+  EXPECT_EQ(engine->scene().name(), "Game Play");
+  EXPECT_TRUE(active("/Levels/Level 1"));
 }
 
 }  // namespace

@@ -76,25 +76,33 @@ TEST_F(Pieces, BadPiecesAreRefusedWithWhy) {
     const char* says;
   };
   const Row rows[] = {
-      {R"({"template": "piece:elevator"})", "missing \"position\""},
-      {R"({"template": "piece:elevator", "position": [0, 0]})", "\"position\" must be [x, y, z]"},
-      {R"({"template": "piece:elevator", "position": [0, 0, 0], "rise": -1})", "\"rise\" must be"},
-      {R"({"template": "piece:lift", "position": [0, 0, 0], "size": [4]})", "\"size\" must be"},
-      {R"({"template": "piece:lift", "position": [0, 0, 0], "start": "Top"})", "\"start\" must be"},
+      {R"({"template": "piece:elevator"})", ": missing required key \"position\""},
+      {R"({"template": "piece:elevator", "position": [0, 0]})",
+       "/position: expected an array of 3 numbers"},
+      {R"({"template": "piece:elevator", "position": [0, 0, 0], "rise": -1})",
+       "/rise: -1 is out of range: must be 0.5..30"},
+      {R"({"template": "piece:lift", "position": [0, 0, 0], "size": [4]})",
+       "/size: expected an array of 2 numbers"},
+      {R"({"template": "piece:lift", "position": [0, 0, 0], "start": "Top"})",
+       "/start: unknown value 'Top'"},
       {R"({"template": "piece:turntable", "position": [0, 0, 0], "speed": 2})",
-       "unknown key 'speed'"},
-      {R"({"template": "piece:forklift", "position": [0, 0, 0]})", "\"zone\" must be an object"},
+       "/speed: unknown key 'speed'"},
+      {R"({"template": "piece:forklift", "position": [0, 0, 0]})",
+       ": missing required key \"zone\""},
       {R"({"template": "piece:standingCar", "model": "tank", "position": [0, 0, 0],
           "zone": {"position": [0, 0, 0]}, "returnZone": {"position": [0, 0, 9]}})",
-       "unknown standing car model 'tank'"},
-      {R"({"template": "piece:pallet", "position": [0, 0, 0], "mass": 0})", "\"mass\" must be"},
+       "/model: unknown value 'tank'"},
+      {R"({"template": "piece:pallet", "position": [0, 0, 0], "mass": 0})",
+       "/mass: 0 is out of range"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.piece);
     pf::Log::clear();
     pf::Engine engine{pf::EngineOptions{dir.string(), "", true}};
     EXPECT_FALSE(load(engine, r.piece));
-    EXPECT_NE(log().find(r.says), std::string::npos) << log();
+    EXPECT_NE(log().find("scene.json: /objects/1/children/0" + std::string(r.says)),
+              std::string::npos)
+        << log();
   }
 }
 

@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "economy/EconomyManager.h"
-#include "platform/engine/engine.h"
 #include "platform/audio/sound.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/scene_loader.h"
 #include "platform/misc/log.h"
 #include "platform/physics/physics_components.h"
@@ -237,7 +237,8 @@ TEST_F(PieceFiles, CoinRowsArcsRampsSpinnersAndCamerasLoad) {
   EXPECT_FALSE(e.find("/Chase Camera")->activeSelf());
 
   EXPECT_THAT(expandError("coins", {}), ::testing::HasSubstr("\"points\""));
-  EXPECT_THAT(expandError("coins", {{"points", {{0, 0, 0}}}}), ::testing::HasSubstr("two or more"));
+  EXPECT_THAT(expandError("coins", {{"points", {{0, 0, 0}}}}),
+              ::testing::HasSubstr("/points: needs at least 2"));
   EXPECT_THAT(expandError("coins", {{"points", {{0, 0, 0}, {1, 0, 0}}}, {"spacing", 0}}),
               ::testing::HasSubstr("spacing"));
   EXPECT_THAT(expandError("coins", {{"center", {0, 0, 0}}, {"count", 0}}),

@@ -108,4 +108,39 @@ TEST_F(LevelFileFixture, ABrokenLevelBecomesAPlaceholderAndTheOthersStillLoad) {
   EXPECT_NE(engine.scene().find("/Levels/Level 1/Pieces/Wall"), nullptr);
 }
 
+// A level file that cannot be used at all (not JSON, no object, unreadable) becomes the same
+// placeholder, numbered from its file name; the scene still loads and says why in the log.
+TEST_F(LevelFileFixture, ALevelFileThatIsNotJsonBecomesAPlaceholderToo) {
+  const char* broken[] = {R"({"template": "Level", "levelNo": 3, "pieces": [)", "[1, 2]", "",
+                          R"({"template": "Level", "levelNo": "three", "pieces": []})"};
+  for (const char* text : broken) {
+    SCOPED_TRACE(text);
+    pf::Log::clear();
+    fs::remove_all(dir / "levels" / "level03.json");
+    if (*text == '\0')
+      fs::create_directories(dir / "levels" / "level03.json");  // a folder in its place
+    else
+      std::ofstream(dir / "levels" / "level03.json") << text;
+    std::ofstream(dir / "t.json") << R"({"objects": [{"name": "Levels", "children": [
+        {"include": "levels/good.json"}, {"include": "levels/level03.json"}]},
+        {"name": "Pick", "components": [{"type": "GameManager", "Levels": ["/Levels/Level 3"]}]}]})";
+    pf::Engine engine{pf::EngineOptions{dir.string(), "", true}};
+    engine.registerScene("T", {"t.json", {}});
+    ASSERT_TRUE(engine.openScene("T"));
+    pf::SceneObject* bad = engine.scene().find("/Levels/Level 3");
+    ASSERT_NE(bad, nullptr);
+    ASSERT_NE(bad->get<LevelManager>(), nullptr);
+    EXPECT_TRUE(bad->get<LevelManager>()->loadFailed);
+    EXPECT_THAT(bad->get<LevelManager>()->loadError, HasSubstr("levels/level03.json"));
+    bool said = false;
+    for (auto& l : pf::Log::lines())
+      said |= l.text.find("Level 3 (levels/level03.json) could not be loaded") != std::string::npos;
+    EXPECT_TRUE(said);
+    EXPECT_NE(engine.scene().find("/Levels/Level 1/Pieces/Wall"), nullptr);
+  }
+  // Other included files still refuse their scene.
+  std::ofstream(dir / "t.json") << R"({"objects": [{"include": "levels/nothing.json"}]})";
+  EXPECT_FALSE(pf::validateSceneFile("T", "t.json", dir.string()).empty());
+}
+
 }  // namespace

@@ -1,6 +1,5 @@
 // A car body with nose and tail markers slides into a bay through the physics step: the sensors
 // see the markers and the bar completes the level about 3 s after both are in.
-#if __has_include("platform/physics/physics_components.h")
 #include "fixture.h"
 #include "platform/engine/registry_fields.h"
 #include "platform/physics/physics_components.h"
@@ -66,4 +65,3 @@ TEST_F(PhysicsBay, MarkersDrivenIntoTheSensorsCompleteTheLevel) {
 }
 
 }  // namespace
-#endif
