@@ -1,5 +1,6 @@
 // Water ends a level: in every shipped level with water, the real car driven off the road into it
 // fails the level through the physics (no stand-in body, no direct flag).
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -41,6 +42,16 @@ std::vector<WaterLevel> waterLevels() {
 TEST_F(GameFixture, DrivingIntoWaterFailsEveryLevelThatHasIt) {
   std::vector<WaterLevel> levels = waterLevels();
   ASSERT_FALSE(levels.empty());
+#ifdef PC_FEW_DRIVES
+  // Under the sanitizers a drive is many times slower: the first water level of each page stands
+  // for the rest there.
+  std::sort(levels.begin(), levels.end(),
+            [](const WaterLevel& a, const WaterLevel& b) { return a.level < b.level; });
+  std::vector<WaterLevel> few;
+  for (const WaterLevel& w : levels)
+    if (few.empty() || (few.back().level - 1) / 10 != (w.level - 1) / 10) few.push_back(w);
+  levels = few;
+#endif
   for (const WaterLevel& w : levels) {
     SCOPED_TRACE("level " + std::to_string(w.level));
     pf::Log::clear();
