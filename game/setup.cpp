@@ -9,6 +9,7 @@
 #include "platform/render/game_render.h"
 #include "platform/ui/ui_draw.h"
 #include "platform/vehicle/vehicle_install.h"
+#include "settings/Options.h"
 
 namespace pc {
 
@@ -25,6 +26,8 @@ void setupGame(pf::Engine& engine, const SetupOptions& opts) {
     if (!pf::Prefs::saveFailureNoticed()) return {};
     return {"Progress cannot be saved: " + pf::Prefs::notSavingReason(), "Progress is not saved"};
   });
+  // The player's UI scale, before the first layout.
+  Options::applyStoredUiScale();
   // Tests and headless runs mix without an output device; a played game opens one.
   pf::installAudio(engine, opts.window);
   // The simulated ad networks, with this run's ad settings (command line or settings file).

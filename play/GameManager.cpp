@@ -17,6 +17,7 @@
 #include "play/CheckPointManager.h"
 #include "play/LevelCompleteDialogue.h"
 #include "play/ParkingAssist.h"
+#include "play/ReverseGuideLines.h"
 #include "play/UiManager.h"
 #include "play/Vehicle.h"
 #include "settings/SoundManager.h"
@@ -91,8 +92,9 @@ void GameManager::setUpLevel() {
       vehicle->transform().setRotation(levelManager->spawnPoint->transform().rotation());
     }
   }
-  if (vehicle && ParkingAssist::enabledByOptions() && !vehicle->get<ParkingAssist>())
-    vehicle->addBehaviour<ParkingAssist>();
+  // The parking aids stay on the vehicle; each one follows the "ParkingAssist" option as it is now.
+  if (vehicle && !vehicle->get<ParkingAssist>()) vehicle->addBehaviour<ParkingAssist>();
+  if (vehicle && !vehicle->get<ReverseGuideLines>()) vehicle->addBehaviour<ReverseGuideLines>();
   if (vehicle && levelManager) recorder.start(levelNo, vehicleNo, 0);
 }
 

@@ -4,6 +4,7 @@
 #include "play/Paint.h"
 #include "play/ParkingProgressBar.h"
 #include "play/Task.h"
+#include "settings/CuePalette.h"
 
 void Parking::VehicleIsParked() {
   ParkingProgressBar* bar = parkingProgressBar.get();
@@ -19,7 +20,13 @@ void Parking::CheckParking() {
 void Parking::changeImgeColor(pf::Color c) {
   if (!parkingImage) return;
   parkingImageColor = c;
-  paintRenderers(*parkingImage, c);
+  recoloured_ = true;
+  paintRenderers(*parkingImage, CuePalette::shown(c));
+}
+
+void Parking::repaintOutline() {
+  if (parkingImage && recoloured_)
+    paintRenderers(*parkingImage, CuePalette::shown(parkingImageColor));
 }
 
 void Parking::describe(pf::ClassBuilder<Parking>& c) {

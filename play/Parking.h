@@ -2,7 +2,9 @@
 // are in, the bay's progress bar starts filling, and a full bar completes the level.
 // The painted outline turns green whenever anything enters a sensor and yellow whenever anything
 // leaves one. Until scene objects have a renderer component, the outline's colour is kept here in
-// parkingImageColor for the renderer to read when it draws parkingImage.
+// parkingImageColor for the renderer to read when it draws parkingImage. parkingImageColor is
+// always the exact green or yellow; the outline is painted in the colour-blind-safe palette's
+// version of it while that palette is on.
 #pragma once
 
 #include "platform/engine/object.h"
@@ -20,10 +22,19 @@ class Parking : public pf::Behaviour {
   pf::Color parkingImageColor = pf::Color::white();
   bool frontTriger = false;
   bool rearTriger = false;
+  // Colliders inside either sensor now (anything, not only the markers): the overlay's stripes.
+  int sensorContacts = 0;
 
   void VehicleIsParked();
   void CheckParking();
   void changeImgeColor(pf::Color c);
+  // Paints the outline again in the palette in use (after the colour-blind option changed).
+  void repaintOutline();
+  bool outlineRecoloured() const { return recoloured_; }
 
+  void onDisable() override { sensorContacts = 0; }
   static void describe(pf::ClassBuilder<Parking>& c);
+
+ private:
+  bool recoloured_ = false;
 };

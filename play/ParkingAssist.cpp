@@ -24,7 +24,7 @@ void ParkingAssist::onFrame() {
   auto* v = get<pf::VehicleController>();
   auto* physics = e.system<pf::PhysicsSystem>();
   float dt = e.frameTime();
-  if (!v || !physics || dt <= 0 || !v->controlEnabled) return;
+  if (!v || !physics || dt <= 0 || !v->controlEnabled || !enabledByOptions()) return;
   bool reversing = v->gear() == pf::Gear::Reverse;
   if (!reversing && v->speedKmh() > creepSpeedKmh) {
     sinceBeep_ = 0;

@@ -1,7 +1,8 @@
 // Distance beeps while parking: rays from the player vehicle's tail (reversing) or nose (creeping
 // forward) find the nearest obstacle, and a beep through the mixer repeats faster as it comes
 // closer, steady under half a metre. Silent above creeping speed and with nothing within reach.
-// The options switch it off ("ParkingAssist" 0; on when absent).
+// The options switch it off ("ParkingAssist" 0; on when absent), at once, also in the middle of a
+// run.
 #pragma once
 
 #include "platform/engine/object.h"

@@ -7,6 +7,7 @@
 void ParkingCollider::markerEntered(std::string_view otherTag) {
   Parking* p = parking.get();
   if (!p) return;
+  ++p->sensorContacts;
   if (mine(otherTag)) {
     if (colliderType == ColliderType::front)
       p->frontTriger = true;
@@ -20,6 +21,7 @@ void ParkingCollider::markerEntered(std::string_view otherTag) {
 void ParkingCollider::markerLeft(std::string_view otherTag) {
   Parking* p = parking.get();
   if (!p) return;
+  if (p->sensorContacts > 0) --p->sensorContacts;
   if (mine(otherTag)) {
     if (colliderType == ColliderType::front)
       p->frontTriger = false;

@@ -11,6 +11,8 @@
 // Optional: "active" (false for a later bay of a task chain), "gameManager" (the play controller,
 // default "/GameManager"), "lineColor". A "taskList" takes "tasks" (object paths, relative to the
 // list's own object, which sits beside the bays) and "dialogue" (default "/Canvas/Task Dialogue").
+#include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -34,6 +36,45 @@ json stripe(const std::string& name, json position, json size, const std::string
                                        {"mesh", "box"},
                                        {"size", std::move(size)},
                                        {"color", color}}})}};
+}
+
+// A painted bar from a to b on the ground (bay-local x and z), turned to run along that line.
+json groundBar(const std::string& name, pf::Vec2 a, pf::Vec2 b, float y, float width,
+               const std::string& color) {
+  float dx = b.x - a.x, dz = b.y - a.y;
+  float len = std::sqrt(dx * dx + dz * dz);
+  json o = stripe(name, v3((a.x + b.x) / 2, y, (a.y + b.y) / 2), v3(width, 0.02f, len), color);
+  o["rotation"] = v3(0, std::atan2(dx, dz) * 57.29578f, 0);
+  return o;
+}
+
+// The overlay's shapes: diagonal stripes along the bay, and a tick. The parked vehicle covers the
+// bay's floor, so the tick hangs above the bay, higher than the tallest vehicle, tilted to face
+// the entrance: the chase camera behind the vehicle and the top-down view both see it.
+json tickShape(float w, float l) {
+  float s = std::min(w, l) / 3.6f;
+  pf::Vec2 a{-0.6f * s, 0.05f * s}, corner{-0.15f * s, -0.45f * s}, b{0.7f * s, 0.55f * s};
+  json bars = json::array({groundBar("Short", a, corner, 0, 0.3f * s, "#ffffff"),
+                           groundBar("Long", corner, b, 0, 0.3f * s, "#ffffff")});
+  for (json& bar : bars) {
+    bar["components"][0]["unlit"] = true;  // bright in shade and at night
+    bar["components"][0]["castShadows"] = false;
+  }
+  return {{"name", "Tick"},
+          {"active", false},
+          {"position", v3(0, 4.2f, 0)},
+          {"rotation", v3(-40, 0, 0)},
+          {"children", bars}};
+}
+
+json stripeShapes(float w, float l, float y) {
+  json bars = json::array();
+  float half = std::max(0.2f, w / 2 - 0.45f);  // clear of the side lines
+  int n = 0;
+  for (float z = -l / 2 + half + 0.3f; z <= l / 2 - half - 0.3f + 1e-3f; z += 0.9f)
+    bars.push_back(groundBar("Stripe " + std::to_string(++n), {-half, z - half}, {half, z + half},
+                             y, 0.16f, "#ffffffa8"));
+  return {{"name", "Stripes"}, {"active", false}, {"children", bars}};
 }
 
 json sensor(const char* name, int type, float z, float width, float depth) {
@@ -63,7 +104,8 @@ json progressBar(const std::string& gameManager) {
                                            {{"type", "Image"},
                                             {"sprite", "panel"},
                                             {"color", "#2ecc40"},
-                                            {"raycastTarget", false}}})}};
+                                            {"raycastTarget", false}},
+                                           {{"type", "PaletteColor"}, {"safeColor", "#56b4e9"}}})}};
   json label = {{"name", "Label"},
                 {"components", json::array({rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}, {0, 0}),
                                             {{"type", "Text"},
@@ -104,10 +146,13 @@ json expandBay(PieceReader& r, const std::string&) {
   // bay, so the bay and its green/yellow state are plain from the chase camera.
   const float line = 0.3f, thin = 0.02f, y = 0.02f;
 
-  json bay = {{"name", r.string("name", "Parking Bay")},
-              {"components", json::array({{{"type", "Parking"},
-                                           {"parkingProgressBar", "./Progress Bar"},
-                                           {"parkingImage", "./Lines"}}})}};
+  json bay = {
+      {"name", r.string("name", "Parking Bay")},
+      {"components",
+       json::array({{{"type", "Parking"},
+                     {"parkingProgressBar", "./Progress Bar"},
+                     {"parkingImage", "./Lines"}},
+                    {{"type", "ParkingOverlay"}, {"tick", "./Tick"}, {"stripes", "./Stripes"}}})}};
   if (r.has("position")) {
     pf::Vec3 p = r.vec3("position", {});
     bay["position"] = v3(p.x, p.y, p.z);
@@ -130,7 +175,8 @@ json expandBay(PieceReader& r, const std::string&) {
                     stripe("Left", v3(-w / 2, y, 0), v3(line, thin, l), lineColor),
                     stripe("Right", v3(w / 2, y, 0), v3(line, thin, l), lineColor),
                     stripe("Head", v3(0, y, l / 2), v3(w + line, thin, line), lineColor)})}};
-  bay["children"] = json::array({lines, sensor("Front Sensor", 0, l / 2 - depth / 2, w, depth),
+  bay["children"] = json::array({lines, tickShape(w, l), stripeShapes(w, l, y + 0.005f),
+                                 sensor("Front Sensor", 0, l / 2 - depth / 2, w, depth),
                                  sensor("Rear Sensor", 1, -l / 2 + depth / 2, w, depth),
                                  progressBar(gameManager)});
   return bay;

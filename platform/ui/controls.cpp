@@ -11,6 +11,12 @@ namespace pf {
 
 // ------------------------------------------------------------------------------------------ Canvas
 namespace {
+Vec2 windowSize() {
+  Engine* e = Engine::currentPtr();
+  if (!e) return {1280, 720};
+  return {float(e->input().windowWidth()), float(e->input().windowHeight())};
+}
+float g_userScale = 1;
 // Checked handles: a canvas freed without a disable hook (an engine torn down) reads as empty.
 std::vector<Ref<Canvas>>& canvasList() {
   static std::vector<Ref<Canvas>> list;
@@ -33,6 +39,11 @@ void Canvas::onEnable() {
 void Canvas::onDisable() {
   std::erase_if(canvasList(), [this](const Ref<Canvas>& c) { return !c || c == this; });
 }
+
+void Canvas::setUserScale(float s) {
+  g_userScale = std::isfinite(s) ? std::clamp(s, 1.0f, 1.5f) : 1.0f;
+}
+float Canvas::userScale() { return g_userScale; }
 
 void Canvas::describe(ClassBuilder<Canvas>& c) {
   c.field("referenceSize", &Canvas::referenceSize);
@@ -59,6 +70,38 @@ RectData RectTransform::layoutData() const {
   return d;
 }
 
+void RectTransform::onCreate() {
+  if (!homeKnown_) home_ = anchoredPosition;
+  homeKnown_ = true;
+}
+
+RectData RectTransform::homeData() const {
+  RectData d = layoutData();
+  if (homeKnown_) d.anchoredPosition = home_;
+  return d;
+}
+
+std::vector<float> childPanelScales(const SceneObject& parent, Vec2 units) {
+  std::vector<RectData> homes;
+  homes.reserve(parent.childCount());
+  for (auto& child : parent.children()) {
+    const RectTransform* rt = child->get<RectTransform>();
+    homes.push_back(rt && !child->get<Canvas>() ? rt->homeData() : RectData::stretch());
+  }
+  return panelScales(homes, units, Canvas::userScale());
+}
+
+float RectTransform::panelScale(Vec2 units) const {
+  const SceneObject* parent = object().parent();
+  if (!parent || Canvas::userScale() <= 1) return 1;
+  for (const SceneObject* o = parent; !o->get<Canvas>(); o = o->parent())
+    if (!o->parent() || !isLayer(layoutDataOf(*o))) return 1;  // inside a panel, not one
+  std::vector<float> s = childPanelScales(*parent, units);
+  for (size_t i = 0; i < parent->childCount(); ++i)
+    if (parent->child(i) == &object()) return s[i];
+  return 1;
+}
+
 RectData layoutDataOf(const SceneObject& obj) {
   return layoutDataOf(obj, obj.get<RectTransform>());
 }
@@ -74,14 +117,6 @@ RectData layoutDataOf(const SceneObject& obj, const RectTransform* rt) {
 
 Canvas* canvasOf(const SceneObject& obj) { return obj.getInParent<Canvas>(); }
 
-namespace {
-Vec2 windowSize() {
-  Engine* e = Engine::currentPtr();
-  if (!e) return {1280, 720};
-  return {float(e->input().windowWidth()), float(e->input().windowHeight())};
-}
-}  // namespace
-
 ComputedRect RectTransform::computeRect() const {
   // The chain from the canvas (exclusive) down to this object.
   std::vector<const SceneObject*> chain;
@@ -95,7 +130,22 @@ ComputedRect RectTransform::computeRect() const {
   }
   CanvasScaling scaling = canvas ? canvas->scaling() : CanvasScaling{};
   ComputedRect r = layoutCanvas(scaling, windowSize());
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) r = layoutChild(r, layoutDataOf(**it));
+  Vec2 units = r.size();
+  bool panelLevel = canvas != nullptr;  // the same rule as the UI system's layout
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const SceneObject& o = **it;
+    RectData d = layoutDataOf(o);
+    if (panelLevel && !isLayer(d) && Canvas::userScale() > 1 && o.parent()) {
+      std::vector<float> s = childPanelScales(*o.parent(), units);
+      for (size_t i = 0; i < o.parent()->childCount(); ++i)
+        if (o.parent()->child(i) == &o) {
+          d.localScale.x *= s[i];
+          d.localScale.y *= s[i];
+        }
+    }
+    panelLevel = panelLevel && isLayer(d);
+    r = layoutChild(r, d);
+  }
   return r;
 }
 

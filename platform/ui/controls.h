@@ -28,6 +28,12 @@ class Canvas : public Behaviour {
   bool keepWhole = true;  // the whole reference rect always fits the window (see CanvasScaling)
   int sortOrder = 0;
   CanvasScaling scaling() const { return {referenceSize, match, keepWhole}; }
+
+  // The player's UI scale (1 to 1.5, clamped), shared by every canvas from its next layout on. It
+  // grows each panel (see panelScaleCap) about its pivot, each as far as it still fits the window.
+  static void setUserScale(float s);
+  static float userScale();
+
   // Canvases active in the hierarchy, in the order they became active.
   static std::vector<Canvas*> activeCanvases();
   void onEnable() override;
@@ -68,12 +74,26 @@ class RectTransform : public Behaviour {
   RectData layoutData() const;
 
   void setAnchoredPosition(Vec2 p) { anchoredPosition = p; }
+  // The layout data at the place the rect was authored (or first created): the player's UI scale
+  // is judged there, so a panel sliding in is not shrunk on its way.
+  RectData homeData() const;
+  // The extra scale the player's UI scale gives this rect as a panel on a canvas this many units
+  // long (1 when it is not at panel level).
+  float panelScale(Vec2 canvasUnits) const;
+  void onCreate() override;
   static void describe(ClassBuilder<RectTransform>& c);
+
+ private:
+  Vec2 home_{0, 0};
+  bool homeKnown_ = false;
 };
 
 // Layout data for any UI object: its RectTransform's, or "fill the parent" without one.
 RectData layoutDataOf(const SceneObject& obj);
 RectData layoutDataOf(const SceneObject& obj, const RectTransform* rt);
+// The player's UI scale for each child of a canvas or of a full-screen layer on it (by child index;
+// see panelScales): panels grow as far as they fit the window and stay apart from each other.
+std::vector<float> childPanelScales(const SceneObject& parent, Vec2 canvasUnits);
 // The canvas an object is drawn on (on it or its nearest parent), or null.
 Canvas* canvasOf(const SceneObject& obj);
 

@@ -1,5 +1,6 @@
 #include "platform/ui/rect_layout.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -44,6 +45,69 @@ Vec2 CanvasScaling::canvasSize(Vec2 windowPx) const {
   float f = scaleFactor(windowPx);
   if (!(windowPx.x > 0) || !(windowPx.y > 0)) return reference;
   return {windowPx.x / f, windowPx.y / f};
+}
+
+float panelScaleCap(const RectData& r, Vec2 canvasUnits) {
+  // On one axis, with the parent C units long, the rect grown by s spans
+  //   [A*C + X - P*S*s, A*C + X + (1-P)*S*s]   (A anchor, X position, P pivot, S size)
+  // and stays inside [0, C] while s <= (A*C + X) / (P*S) and s <= (C - A*C - X) / ((1-P)*S).
+  // The rect's own scale is left out: it is an animation's (a panel opening), not its size.
+  auto axis = [](float aMin, float aMax, float c, float x, float p, float s) {
+    if (aMin != aMax || !(s > 0)) return 1e9f;
+    float at = aMin * c + x, cap = 1e9f;
+    if (p > 0) cap = std::min(cap, at / (p * s));
+    if (p < 1) cap = std::min(cap, (c - at) / ((1 - p) * s));
+    return cap;
+  };
+  Vec2 s = r.sizeDelta;
+  float cap = std::min(
+      axis(r.anchorMin.x, r.anchorMax.x, canvasUnits.x, r.anchoredPosition.x, r.pivot.x, s.x),
+      axis(r.anchorMin.y, r.anchorMax.y, canvasUnits.y, r.anchoredPosition.y, r.pivot.y, s.y));
+  return std::max(1.0f, cap);
+}
+
+std::vector<float> panelScales(const std::vector<RectData>& panels, Vec2 units, float wanted) {
+  size_t n = panels.size();
+  std::vector<float> s(n, 1.0f);
+  if (!(wanted > 1)) return s;
+  struct Box {
+    bool fixed;
+    Vec2 at, pivot, size;  // the pivot's place in the parent, in units
+  };
+  std::vector<Box> boxes(n);
+  for (size_t i = 0; i < n; ++i) {
+    const RectData& r = panels[i];
+    bool fixed = r.anchorMin == r.anchorMax && r.sizeDelta.x > 0 && r.sizeDelta.y > 0;
+    boxes[i] = {fixed,
+                {r.anchorMin.x * units.x + r.anchoredPosition.x,
+                 r.anchorMin.y * units.y + r.anchoredPosition.y},
+                r.pivot,
+                r.sizeDelta};
+    if (fixed) s[i] = std::min(wanted, panelScaleCap(r, units));
+  }
+  // On one axis, a left of b: they stay apart while a.at + (1-a.p)*a.S*t <= b.at - b.p*b.S*t.
+  auto apartUpTo = [](float aAt, float aP, float aS, float bAt, float bP, float bS) {
+    if (aAt > bAt) {
+      std::swap(aAt, bAt);
+      std::swap(aP, bP);
+      std::swap(aS, bS);
+    }
+    float reach = (1 - aP) * aS + bP * bS;
+    if (bAt - aAt < reach - 1e-3f) return -1.0f;  // they overlap on this axis at 100%
+    return reach > 0 ? (bAt - aAt) / reach : 1e9f;
+  };
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = i + 1; j < n; ++j) {
+      const Box &a = boxes[i], &b = boxes[j];
+      if (!a.fixed || !b.fixed) continue;
+      float t = std::max(apartUpTo(a.at.x, a.pivot.x, a.size.x, b.at.x, b.pivot.x, b.size.x),
+                         apartUpTo(a.at.y, a.pivot.y, a.size.y, b.at.y, b.pivot.y, b.size.y));
+      if (t < 0) continue;  // overlapping by design (a label over a picture)
+      t = std::max(t, 1.0f);
+      s[i] = std::min(s[i], t);
+      s[j] = std::min(s[j], t);
+    }
+  return s;
 }
 
 // ---------------------------------------------------------------------------------------- RectData

@@ -89,6 +89,20 @@ struct ComputedRect {
 ComputedRect layoutCanvas(const CanvasScaling& scaler, Vec2 windowPx);
 ComputedRect layoutChild(const ComputedRect& parent, const RectData& rect);
 
+// The player's UI scale works on panels: the fixed-size rects on a canvas (or on full-screen
+// layers over it), each grown about its own pivot. This is the largest extra scale (at least 1)
+// at which such a rect, on a full-canvas parent `canvasUnits` long, still lies wholly inside it
+// (its sizeDelta counts, not its local scale).
+float panelScaleCap(const RectData& rect, Vec2 canvasUnits);
+// The extra scales for a group of sibling panels (the same order): each as large as `wanted`
+// allows, capped by the window, and two panels that are apart at 100% are kept apart (both shrink
+// to the scale at which they would touch). A rect stretched on an axis takes 1 and is not spaced.
+std::vector<float> panelScales(const std::vector<RectData>& panels, Vec2 canvasUnits, float wanted);
+// A rect stretched on both axes is a layer: its children are panels too.
+inline bool isLayer(const RectData& r) {
+  return r.anchorMin.x != r.anchorMax.x && r.anchorMin.y != r.anchorMax.y;
+}
+
 // -------------------------------------------------------------------------------------- LayoutTree
 // A flat tree in draw order: parents before children, siblings in order, so a later node is drawn
 // over an earlier one. The UI system builds one per frame from the scene; tests build one by hand.

@@ -170,18 +170,28 @@ void UiSystem::layout(Engine& e) {
   std::stable_sort(roots.begin(), roots.end(),
                    [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
   Vec2 win{float(e.input().windowWidth()), float(e.input().windowHeight())};
-  for (Canvas* c : roots) layoutTree(c->object(), {}, 0, win);
+  for (Canvas* c : roots) layoutTree(c->object(), {}, 0, win, 0, {});
 }
 
-void UiSystem::layoutTree(SceneObject& obj, const ComputedRect& parent, float scale, Vec2 win) {
+void UiSystem::layoutTree(SceneObject& obj, const ComputedRect& parent, float scale, Vec2 win,
+                          float panelScale, Vec2 units) {
   if (!obj.activeInHierarchy() || obj.destroyed()) return;
   Parts parts = partsOf(obj);
   ComputedRect r;
+  bool childrenPanels = false;
   if (Canvas* c = parts.canvas; c && c->enabled()) {
     r = layoutCanvas(c->scaling(), win);
     scale = c->scaling().scaleFactor(win);
+    units = r.size();
+    childrenPanels = true;
   } else {
-    r = layoutChild(parent, layoutDataOf(obj, parts.rect));
+    RectData d = layoutDataOf(obj, parts.rect);
+    childrenPanels = panelScale > 0 && isLayer(d);
+    if (panelScale > 0 && !childrenPanels) {
+      d.localScale.x *= panelScale;
+      d.localScale.y *= panelScale;
+    }
+    r = layoutChild(parent, d);
   }
   if (auto* rt = parts.rect) {
     Vec2 lo, hi;
@@ -200,7 +210,13 @@ void UiSystem::layoutTree(SceneObject& obj, const ComputedRect& parent, float sc
   else
     n.hittable = parts.interactive && !parts.canvas;
   nodes_.push_back(n);
-  for (auto& child : obj.children()) layoutTree(*child, r, scale, win);
+  if (!childrenPanels || Canvas::userScale() <= 1) {  // nothing to grow
+    for (auto& child : obj.children()) layoutTree(*child, r, scale, win, 0, units);
+    return;
+  }
+  std::vector<float> scales = childPanelScales(obj, units);
+  for (size_t i = 0; i < obj.childCount(); ++i)
+    layoutTree(*obj.child(i), r, scale, win, scales[i], units);
 }
 
 SceneObject* UiSystem::hitTest(Vec2 px) const {
@@ -249,7 +265,26 @@ void UiSystem::routePointers(Engine& e) {
   }
 }
 
+void UiSystem::setKeyHandler(Behaviour* owner, KeyHandler fn) {
+  keyOwner_ = owner;
+  keyHandler_ = std::move(fn);
+}
+
+void UiSystem::clearKeyHandler(const Behaviour* owner) {
+  if (keyOwner_.get() != owner) return;
+  keyOwner_ = nullptr;
+  keyHandler_ = nullptr;
+}
+
 void UiSystem::routeKeys(Engine& e) {
+  if (keyHandler_ && !keyOwner_) keyHandler_ = nullptr;  // its panel is gone
+  if (keyHandler_) {
+    // A copy: the handler may clear or replace itself.
+    KeyHandler handler = keyHandler_;
+    Input& in = e.input();
+    for (size_t k = 1; k < size_t(Key::Count); ++k)
+      if (in.keyDown(Key(k)) && handler(Key(k))) in.consumePress(Key(k));
+  }
   InputField* f = focused_.get();
   if (!f) return;
   if (!f->focused || !f->isActiveAndEnabled()) {
@@ -270,6 +305,8 @@ void UiSystem::routeKeys(Engine& e) {
 void UiSystem::sceneUnloading(Engine&, Scene&) {
   router_.reset();
   focused_.reset();
+  keyOwner_ = nullptr;
+  keyHandler_ = nullptr;
   nodes_.clear();
 }
 
@@ -314,14 +351,16 @@ void UiSystem::buildDrawList() {
   for (const Node& n : nodes_) {
     SceneObject* o = n.object.get();
     if (!o || !o->activeInHierarchy()) continue;
-    float f = n.scale;
+    // The list is in the units of its first canvas; a canvas at another scale (the player's UI
+    // scale is capped per canvas) is converted into them through the same factor.
     if (first) {
       Engine& e = Engine::current();
       Vec2 win{float(e.input().windowWidth()), float(e.input().windowHeight())};
-      drawList_.canvasSize = win * (1.0f / f);
-      drawList_.scale = f;
+      drawList_.canvasSize = win * (1.0f / n.scale);
+      drawList_.scale = n.scale;
       first = false;
     }
+    float f = drawList_.scale;
     const ComputedRect& r = n.rect;
     const Affine2& m = r.toScreen;
     Vec2 size = r.size();

@@ -59,6 +59,13 @@ class UiSystem : public EngineSystem {
   PointerRouter& router() { return router_; }
   InputField* focusedField() const { return focused_.get(); }
 
+  // A panel that takes the keyboard while it is shown (a key remapping list): it is offered every
+  // key pressed this frame, before any frame hook runs, and a key it answers true for is consumed,
+  // so no screen under it acts on that press. The last one set wins; it goes with its owner.
+  using KeyHandler = std::function<bool(Key)>;
+  void setKeyHandler(Behaviour* owner, KeyHandler fn);
+  void clearKeyHandler(const Behaviour* owner);
+
   // What the last render pass recorded; drawn by the renderer's 2D layer when one is attached.
   const UiDrawList& drawList() const { return drawList_; }
   void buildDrawList();
@@ -69,11 +76,16 @@ class UiSystem : public EngineSystem {
   class Targets;
   void routePointers(Engine& e);
   void routeKeys(Engine& e);
-  void layoutTree(SceneObject& obj, const ComputedRect& parent, float scale, Vec2 window);
+  // panelScale: what the player's UI scale grows obj by (a panel on its canvas or on a full-screen
+  // layer of it; 0 for anything else); units: that canvas's size in layout units.
+  void layoutTree(SceneObject& obj, const ComputedRect& parent, float scale, Vec2 window,
+                  float panelScale, Vec2 units);
 
   std::vector<Node> nodes_;
   PointerRouter router_;
   Ref<InputField> focused_;
+  Ref<Behaviour> keyOwner_;
+  KeyHandler keyHandler_;
   UiDrawList drawList_;
 };
 

@@ -174,3 +174,44 @@ TEST(LayoutTree, HitTestPicksTheTopMostVisibleTarget) {
   EXPECT_FALSE(t.visible(iButton)) << "an inactive parent hides its children";
   EXPECT_EQ(t.hitTest({700, 360}), -1);
 }
+
+// The player's UI scale grows each panel about its pivot, as far as it stays inside the canvas.
+TEST(Canvas, UserScaleIsCappedWhereAPanelWouldLeaveTheWindow) {
+  const Vec2 canvas{1280, 720};
+  struct Row {
+    const char* what;
+    RectData rect;
+    float cap;
+  };
+  const Row rows[] = {
+      {"centred 520x520", RectData::at({0.5f, 0.5f}, {0, 0}, {520, 520}), 720.0f / 520},
+      {"centred, moved up 100", RectData::at({0.5f, 0.5f}, {0, 100}, {400, 200}), 2.6f},
+      {"bottom-right corner button", RectData::at({1, 0}, {-60, 60}, {84, 84}), 60.0f / 42},
+      {"top-left 80 wide, 60 in", RectData::at({0, 1}, {60, -50}, {80, 80}), 50.0f / 40},
+      {"bigger than the window: never below 100%", RectData::at({0.5f, 0.5f}, {0, 0}, {1400, 800}),
+       1.0f},
+      {"stretched: no cap", RectData::stretch(), 1e9f},
+  };
+  for (const Row& r : rows)
+    EXPECT_NEAR(panelScaleCap(r.rect, canvas), r.cap, r.cap * 1e-4f) << r.what;
+  // A bar across the top, stretched sideways: only its height counts.
+  RectData bar = RectData::at({0, 1}, {0, -40}, {0, 80});
+  bar.anchorMax = {1, 1};
+  EXPECT_NEAR(panelScaleCap(bar, canvas), 1.0f, 1e-4f);
+  EXPECT_FALSE(isLayer(bar));
+  EXPECT_TRUE(isLayer(RectData::stretch()));
+
+  // Neighbours that are apart at 100% stay apart: both stop where they would touch; a label over a
+  // picture (overlapping by design) does not hold the picture back.
+  RectData gear = RectData::at({1, 0}, {-60, 60}, {84, 84});
+  RectData options = RectData::at({1, 0}, {-240, 60}, {190, 72});
+  RectData card = RectData::at({0.5f, 0.5f}, {0, 0}, {200, 100});
+  RectData caption = RectData::at({0.5f, 0.5f}, {0, 0}, {100, 50});
+  std::vector<float> s = panelScales({gear, options, card, caption}, canvas, 1.5f);
+  float touch = (240.0f - 60) / (95 + 42);  // centres 180 apart, half widths 95 and 42
+  EXPECT_NEAR(s[0], touch, 1e-4f);
+  EXPECT_NEAR(s[1], touch, 1e-4f);
+  EXPECT_NEAR(s[2], 1.5f, 1e-4f);
+  EXPECT_NEAR(s[3], 1.5f, 1e-4f);
+  EXPECT_EQ(panelScales({gear, card}, canvas, 1.0f), (std::vector<float>{1, 1}));
+}

@@ -1,0 +1,69 @@
+// The options panel, reachable from the main menu and from the pause panel: the ghost car, the
+// parking aids (beeps and reverse guide lines), the colour-blind-safe palette, the UI scale and the
+// driving keys. Each choice is stored the moment it is made:
+//   "Ghost"          1 show the best run's ghost car (default), 0 hide it
+//   "ParkingAssist"  1 beeps and guide lines (default), 0 none
+//   "Palette"        1 colour-blind-safe cue colours, 0 the usual ones (default)
+//   "UiScale"        whole percent, 100 (default) to 150, in steps of 10
+//   "KeyBindings"    the driving keys (platform/vehicle/key_bindings.h)
+// While the panel is shown it owns the keyboard: Escape closes it, and no screen under it acts on a
+// key. Remapping: press a key's button, then the new key. Escape cancels; Return stays with the
+// menus; Backspace clears a second key; a key another action has is refused with a line saying so.
+#pragma once
+
+#include <string>
+
+#include "platform/engine/input.h"
+#include "platform/engine/object.h"
+
+namespace pf {
+class Text;
+class Toggle;
+}  // namespace pf
+
+class Options : public pf::Behaviour {
+ public:
+  static constexpr int kMinScale = 100, kMaxScale = 150, kScaleStep = 10;
+
+  pf::Ref<pf::Toggle> ghost;
+  pf::Ref<pf::Toggle> parkingAssist;
+  pf::Ref<pf::Toggle> palette;
+  pf::Ref<pf::Text> uiScaleValue;  // "120%"
+  pf::Ref<pf::Text> uiScaleNote;   // says when this window holds less than the chosen scale
+  // One row per driving action, in the order forward, back, left, right, handbrake, gear, camera,
+  // pause; each row has buttons "Key 1" and "Key 2", each with a "Label" text.
+  pf::Ref<pf::SceneObject> keyList;
+  pf::Ref<pf::Text> keyStatus;
+
+  static bool ghostOn();
+  static int storedUiScale();  // clamped into 100..150
+  // Gives every canvas the stored UI scale; a stored value out of range is logged and clamped.
+  static void applyStoredUiScale();
+
+  void ShowOptions();
+  void HideOptions();
+  void SetGhost(bool on);
+  void SetParkingAssist(bool on);
+  void SetPalette(bool on);
+  void UiScaleUp();
+  void UiScaleDown();
+  void RemapKey(int slot);  // action * 2 + 0 for its first key, + 1 for its second
+  void ResetKeys();
+  void Refresh();
+
+  int waitingSlot() const { return waiting_; }
+  // A key pressed while the panel is shown; true when it is the panel's.
+  bool onKey(pf::Key k);
+
+  void onEnable() override;
+  void onDisable() override;
+  void onFrame() override;
+  static void describe(pf::ClassBuilder<Options>& c);
+
+ private:
+  void setUiScale(int percent);
+  void showKeys();
+  void status(const std::string& line);
+  bool syncing_ = false;
+  int waiting_ = -1;
+};
