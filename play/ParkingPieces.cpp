@@ -49,8 +49,9 @@ json groundBar(const std::string& name, pf::Vec2 a, pf::Vec2 b, float y, float w
 }
 
 // The overlay's shapes: diagonal stripes along the bay, and a tick. The parked vehicle covers the
-// bay's floor, so the tick hangs above the bay, higher than the tallest vehicle, tilted to face
-// the entrance: the chase camera behind the vehicle and the top-down view both see it.
+// bay's floor, so the tick stands in the air over the head of the bay, tilted to face up and back
+// towards the entrance: the chase camera behind the vehicle sees it over the roof, and the top-down
+// view sees it ahead of the bonnet.
 json tickShape(float w, float l) {
   float s = std::min(w, l) / 3.6f;
   pf::Vec2 a{-0.6f * s, 0.05f * s}, corner{-0.15f * s, -0.45f * s}, b{0.7f * s, 0.55f * s};
@@ -62,8 +63,8 @@ json tickShape(float w, float l) {
   }
   return {{"name", "Tick"},
           {"active", false},
-          {"position", v3(0, 4.2f, 0)},
-          {"rotation", v3(-40, 0, 0)},
+          {"position", v3(0, 2.4f, l / 2 - 0.2f)},
+          {"rotation", v3(-55, 0, 0)},
           {"children", bars}};
 }
 

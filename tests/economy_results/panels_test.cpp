@@ -33,7 +33,8 @@ struct PanelsTest : Game {
         "levelTotalTime": 75, "levelClearEarning": 250}]},
       {"name": "Level 2", "active": false, "components": [{"type": "LevelManager", "levelNo": 2}]},
       {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "RectTransform"}], "children": [
-        {"include": "ui/results.json"}, {"include": "ui/pause.json"}, {"include": "ui/store.json"}]}
+        {"include": "ui/results.json"}, {"include": "ui/pause.json"}, {"include": "ui/store.json"},
+        {"include": "ui/options.json"}]}
     ]})";
     boot(content.string());
     engine->registerScene("Panels", {"scenes/panels.json", {}});

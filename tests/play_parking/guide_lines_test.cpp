@@ -17,7 +17,8 @@ TEST(GuideLines, ThePathBendsWithTheSteering) {
     EXPECT_NEAR(p.x, -half, 1e-5f);
     EXPECT_NEAR(p.y, -wb / 2 - back, 1e-5f);
   }
-  // Wheels turned right: the tail swings right, more the further back, and steering left mirrors it.
+  // Wheels turned right: the tail swings right, more the further back, and steering left mirrors
+  // it.
   float last = 0;
   for (float back : {1.0f, 2.0f, 3.0f}) {
     Vec2 r = ReverseGuideLines::path(wb, 25, 0, back);
