@@ -16,19 +16,9 @@ constexpr float kMargin = 8;          // canvas units between a banner and what 
 // Besides marked objects, banners keep clear of the on-screen driving controls.
 const char* const kKeepClearClasses[] = {"AdKeepClear", "ControlButton", "SteeringWheelWidget"};
 
-SceneObject* uiChild(SceneObject* parent, const char* name, RectData r) {
-  SceneObject* o = parent->createChild(name);
-  auto* rt = o->addBehaviour<RectTransform>();
-  rt->anchorMin = r.anchorMin;
-  rt->anchorMax = r.anchorMax;
-  rt->pivot = r.pivot;
-  rt->anchoredPosition = r.anchoredPosition;
-  rt->sizeDelta = r.sizeDelta;
-  return o;
-}
 Text* label(SceneObject* parent, const char* name, RectData r, const std::string& text, float size,
             Color color, bool bold = false) {
-  auto* t = uiChild(parent, name, r)->addBehaviour<Text>();
+  auto* t = createRectChild(parent, name, r)->addBehaviour<Text>();
   t->text = text;
   t->fontSize = size;
   t->color = color;
@@ -153,9 +143,9 @@ void AdScreen::buildPanel() {
   root->addBehaviour<RectTransform>()->anchorMax = {1, 1};
   root->get<RectTransform>()->anchorMin = {0, 0};
   root->get<RectTransform>()->sizeDelta = {0, 0};
-  SceneObject* back = uiChild(root, "Backdrop", RectData::stretch());
+  SceneObject* back = createRectChild(root, "Backdrop", RectData::stretch());
   image(back, "White", hex(0x0b1220f4));  // catches every press: nothing under the ad is hit
-  SceneObject* card = uiChild(root, "Ad", RectData::at({0.5f, 0.5f}, {0, -10}, {820, 420}));
+  SceneObject* card = createRectChild(root, "Ad", RectData::at({0.5f, 0.5f}, {0, -10}, {820, 420}));
   image(card, "Panel", hex(0x25406bff));
   card->addBehaviour<Button>()->onClick.addListener([this] { click(); });
   label(root, "Simulated Label", RectData::at({0, 1}, {170, -40}, {300, 44}), "SIMULATED AD", 26,
@@ -168,14 +158,14 @@ void AdScreen::buildPanel() {
                      Color::white());
   label(card, "Note", RectData::at({0.5f, 0}, {0, 34}, {760, 30}),
         "No network is contacted: this ad is made up by the game.", 18, hex(0x8fa3bfff));
-  closeButton_ = uiChild(root, "Close Button", RectData::at({1, 1}, {-56, -56}, {72, 72}));
+  closeButton_ = createRectChild(root, "Close Button", RectData::at({1, 1}, {-56, -56}, {72, 72}));
   image(closeButton_.get(), "Circle", hex(0xffffffe6));
   closeButton_->addBehaviour<Button>()->onClick.addListener([this] { close(); });
-  uiChild(closeButton_.get(), "Icon", RectData::at({0.5f, 0.5f}, {0, 0}, {36, 36}))
+  createRectChild(closeButton_.get(), "Icon", RectData::at({0.5f, 0.5f}, {0, 0}, {36, 36}))
       ->addBehaviour<Image>()
       ->setSprite("Cross");
   closeButton_->find("Icon")->get<Image>()->color = hex(0x1b2635ff);
-  skipButton_ = uiChild(root, "Skip Button", RectData::at({1, 1}, {-110, -56}, {180, 64}));
+  skipButton_ = createRectChild(root, "Skip Button", RectData::at({1, 1}, {-110, -56}, {180, 64}));
   image(skipButton_.get(), "Button", hex(0xffffffd0));
   skipButton_->addBehaviour<Button>()->onClick.addListener([this] { skip(); });
   label(skipButton_.get(), "Label", RectData::stretch(), "Skip", 28, hex(0x1b2635ff), true);
@@ -198,7 +188,7 @@ void AdScreen::buildBannerRoot() {
 void AdScreen::showBanner(int id, const BannerAd& banner) {
   buildBannerRoot();
   Banner b{id, banner, nullptr};
-  SceneObject* strip = uiChild(
+  SceneObject* strip = createRectChild(
       bannerRoot_.get(), ("Banner " + std::to_string(id)).c_str(),
       RectData::at({0, 0}, {0, 0}, {banner.width * kBannerScale, banner.height * kBannerScale}));
   strip->get<RectTransform>()->pivot = {0, 0};

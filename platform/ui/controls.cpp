@@ -54,6 +54,17 @@ void Canvas::describe(ClassBuilder<Canvas>& c) {
 PF_REGISTER(Canvas)
 
 // ----------------------------------------------------------------------------------- RectTransform
+SceneObject* createRectChild(SceneObject* parent, const char* name, const RectData& r) {
+  SceneObject* o = parent->createChild(name);
+  auto* rt = o->addBehaviour<RectTransform>();
+  rt->anchorMin = r.anchorMin;
+  rt->anchorMax = r.anchorMax;
+  rt->pivot = r.pivot;
+  rt->anchoredPosition = r.anchoredPosition;
+  rt->sizeDelta = r.sizeDelta;
+  return o;
+}
+
 RectData RectTransform::layoutData() const {
   RectData d;
   d.anchorMin = anchorMin;

@@ -88,6 +88,9 @@ class RectTransform : public Behaviour {
   bool homeKnown_ = false;
 };
 
+// A new child of `parent` laid out by `r`, for UI built in code (notices, the ad screen).
+SceneObject* createRectChild(SceneObject* parent, const char* name, const RectData& r);
+
 // Layout data for any UI object: its RectTransform's, or "fill the parent" without one.
 RectData layoutDataOf(const SceneObject& obj);
 RectData layoutDataOf(const SceneObject& obj, const RectTransform* rt);

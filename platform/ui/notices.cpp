@@ -9,16 +9,6 @@ namespace pf {
 namespace {
 constexpr float kToastWidth = 860;  // canvas units; longer texts wrap
 
-SceneObject* uiChild(SceneObject* parent, const char* name, RectData r) {
-  SceneObject* o = parent->createChild(name);
-  auto* rt = o->addBehaviour<RectTransform>();
-  rt->anchorMin = r.anchorMin;
-  rt->anchorMax = r.anchorMax;
-  rt->pivot = r.pivot;
-  rt->anchoredPosition = r.anchoredPosition;
-  rt->sizeDelta = r.sizeDelta;
-  return o;
-}
 Image* backing(SceneObject* o, Color c) {
   auto* i = o->addBehaviour<Image>();
   i->sprite = "RoundedRect";
@@ -27,7 +17,7 @@ Image* backing(SceneObject* o, Color c) {
   return i;
 }
 Text* label(SceneObject* parent, float size, Color c) {
-  auto* t = uiChild(parent, "Label", RectData::stretch(14, 4, 14, 4))->addBehaviour<Text>();
+  auto* t = createRectChild(parent, "Label", RectData::stretch(14, 4, 14, 4))->addBehaviour<Text>();
   t->fontSize = size;
   t->color = c;
   return t;
@@ -54,11 +44,11 @@ void Notices::build(Engine& e) {
   rt->anchorMax = {1, 1};
   rt->sizeDelta = {0, 0};
   root_ = root;
-  toast_ = uiChild(root, "Toast", RectData::at({0.5f, 1}, {0, -70}, {kToastWidth, 56}));
+  toast_ = createRectChild(root, "Toast", RectData::at({0.5f, 1}, {0, -70}, {kToastWidth, 56}));
   backing(toast_.get(), Color::rgb255(24, 30, 40, 230));
   toastLabel_ = label(toast_.get(), 24, Color::white());
   toastLabel_->bold = true;
-  tag_ = uiChild(root, "Standing", RectData::at({0, 0}, {150, 22}, {280, 30}));
+  tag_ = createRectChild(root, "Standing", RectData::at({0, 0}, {150, 22}, {280, 30}));
   backing(tag_.get(), Color::rgb255(150, 40, 30, 210));
   tagLabel_ = label(tag_.get(), 17, Color::white());
   toast_->setActive(false);
