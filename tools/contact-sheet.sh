@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # One overview screenshot of every level of the play scene, laid out on one sheet (10 per row,
-# a row per page of the level grid). Needs a display: run under xvfb-run.
+# a row per page of the level grid), and one larger sheet per page beside it (OUT-page1.png ...).
+# Needs a display: run under xvfb-run.
 #   tools/contact-sheet.sh BUILD_DIR OUT.png
 set -euo pipefail
 build=${1:-build}
@@ -26,3 +27,8 @@ JSON
 done
 "$build/app/contact-sheet" "$out" 10 256 "${shots[@]}"
 echo "$out"
+for ((p = 0; p * 10 < n; p++)); do
+  page="${out%.png}-page$((p + 1)).png"
+  "$build/app/contact-sheet" "$page" 5 512 "${shots[@]:p*10:10}"
+  echo "$page"
+done
