@@ -46,8 +46,8 @@ void GameManager::setUpLevel() {
   // A bare controller made on demand has nothing to set up.
   if (Vehicles.empty() || Levels.empty()) return;
   // A stored number outside the scene's range is treated like an absent key (element 0); the
-  // store itself is left alone.
-  int vIndex = vehicleNo - 1, lIndex = levelNo - 1;
+  // store itself is left alone. Saturating: a hand-edited store may hold the lowest int.
+  int vIndex = pf::saturatingSub(vehicleNo, 1), lIndex = pf::saturatingSub(levelNo, 1);
   if (vIndex < 0 || vIndex >= int(Vehicles.size())) {
     pf::Log::warning("Stored Vehicle " + std::to_string(vehicleNo) + " is out of range 1.." +
                      std::to_string(Vehicles.size()) + "; using vehicle 1");
