@@ -3,6 +3,17 @@
 #include "ads/AdSettings.h"
 #include "platform/ads/ads_system.h"
 #include "platform/engine/registry_fields.h"
+#include "platform/misc/log.h"
+#include "platform/store/prefs.h"
+
+namespace {
+// A replay being watched is a viewing: it shows no ad, whatever its run did.
+bool noAdsNow() {
+  if (!pf::Prefs::viewing()) return false;
+  pf::Log::info("No ad during a replay");
+  return true;
+}
+}  // namespace
 
 using namespace pf::ads;
 
@@ -54,6 +65,7 @@ void Admob::RequestInterstitial() {
 AdRequest Admob::CreateAdRequest() const { return AdRequest::Builder().build(); }
 
 void Admob::ShowInterstitial() {
+  if (noAdsNow()) return;
   if (interstitialAd && interstitialAd->isLoaded()) interstitialAd->show();
 }
 
@@ -69,6 +81,7 @@ void Admob::HandleInterstitialClosed(InterstitialAd* sender) {
 }
 
 void Admob::ShowBanner(int adPosition) {
+  if (noAdsNow()) return;
   AdsSystem* ads = adsSystem();
   if (!ads) return;
   if (bannerView) bannerView->destroy();

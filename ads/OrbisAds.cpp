@@ -8,6 +8,16 @@
 #include "platform/ads/ads_system.h"
 #include "platform/engine/registry_fields.h"
 #include "platform/misc/log.h"
+#include "platform/store/prefs.h"
+
+namespace {
+// A replay being watched is a viewing: it shows no ad, whatever its run did.
+bool noAdsNow() {
+  if (!pf::Prefs::viewing()) return false;
+  pf::Log::info("No ad during a replay");
+  return true;
+}
+}  // namespace
 
 using namespace pf::ads;
 
@@ -72,14 +82,17 @@ void OrbisAds::onStart() {
 }
 
 void OrbisAds::ShowInterstitial() {
+  if (noAdsNow()) return;
   if (auto* s = sdk(); s && relay_) s->show(VIDEO_PLACEMENT, listener<ShowListener>());
 }
 
 void OrbisAds::ShowRewardedAd() {
+  if (noAdsNow()) return;
   if (auto* s = sdk(); s && relay_) s->show(REWARDED_VIDEO_PLACEMENT, listener<ShowListener>());
 }
 
 void OrbisAds::ShowBanner() {
+  if (noAdsNow()) return;
   if (auto* s = sdk()) {
     s->setBannerPosition(BannerPosition::TopCenter);
     s->showBanner(BANNER_PLACEMENT);

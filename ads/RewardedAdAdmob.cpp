@@ -6,6 +6,16 @@
 #include "platform/ads/ads_system.h"
 #include "platform/engine/registry_fields.h"
 #include "platform/misc/log.h"
+#include "platform/store/prefs.h"
+
+namespace {
+// A replay being watched is a viewing: it shows no ad, whatever its run did.
+bool noAdsNow() {
+  if (!pf::Prefs::viewing()) return false;
+  pf::Log::info("No ad during a replay");
+  return true;
+}
+}  // namespace
 
 using namespace pf::ads;
 
@@ -78,6 +88,7 @@ void RewardedAdAdmob::CreateAndLoadRewardedAd() {
 AdRequest RewardedAdAdmob::CreateAdRequest() const { return AdRequest::Builder().build(); }
 
 void RewardedAdAdmob::ShowRewardedAd() {
+  if (noAdsNow()) return;
   if (rewardedAd && rewardedAd->isLoaded()) {
     payout_->arm(onComplete);
     rewardedAd->show();

@@ -4,25 +4,13 @@
 
 #include "platform/misc/random.h"
 #include "platform/store/prefs.h"
-#include "platform/vehicle/vehicle_input.h"
 #include "play/GameManager.h"
+#include "play/RunPlayback.h"
 #include "play/RunRecorder.h"
 
 namespace pc {
 
 namespace {
-
-pf::DriveInput toDriveInput(const pf::RunInput& r) {
-  pf::DriveInput in;
-  in.throttle = r.throttle;
-  in.brake = r.brake;
-  in.steer = r.steer;
-  in.handbrake = r.flags & pf::RunInput::Handbrake;
-  in.toggleGear = r.flags & pf::RunInput::ToggleGear;
-  in.forwardKey = r.flags & pf::RunInput::ForwardKey;
-  in.backKey = r.flags & pf::RunInput::BackKey;
-  return in;
-}
 
 std::string hex(uint64_t v) {
   char buf[24];
@@ -30,14 +18,11 @@ std::string hex(uint64_t v) {
   return buf;
 }
 
-// Restores recording and the input path however the replay ends.
+// Restores recording however the replay ends.
 struct ReplayScope {
   bool wasEnabled = RunRecorder::enabled();
   ReplayScope() { RunRecorder::setEnabled(false); }
-  ~ReplayScope() {
-    pf::VehicleInputHub::setTap({});
-    RunRecorder::setEnabled(wasEnabled);
-  }
+  ~ReplayScope() { RunRecorder::setEnabled(wasEnabled); }
 };
 
 }  // namespace
@@ -70,20 +55,12 @@ ReplayResult replayRun(pf::Engine& engine, const pf::RunRecording& run) {
     return r;
   }
 
-  bool ranOut = false;
-  pf::VehicleInputHub::setTap([&](pf::DriveInput& in) {
-    // The recording ends with the level; a read after that, in the same frame, was not recorded.
-    if (gm->pauseUpdate) return;
-    if (r.inputsUsed < run.inputs.size())
-      in = toDriveInput(run.inputs[r.inputsUsed++]);
-    else {
-      in = pf::DriveInput{};
-      ranOut = true;
-    }
-  });
-  for (float dt : run.frameTimes) {
+  RunPlayback playback(engine, run, gm);
+  while (!playback.done()) {
     if (gm->pauseUpdate) break;  // ended earlier than the recording did
-    engine.step(dt);
+    playback.beforeFrame();
+    engine.step(playback.frameTime());
+    playback.afterFrame();
     if (GameManager::Instance() != gm) break;  // the scene went away
   }
   if (GameManager::Instance() != gm) {
@@ -94,8 +71,10 @@ ReplayResult replayRun(pf::Engine& engine, const pf::RunRecording& run) {
   r.outcome = runOutcomeOf(int(gm->levelManager->levelStatus));
   r.poseHash = poseHashOf(gm->vehicle->transform());
   r.timeLeft = gm->time;
-  r.reproduces = !ranOut && r.inputsUsed == run.inputs.size() && r.outcome == run.outcome &&
-                 r.poseHash == run.poseHash;
+  r.inputsUsed = playback.inputsUsed();
+  r.missedActions = playback.missedActions();
+  r.reproduces = !playback.diverged() && r.inputsUsed == run.inputs.size() &&
+                 r.outcome == run.outcome && r.poseHash == run.poseHash;
   return r;
 }
 
@@ -112,16 +91,20 @@ int replayCommand(pf::Engine& engine, const std::string& file, std::ostream& out
     err << "parking: replay refused: " << file << ": " << r.error << "\n";
     return 2;
   }
-  out << "replay: level " << run.level << ", vehicle " << run.vehicle << ", "
-      << run.frameTimes.size() << " frames: " << pf::runOutcomeName(r.outcome) << ", pose hash "
-      << hex(r.poseHash) << "\n";
+  out << "replay: level " << run.level << ", vehicle " << run.vehicle << " (upgrades "
+      << run.upgrades << "), " << run.frameTimes.size() << " frames, " << run.actions.size()
+      << " actions: " << pf::runOutcomeName(r.outcome) << ", pose hash " << hex(r.poseHash) << "\n";
   if (r.reproduces) {
     out << "replay: reproduces the recording\n";
     return 0;
   }
   out << "replay: DOES NOT REPRODUCE the recording (recorded " << pf::runOutcomeName(run.outcome)
       << ", pose hash " << hex(run.poseHash) << "; " << r.inputsUsed << " of " << run.inputs.size()
-      << " inputs used): the game or its content changed since it was recorded\n";
+      << " inputs used"
+      << (r.missedActions
+              ? ", " + std::to_string(r.missedActions) + " actions found nothing to act on"
+              : std::string())
+      << "): the game or its content changed since it was recorded\n";
   return 1;
 }
 

@@ -21,6 +21,7 @@ struct ReplayResult {
   uint64_t poseHash = 0;
   float timeLeft = 0;
   size_t inputsUsed = 0;
+  int missedActions = 0;
 };
 
 ReplayResult replayRun(pf::Engine& engine, const pf::RunRecording& run);

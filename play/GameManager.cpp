@@ -7,6 +7,7 @@
 
 #include "ads/Admob.h"
 #include "economy/EconomyManager.h"
+#include "economy/SaveLoadVehiclesData.h"
 #include "platform/engine/registry_fields.h"
 #include "platform/misc/log.h"
 #include "platform/misc/math.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/notices.h"
 #include "play/CameraHandler.h"
 #include "play/CheckPointManager.h"
+#include "play/GhostRun.h"
 #include "play/LevelCompleteDialogue.h"
 #include "play/ParkingAssist.h"
 #include "play/ReverseGuideLines.h"
@@ -95,7 +97,13 @@ void GameManager::setUpLevel() {
   // The parking aids stay on the vehicle; each one follows the "ParkingAssist" option as it is now.
   if (vehicle && !vehicle->get<ParkingAssist>()) vehicle->addBehaviour<ParkingAssist>();
   if (vehicle && !vehicle->get<ReverseGuideLines>()) vehicle->addBehaviour<ReverseGuideLines>();
-  if (vehicle && levelManager) recorder.start(levelNo, vehicleNo, 0);
+  if (vehicle && levelManager && RunRecorder::enabled()) GhostRun::spawn(*this, levelNo);
+  if (vehicle && levelManager) {
+    // Upgrades as the garage last knew them (a level opened straight from a test has none).
+    const auto& infos = SaveLoadVehiclesData::vehiclesInfo;
+    int upgrades = vIndex < int(infos.size()) && infos[vIndex] ? infos[vIndex]->UpgradeNo : 0;
+    recorder.start(levelNo, vehicleNo, std::max(0, upgrades));
+  }
 }
 
 void GameManager::refuseLevel(int number, const std::string& firstError) {
@@ -118,8 +126,7 @@ void GameManager::onStart() {
 void GameManager::onFrame() {
   if (pauseUpdate) return;
   if (!pauseTime && !gamePause) time -= Engine::current().frameTime();
-  if (vehicle)
-    recorder.frame(gamePause ? 0 : Engine::current().realFrameTime(), vehicle->transform());
+  if (vehicle) recorder.frame(Engine::current().realFrameTime(), vehicle->transform());
 
   auto outcome = LevelManager::LevelStatus::Playing;
   if (levelComplete)

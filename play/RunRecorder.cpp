@@ -7,9 +7,11 @@
 #include <filesystem>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/events.h"
 #include "platform/misc/log.h"
 #include "platform/misc/random.h"
 #include "platform/store/prefs.h"
+#include "platform/ui/ui_system.h"
 #include "platform/vehicle/vehicle_input.h"
 
 namespace fs = std::filesystem;
@@ -26,6 +28,8 @@ std::string levelPrefix(int level) {
 
 pf::RunInput toRunInput(const pf::DriveInput& in) {
   pf::RunInput r{in.throttle, in.brake, in.steer, 0};
+  if (in.gearLever == 0) r.flags |= pf::RunInput::LeverDrive;
+  if (in.gearLever == 1) r.flags |= pf::RunInput::LeverReverse;
   if (in.handbrake) r.flags |= pf::RunInput::Handbrake;
   if (in.toggleGear) r.flags |= pf::RunInput::ToggleGear;
   if (in.forwardKey) r.flags |= pf::RunInput::ForwardKey;
@@ -53,8 +57,28 @@ bool RunRecorder::enabled() { return g_enabled; }
 RunRecorder::~RunRecorder() { stopListening(); }
 
 void RunRecorder::stopListening() {
-  if (recording_) pf::VehicleInputHub::setTap({});
+  if (recording_) {
+    pf::VehicleInputHub::setTap({});
+    pf::UiSystem::setControlTap({});
+    pf::BoundEvent::setPlayerCallTap({});
+    if (pf::Engine* e = pf::Engine::currentPtr()) e->input().keyTap = {};
+  }
   recording_ = false;
+}
+
+uint32_t RunRecorder::frameNow(bool& before) const {
+  pf::Engine* e = pf::Engine::currentPtr();
+  uint64_t now = e ? e->frameCount() : startFrame_;
+  before = !(e && e->stepping());
+  // Inside a step the frame counter already counts the frame in progress.
+  uint64_t k = now - startFrame_ - (before ? 0 : 1);
+  return uint32_t(std::min<uint64_t>(k, UINT32_MAX));
+}
+
+void RunRecorder::keep(pf::RunAction a) {
+  if (run_.actions.size() >= pf::RunRecording::kMaxActions) return;
+  if (a.frame >= pf::RunRecording::kMaxFrames) return;
+  run_.actions.push_back(std::move(a));
 }
 
 std::string RunRecorder::folder() {
@@ -77,8 +101,65 @@ void RunRecorder::start(int level, int vehicle, int upgrades) {
   run_.seed = pf::Random::state();
   if (pf::Engine* e = pf::Engine::currentPtr()) run_.stepPhase = e->fixedStepPhase();
   recording_ = true;
+  startFrame_ = pf::Engine::currentPtr() ? pf::Engine::currentPtr()->frameCount() : 0;
   pf::VehicleInputHub::setTap([this](pf::DriveInput& in) {
     if (run_.inputs.size() < pf::RunRecording::kMaxInputs) run_.inputs.push_back(toRunInput(in));
+  });
+  if (pf::Engine* e = pf::Engine::currentPtr())
+    e->input().keyTap = [this](pf::Key k, bool down) {
+      pf::RunAction a;
+      a.frame = frameNow(a.before);
+      a.before = false;  // keys are applied at their frame's start anyway
+      a.kind = pf::RunAction::Kind::Key;
+      a.key = uint8_t(k);
+      a.down = down;
+      keep(std::move(a));
+    };
+  pf::UiSystem::setControlTap([this](pf::SceneObject& o, pf::UiEvent ev, pf::Vec2 at) {
+    pf::RunAction a;
+    a.frame = frameNow(a.before);
+    a.kind = pf::RunAction::Kind::Control;
+    a.event = ev == pf::UiEvent::Down ? pf::RunAction::Event::Down
+              : ev == pf::UiEvent::Up ? pf::RunAction::Event::Up
+                                      : pf::RunAction::Event::Click;
+    a.x = std::isfinite(at.x) ? at.x : 0;
+    a.y = std::isfinite(at.y) ? at.y : 0;
+    a.object = o.path();
+    keep(std::move(a));
+  });
+  pf::BoundEvent::setPlayerCallTap([this](const pf::BoundCall& c) {
+    pf::RunAction a;
+    a.frame = frameNow(a.before);
+    a.kind = pf::RunAction::Kind::Call;
+    if (!c.target) return;
+    a.object = c.target->path();
+    a.className = c.className;
+    a.op = c.op;
+    switch (c.arg.kind) {
+      case pf::Arg::Kind::None:
+        break;
+      case pf::Arg::Kind::Int:
+        a.argKind = pf::RunAction::ArgKind::Int;
+        a.argInt = c.arg.i;
+        break;
+      case pf::Arg::Kind::Float:
+        a.argKind = pf::RunAction::ArgKind::Float;
+        a.argFloat = std::isfinite(c.arg.f) ? c.arg.f : 0;
+        break;
+      case pf::Arg::Kind::Bool:
+        a.argKind = pf::RunAction::ArgKind::Bool;
+        a.argBool = c.arg.b;
+        break;
+      case pf::Arg::Kind::String:
+        a.argKind = pf::RunAction::ArgKind::String;
+        a.argString = c.arg.s.substr(0, pf::RunRecording::kMaxNameBytes);
+        break;
+      default:
+        pf::Log::warning("A call for the player with an argument a recording cannot keep: " +
+                         a.object + " " + a.op);
+        return;
+    }
+    keep(std::move(a));
   });
 }
 

@@ -1,5 +1,6 @@
-// Records the level run in progress: every input the player vehicle's controller reads, the frame
-// times and the vehicle's pose each frame. When the level ends the run is written to the data
+// Records the level run in progress: every input the player vehicle's controller reads, the
+// player's other actions (keys, presses and clicks on controls, calls made for the player), the
+// frame times and the vehicle's pose each frame. When the level ends the run is written to the data
 // folder's "runs" folder: the best completed run of each level (the most time left) and the last
 // five runs of each level are kept, older ones removed.
 #pragma once
@@ -23,7 +24,8 @@ class RunRecorder {
   // Starts a run (the random generator's state is taken now) and begins listening to the input.
   void start(int level, int vehicle, int upgrades);
   bool recording() const { return recording_; }
-  // One frame: the real frame time (0 while the game is paused) and the vehicle's pose after it.
+  // One frame: the real frame time (a paused game's too: its panels run on real time) and the
+  // vehicle's pose after it.
   void frame(float realDt, const pf::Transform& vehicle);
   // Ends the run with the vehicle's final pose and writes it out; returns the file written ("" when
   // recording is off or the write failed, with a log line).
@@ -37,8 +39,12 @@ class RunRecorder {
 
  private:
   void stopListening();
+  // The level frame an action happening now belongs to, and whether it comes before that frame.
+  uint32_t frameNow(bool& before) const;
+  void keep(pf::RunAction a);
   pf::RunRecording run_;
   bool recording_ = false;
+  uint64_t startFrame_ = 0;
 };
 
 // The exact pose hash of an object's world pose (what a replay compares).

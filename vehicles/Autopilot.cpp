@@ -91,7 +91,7 @@ bool Autopilot::atStop(pf::VehicleController& car) {
       pf::Vec3 at = car.transform().position();
       pf::Log::info("Autopilot stop at waypoint " + std::to_string(legEnd_) + " (" +
                     std::to_string(at.x) + ", " + std::to_string(at.z) + ")");
-      stop->calls.fire();
+      stop->calls.fireForPlayer();
     }
     return true;
   }

@@ -147,6 +147,7 @@ void Engine::setFixedDeltaTime(float dt) {
 // The frame, phase by phase. Every timing rule the game relies on is decided here.
 void Engine::step(double realDt) {
   ++frame_;
+  stepping_ = true;
   profiler_.beginFrame();
   using Stage = FrameStage;
   {
@@ -222,6 +223,7 @@ void Engine::step(double realDt) {
   // 12. Preferences changed during the frame reach the disk once, in one write (a frame that
   //     stores several keys, or the same key many times, costs one file write).
   Prefs::flush();
+  stepping_ = false;
 }
 
 void Engine::queueStart(Behaviour* b) {

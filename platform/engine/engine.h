@@ -123,6 +123,8 @@ class Engine {
   // One frame; realDt is the real time since the last frame in seconds.
   void step(double realDt);
   uint64_t frameCount() const { return frame_; }
+  // Inside step() (false between frames, where scripts and tests act).
+  bool stepping() const { return stepping_; }
 
   // --- time
   float frameTime() const { return float(frameDt_); }
@@ -257,6 +259,7 @@ class Engine {
   std::shared_ptr<SceneLoad> asyncLoad_;
 
   uint64_t frame_ = 0;
+  bool stepping_ = false;
   double frameDt_ = 0, realDt_ = 0, time_ = 0, realTime_ = 0, fixedAcc_ = 0;
   float timeScale_ = 1, fixedDt_ = 0.02f;
 

@@ -25,6 +25,18 @@ void BoundEvent::invoke(const BoundCall& c) {
 
 void BoundEvent::fire() const { fire(Arg{}); }
 
+namespace {
+BoundEvent::PlayerCallTap g_playerCallTap;
+}
+
+void BoundEvent::setPlayerCallTap(PlayerCallTap tap) { g_playerCallTap = std::move(tap); }
+
+void BoundEvent::fireForPlayer() const {
+  if (g_playerCallTap)
+    for (const BoundCall& c : calls_) g_playerCallTap(c);
+  fire();
+}
+
 void BoundEvent::fire(const Arg& value) const {
   auto calls = calls_;
   auto listeners = listeners_;

@@ -43,6 +43,13 @@ class BoundEvent {
 
   static void invoke(const BoundCall& c);
 
+  // Fires the event on the player's behalf (the autopilot's stops stand in for a hand on the
+  // controls): the player-call listener sees each authored call first, so a run recorder can keep
+  // what the player did. Run-time listeners are not told.
+  void fireForPlayer() const;
+  using PlayerCallTap = std::function<void(const BoundCall&)>;
+  static void setPlayerCallTap(PlayerCallTap tap);
+
  private:
   struct Entry {
     int id;

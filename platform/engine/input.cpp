@@ -30,6 +30,7 @@ void Input::beginFrame() {
   down_.fill(false);
   up_.fill(false);
   for (auto& e : queuedKeys_) {
+    if (keyTap) keyTap(e.k, e.down);
     size_t i = size_t(e.k);
     if (e.down) {
       if (!held_[i]) down_[i] = true;

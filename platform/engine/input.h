@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,10 @@ class Input {
 
   // Engine: moves queued events into this frame's state.
   void beginFrame();
+
+  // Sees each key event as it is applied at a frame's start (the run recorder keeps them). Empty
+  // for none.
+  std::function<void(Key, bool down)> keyTap;
 
  private:
   struct KeyEvent {

@@ -291,6 +291,7 @@ void VehicleModel::describe(ClassBuilder<VehicleModel>& c) {
   c.field("material", &VehicleModel::material);
   c.field("castShadows", &VehicleModel::castShadows);
   c.field("livery", &VehicleModel::livery);
+  c.field("opacity", &VehicleModel::opacity, Range::between(0, 1));
   c.op("SetColor", &VehicleModel::SetColor);
 }
 PF_REGISTER(VehicleModel)

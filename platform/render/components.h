@@ -119,6 +119,8 @@ class VehicleModel : public Behaviour {
   Ref<SceneObject> material;  // optional shared Material for the paint
   Ref<SceneObject> livery;    // optional shared Material whose texture is printed on the paint
   bool castShadows = true;
+  // Below 1 the body and wheels are blended over the scene (a see-through copy) and cast no shadow.
+  float opacity = 1;
 
   MeshKind bodyKind() const;
   Color paint() const;

@@ -176,6 +176,8 @@ void RenderSystem::submitVehicles(float dt) {
     if (!v->isActiveAndEnabled()) continue;
     v->update(dt);
     Mat4 world = v->transform().worldMatrix();
+    bool seeThrough = v->opacity < 1;
+    bool shadows = v->castShadows && !seeThrough;
     DrawItem body;
     body.mesh = renderer_.mesh({v->bodyKind(), v->size});
     body.material.color = v->paint();
@@ -184,10 +186,14 @@ void RenderSystem::submitVehicles(float dt) {
       std::optional<TextureKind> k = textureKindByName(livery);
       body.material.tiling = k ? naturalTiling(*k) : Vec2{1, 1};
     }
+    if (seeThrough) {
+      body.material.transparent = true;
+      body.material.color.a *= std::max(v->opacity, 0.0f);
+    }
     body.model = world;
-    body.castShadows = v->castShadows;
+    body.castShadows = shadows;
     renderer_.submit(body);
-    if (contact && v->castShadows) {
+    if (contact && shadows) {
       Vec3 n = naturalSize(v->bodyKind());
       submitContactShadow(world,
                           {v->size.x > 0 ? v->size.x : n.x, 0, v->size.z > 0 ? v->size.z : n.z});
@@ -196,12 +202,16 @@ void RenderSystem::submitVehicles(float dt) {
       DrawItem wheel;
       wheel.mesh = renderer_.mesh({MeshKind::Wheel, {w.width, w.radius * 2, w.radius * 2}});
       wheel.material.color = {0.8f, 0.81f, 0.83f};
+      if (seeThrough) {
+        wheel.material.transparent = true;
+        wheel.material.color.a = std::max(v->opacity, 0.0f);
+      }
       // Steer about the upright, then roll about the axle; left wheels are the right ones mirrored
       // by a half turn, so the rim faces outwards on both sides.
       Quat steer = Quat::euler(0, w.front ? v->steer() : 0.0f, 0);
       Quat roll = Quat::euler(w.left ? -v->spin() : v->spin(), w.left ? 180.0f : 0.0f, 0);
       wheel.model = world * Mat4::trs(w.position, steer * roll, {1, 1, 1});
-      wheel.castShadows = v->castShadows;
+      wheel.castShadows = shadows;
       renderer_.submit(wheel);
     }
   }

@@ -36,6 +36,8 @@ bool g_saving = true;
 std::string g_notSavingWhy;
 bool g_failureNoticed = false;
 int g_lockFd = -1;
+bool g_viewing = false;
+std::map<std::string, Value, std::less<>> g_beforeViewing;
 
 void noticeNotSaving(const std::string& why) {
   if (g_failureNoticed) return;
@@ -48,13 +50,13 @@ void noticeNotSaving(const std::string& why) {
 // many keys rewritten and flushed to disk for each of them cost seconds.
 bool g_dirty = false;
 void persist() {
-  if (g_inMemory || !g_saving) return;
+  if (g_inMemory || !g_saving || g_viewing) return;
   g_dirty = true;
 }
 
 bool writeNow() {
   g_dirty = false;
-  if (g_inMemory || !g_saving) return true;
+  if (g_inMemory || !g_saving || g_viewing) return true;
   json j = json::object();
   for (auto& [k, v] : g_values) {
     if (auto* i = std::get_if<int>(&v))
@@ -230,13 +232,31 @@ void Prefs::openInMemory() {
   }
   g_values.clear();
   g_inMemory = true;
+  g_viewing = false;
+  g_beforeViewing.clear();
   g_saving = true;
   g_notSavingWhy.clear();
   g_failureNoticed = false;
   g_dir = fs::temp_directory_path().string();
 }
 
-bool Prefs::savingAllowed() { return g_inMemory || g_saving; }
+bool Prefs::savingAllowed() { return !g_viewing && (g_inMemory || g_saving); }
+
+void Prefs::beginViewing() {
+  if (g_viewing) return;
+  if (g_dirty) writeNow();  // what was set before the viewing is kept
+  g_beforeViewing = g_values;
+  g_viewing = true;
+}
+
+void Prefs::endViewing() {
+  if (!g_viewing) return;
+  g_values = std::move(g_beforeViewing);  // as on disk: nothing to write
+  g_beforeViewing.clear();
+  g_viewing = false;
+}
+
+bool Prefs::viewing() { return g_viewing; }
 const std::string& Prefs::notSavingReason() { return g_notSavingWhy; }
 void Prefs::reportSaveFailure(const std::string& why) { noticeNotSaving(why); }
 bool Prefs::saveFailureNoticed() { return g_failureNoticed; }
@@ -245,6 +265,8 @@ void Prefs::open(const std::string& dir) {
   flush();
   g_dirty = false;
   g_values.clear();
+  g_viewing = false;
+  g_beforeViewing.clear();
   g_inMemory = false;
   g_dir = dir;
   g_saving = true;

@@ -38,7 +38,15 @@ class Prefs {
   // $XDG_DATA_HOME/parking-challenge, else ~/.local/share/parking-challenge.
   static std::string defaultDataDir();
 
-  // False while another game holds the folder or it cannot be written; writers skip quietly then.
+  // A viewing (an instant replay) may change values, but only for its own length: from
+  // beginViewing() nothing reaches the disk, and endViewing() puts every value back as it was.
+  // savingAllowed() is false meanwhile, so the save file is left alone too.
+  static void beginViewing();
+  static void endViewing();
+  static bool viewing();
+
+  // False while another game holds the folder or it cannot be written, or during a viewing;
+  // writers skip quietly then.
   static bool savingAllowed();
   static const std::string& notSavingReason();
   // Any writer into the data folder that fails says so here; the first one becomes the notice.

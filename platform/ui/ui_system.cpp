@@ -89,6 +89,11 @@ UiSystem::Parts UiSystem::partsOf(const SceneObject& o) {
   return p;
 }
 
+namespace {
+UiSystem::ControlTap g_controlTap;
+}
+void UiSystem::setControlTap(ControlTap tap) { g_controlTap = std::move(tap); }
+
 // The router's view of the scene: targets are scene objects, known by their live-table ids so a
 // press that outlives its control is dropped quietly.
 class UiSystem::Targets : public UiTargets {
@@ -128,6 +133,8 @@ class UiSystem::Targets : public UiTargets {
   void deliver(UiTarget t, UiEvent e, UiPointerData& data) override {
     SceneObject* o = unpack(t);
     if (!o) return;
+    if (g_controlTap && (e == UiEvent::Down || e == UiEvent::Up || e == UiEvent::Click))
+      g_controlTap(*o, e, data.position);
     PointerData d;
     d.position = data.position;
     d.delta = data.delta;
@@ -236,6 +243,7 @@ SceneObject* UiSystem::hitTest(Vec2 px) const {
 // input
 void UiSystem::dispatchUi(Engine& e) {
   layout(e);
+  if (beforeDispatch) beforeDispatch(e);
   routePointers(e);
   routeKeys(e);
 }
@@ -334,6 +342,17 @@ bool UiSystem::scriptClick(Engine& e, std::string_view path) {
   if (up && t.alive(up) && t.handles(up, UiEvent::Up)) t.deliver(up, UiEvent::Up, d);
   if (click && t.alive(click) && t.handles(click, UiEvent::Click))
     t.deliver(click, UiEvent::Click, d);
+  return true;
+}
+
+bool UiSystem::deliverRecorded(Engine& e, std::string_view path, UiEvent ev, Vec2 position) {
+  SceneObject* o = e.find(path);
+  Targets t(*this);
+  UiTarget target = o ? pack(o) : 0;
+  if (!target || !t.alive(target) || !t.handles(target, ev)) return false;
+  UiPointerData d;
+  d.position = d.pressPosition = position;
+  t.deliver(target, ev, d);
   return true;
 }
 

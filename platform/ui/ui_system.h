@@ -48,6 +48,17 @@ class UiSystem : public EngineSystem {
   // nearest parent that takes clicks. False if there is no such active control.
   bool scriptClick(Engine& e, std::string_view path) override;
 
+  // Sees every press, release and click delivered to a control, before the control acts on it
+  // (the run recorder keeps them). Empty for none.
+  using ControlTap = std::function<void(SceneObject&, UiEvent, Vec2 position)>;
+  static void setControlTap(ControlTap tap);
+  // Delivers a recorded press, release or click to the control at path, as the router did; false
+  // when that control is gone, inactive or no longer takes the event.
+  bool deliverRecorded(Engine& e, std::string_view path, UiEvent ev, Vec2 position);
+  // Called at the start of each pointer dispatch, after layout (a replay delivers its recorded
+  // controls there). Empty for none.
+  std::function<void(Engine&)> beforeDispatch;
+
   // Lays out every active canvas now (also updates each RectTransform's screenRect).
   void layout(Engine& e);
   // Every laid-out UI object, in draw order (later is on top).

@@ -79,6 +79,16 @@ class Reader {
     }
     return 0;
   }
+  std::string bytes(size_t n, const char* what) {
+    if (failed()) return {};
+    if (left() < n) {
+      fail(std::string("the recording is truncated (") + what + ")");
+      return {};
+    }
+    std::string s(reinterpret_cast<const char*>(b_.data() + at_), n);
+    at_ += n;
+    return s;
+  }
   int64_t zigzag(const char* what) {
     uint64_t v = varint(what);
     return int64_t(v >> 1) ^ -int64_t(v & 1);
@@ -196,6 +206,63 @@ std::vector<uint8_t> encodeRun(const RunRecording& run) {
       last[i] = q;
     }
   }
+
+  // Names once each, then the actions referring to them.
+  std::vector<std::string> names;
+  auto nameOf = [&](const std::string& n) -> uint64_t {
+    auto it = std::find(names.begin(), names.end(), n);
+    if (it != names.end()) return uint64_t(it - names.begin());
+    names.push_back(n);
+    return names.size() - 1;
+  };
+  Writer body;
+  uint32_t lastFrame = 0;
+  for (const RunAction& a : run.actions) {
+    body.varint(a.frame - std::min(a.frame, lastFrame));
+    lastFrame = std::max(lastFrame, a.frame);
+    body.u8(uint8_t(uint8_t(a.kind) | (a.before ? 0x80 : 0)));
+    switch (a.kind) {
+      case RunAction::Kind::Key:
+        body.u8(a.key);
+        body.u8(a.down ? 1 : 0);
+        break;
+      case RunAction::Kind::Control:
+        body.varint(nameOf(a.object));
+        body.u8(uint8_t(a.event));
+        body.f32(a.x);
+        body.f32(a.y);
+        break;
+      case RunAction::Kind::Call:
+        body.varint(nameOf(a.object));
+        body.varint(nameOf(a.className));
+        body.varint(nameOf(a.op));
+        body.u8(uint8_t(a.argKind));
+        switch (a.argKind) {
+          case RunAction::ArgKind::Int:
+            body.u32(uint32_t(a.argInt));
+            break;
+          case RunAction::ArgKind::Float:
+            body.f32(a.argFloat);
+            break;
+          case RunAction::ArgKind::Bool:
+            body.u8(a.argBool ? 1 : 0);
+            break;
+          case RunAction::ArgKind::String:
+            body.varint(nameOf(a.argString));
+            break;
+          case RunAction::ArgKind::None:
+            break;
+        }
+        break;
+    }
+  }
+  w.varint(names.size());
+  for (const std::string& n : names) {
+    w.varint(n.size());
+    w.out.insert(w.out.end(), n.begin(), n.end());
+  }
+  w.varint(run.actions.size());
+  w.out.insert(w.out.end(), body.out.begin(), body.out.end());
   return std::move(w.out);
 }
 
@@ -220,7 +287,8 @@ DecodedRun decodeRun(std::span<const uint8_t> bytes) {
   run.version = uint16_t(r.le(2, "version"));
   if (!r.failed() && run.version != RunRecording::kVersion) {
     d.error = "a recording of version " + std::to_string(run.version) +
-              "; this game reads version " + std::to_string(RunRecording::kVersion);
+              "; this game reads only version " + std::to_string(RunRecording::kVersion) +
+              " (record the run again)";
     return d;
   }
   run.level = int32_t(r.le(4, "level"));
@@ -286,6 +354,101 @@ DecodedRun decodeRun(std::span<const uint8_t> bytes) {
     if (r.failed()) break;
     run.poses.push_back({float(v[0]), float(v[1]), float(v[2]), float(v[3]), float(v[4]),
                          float(v[5]), float(v[6])});
+  }
+  if (r.failed()) return done();
+
+  uint64_t nameCount = r.varint("name count");
+  if (!r.failed() && (nameCount > RunRecording::kMaxNames || nameCount > r.left()))
+    r.fail("more names (" + std::to_string(nameCount) + ") than a recording holds");
+  std::vector<std::string> names;
+  for (uint64_t i = 0; i < nameCount && !r.failed(); ++i) {
+    uint64_t len = r.varint("name length");
+    if (!r.failed() && len > RunRecording::kMaxNameBytes) {
+      r.fail("a name of " + std::to_string(len) + " bytes");
+      break;
+    }
+    names.push_back(r.bytes(size_t(len), "name"));
+  }
+  if (r.failed()) return done();
+  auto name = [&](const char* what) -> std::string {
+    uint64_t i = r.varint(what);
+    if (r.failed()) return {};
+    if (i >= names.size()) {
+      r.fail(std::string("a ") + what + " that names nothing");
+      return {};
+    }
+    return names[size_t(i)];
+  };
+  uint64_t actions = r.varint("action count");
+  // The smallest action (a key) takes three bytes.
+  if (!r.failed() && (actions > RunRecording::kMaxActions || actions > r.left() / 3))
+    r.fail("more actions (" + std::to_string(actions) + ") than the bytes left hold");
+  if (r.failed()) return done();
+  run.actions.reserve(size_t(actions));
+  uint64_t frame = 0;
+  for (uint64_t i = 0; i < actions && !r.failed(); ++i) {
+    RunAction a;
+    uint64_t step = r.varint("action frame");
+    if (!r.failed() && step > RunRecording::kMaxFrames) {
+      r.fail("an action frame beyond the limit");
+      break;
+    }
+    frame += step;
+    if (!r.failed() && frame >= run.frameTimes.size()) {
+      r.fail("an action after the last frame");
+      break;
+    }
+    a.frame = uint32_t(frame);
+    uint8_t kind = uint8_t(r.le(1, "action kind"));
+    a.before = kind & 0x80;
+    kind &= 0x7f;
+    if (r.failed()) break;
+    if (kind > uint8_t(RunAction::Kind::Call)) {
+      r.fail("an unknown action kind " + std::to_string(kind));
+      break;
+    }
+    a.kind = RunAction::Kind(kind);
+    switch (a.kind) {
+      case RunAction::Kind::Key: {
+        a.key = uint8_t(r.le(1, "key"));
+        uint64_t down = r.le(1, "key direction");
+        if (!r.failed() && down > 1) r.fail("a key neither down nor up");
+        a.down = down == 1;
+        break;
+      }
+      case RunAction::Kind::Control: {
+        a.object = name("control");
+        uint64_t ev = r.le(1, "control event");
+        if (!r.failed() && ev > uint64_t(RunAction::Event::Click))
+          r.fail("an unknown control event " + std::to_string(ev));
+        a.event = RunAction::Event(ev);
+        a.x = r.f32("pointer x");
+        a.y = r.f32("pointer y");
+        break;
+      }
+      case RunAction::Kind::Call: {
+        a.object = name("call target");
+        a.className = name("call class");
+        a.op = name("call operation");
+        uint64_t ak = r.le(1, "argument kind");
+        if (r.failed()) break;
+        if (ak > uint64_t(RunAction::ArgKind::String)) {
+          r.fail("an unknown argument kind " + std::to_string(ak));
+          break;
+        }
+        a.argKind = RunAction::ArgKind(ak);
+        if (a.argKind == RunAction::ArgKind::Int) a.argInt = int32_t(r.le(4, "argument"));
+        if (a.argKind == RunAction::ArgKind::Float) a.argFloat = r.f32("argument");
+        if (a.argKind == RunAction::ArgKind::Bool) {
+          uint64_t b = r.le(1, "argument");
+          if (!r.failed() && b > 1) r.fail("a yes-or-no argument that is neither");
+          a.argBool = b == 1;
+        }
+        if (a.argKind == RunAction::ArgKind::String) a.argString = name("argument");
+        break;
+      }
+    }
+    if (!r.failed()) run.actions.push_back(std::move(a));
   }
   if (!r.failed() && r.left() != 0) r.fail(std::to_string(r.left()) + " bytes after the end");
   return done();

@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> bytes = pf::encodeRun(d.run);
   pf::DecodedRun again = pf::decodeRun(bytes);
   check(again.ok, "our own output does not read back");
-  check(again.run.inputs == d.run.inputs && again.run.frameTimes == d.run.frameTimes,
+  check(again.run.inputs == d.run.inputs && again.run.frameTimes == d.run.frameTimes &&
+            again.run.actions == d.run.actions,
         "write then read changed the inputs");
   check(pf::encodeRun(again.run) == bytes, "writing the same run twice gave other bytes");
   return 0;
@@ -54,6 +55,23 @@ int main(int argc, char** argv) {
       r.inputs.push_back({i % 3 ? 1.0f : 0.0f, 0, std::sin(i / 9.0f), uint8_t(i % 16)});
       r.frameTimes.push_back(1.0f / 60);
       r.poses.push_back({i * 0.1f, 0, i * -0.05f, 0, std::sin(i / 50.0f), 0, std::cos(i / 50.0f)});
+    }
+    if (n >= 40) {  // a key, a press on a control and a call with an argument
+      pf::RunAction key, press, call;
+      key.frame = 3;
+      key.key = 2;
+      key.down = true;
+      press.frame = 10;
+      press.kind = pf::RunAction::Kind::Control;
+      press.event = pf::RunAction::Event::Down;
+      press.object = "/Canvas/Pause";
+      call.frame = 20;
+      call.kind = pf::RunAction::Kind::Call;
+      call.object = "/Levels/Level 11/Pieces/Forklift/Vehicle";
+      call.op = "lifterMoveUp";
+      call.argKind = pf::RunAction::ArgKind::Bool;
+      call.argBool = true;
+      r.actions = {key, press, call};
     }
     std::string path = std::string(argv[1]) + "/seed-" + std::to_string(n) + ".run";
     std::string error;

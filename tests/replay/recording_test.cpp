@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "platform/engine/input.h"
 #include "platform/vehicle/run_recording.h"
 
 using namespace pf;
@@ -31,6 +32,34 @@ RunRecording sample(size_t frames) {
     r.poses.push_back(
         {float(i) * 0.09f, 0.5f, -float(i) * 0.03f, 0, std::sin(a / 2), 0, std::cos(a / 2)});
   }
+  if (frames < 100) return r;
+  // One action of each kind; two share a name.
+  RunAction key;
+  key.frame = 5;
+  key.key = uint8_t(Key::Escape);
+  key.down = true;
+  RunAction press;
+  press.frame = 40;
+  press.kind = RunAction::Kind::Control;
+  press.event = RunAction::Event::Down;
+  press.x = 1100.5f;
+  press.y = 300;
+  press.object = "/Levels/Level 15/Pieces/Lift/Lift Controls/Lift Down";
+  RunAction click = press;
+  click.event = RunAction::Event::Click;
+  click.before = true;
+  RunAction call;
+  call.frame = 90;
+  call.kind = RunAction::Kind::Call;
+  call.object = "/Levels/Level 11/Pieces/Forklift/Vehicle";
+  call.op = "lifterMoveUp";
+  call.argKind = RunAction::ArgKind::Bool;
+  call.argBool = true;
+  RunAction text = call;
+  text.argKind = RunAction::ArgKind::String;
+  text.argBool = false;
+  text.argString = "Up";
+  r.actions = {key, press, click, call, text};
   return r;
 }
 
@@ -56,6 +85,7 @@ TEST(RunRecordingFile, KeepsEverythingAndPosesToTheMillimetre) {
   EXPECT_EQ(d.run.poseHash, 77u);
   EXPECT_EQ(d.run.inputs, r.inputs);  // inputs exact, bit for bit: a replay feeds them back
   EXPECT_EQ(d.run.frameTimes, r.frameTimes);
+  EXPECT_EQ(d.run.actions, r.actions);
   ASSERT_EQ(d.run.poses.size(), r.poses.size());
   for (size_t i = 0; i < r.poses.size(); ++i) {
     EXPECT_NEAR(d.run.poses[i].px, r.poses[i].px, 0.0006);
@@ -102,7 +132,8 @@ TEST(RunRecordingFile, RefusesBadFilesWithOneLine) {
   } cases[] = {
       {"empty", {}, "not a run recording"},
       {"another file", {'{', '"', 'a', '"'}, "not a run recording"},
-      {"other version", patched(4, {2, 0}), "version 2"},
+      {"the first version (no actions)", patched(4, {1, 0}), "version 1; this game reads only"},
+      {"a later version", patched(4, {3, 0}), "version 3"},
       {"level 0", patched(6, {0, 0, 0, 0}), "out of range"},
       {"unknown outcome", patched(34, {9}), "unknown outcome"},
       {"NaN time left", patched(35, {0, 0, 0xc0, 0x7f}), "non-finite"},
@@ -111,6 +142,9 @@ TEST(RunRecordingFile, RefusesBadFilesWithOneLine) {
        withTail({1, 0xff, 0xff, 0xff, 0xff, 0x0f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
        "beyond the limit"},
       {"overlong number", withTail(std::vector<uint8_t>(12, 0x80)), "overlong"},
+      // The last bytes are the string call's argument kind (4) and its name number.
+      {"an action naming nothing", patched(good.size() - 1, {99}), "names nothing"},
+      {"an unknown argument kind", patched(good.size() - 2, {9}), "unknown argument kind"},
       {"trailing bytes",
        [&] {
          auto b = good;
@@ -124,6 +158,10 @@ TEST(RunRecordingFile, RefusesBadFilesWithOneLine) {
     EXPECT_NE(e.find(c.says), std::string::npos) << c.name << ": " << e;
     EXPECT_EQ(e.find('\n'), std::string::npos) << c.name;
   }
+  RunRecording late = sample(300);
+  late.actions[0].frame = 300;  // one past the last frame
+  EXPECT_NE(refusal(encodeRun(late)).find("after the last frame"), std::string::npos);
+
   // Every cut short is refused as truncated (or, cut inside the mark, as not a recording).
   for (size_t n = 0; n < good.size(); n += 7) {
     std::string e = refusal({good.begin(), good.begin() + long(n)});

@@ -47,7 +47,8 @@ struct ReplayFixture : GameFixture {
     return out;
   }
   std::string newest(int level) const {
-    std::string prefix = "level0" + std::to_string(level) + "-0";
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "level%02d-0", level);
     std::string found;
     for (auto& f : files())
       if (f.rfind(prefix, 0) == 0) found = f;
@@ -71,6 +72,7 @@ TEST_P(RecordAndReplay, ReproducesOutcomeAndPose) {
   EXPECT_GT(rec.run.timeLeft, 0);
   EXPECT_FALSE(rec.run.inputs.empty());
   EXPECT_EQ(rec.run.poses.size(), rec.run.frameTimes.size());
+  if (level == 15 || level == 11) EXPECT_FALSE(rec.run.actions.empty()) << "no button presses";
 
   std::vector<std::string> before = files();
   std::ostringstream out, err;
@@ -81,7 +83,10 @@ TEST_P(RecordAndReplay, ReproducesOutcomeAndPose) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, RecordAndReplay,
-                         testing::Values(Drive{1, 1}, Drive{2, 3}, Drive{3, 2}),
+                         // 15 rides a lift (its button), 11 switches into a forklift and
+                         // works its forks.
+                         testing::Values(Drive{1, 1}, Drive{2, 3}, Drive{3, 2}, Drive{15, 1},
+                                         Drive{11, 2}),
                          [](const testing::TestParamInfo<Drive>& p) {
                            return "Level" + std::to_string(p.param.level) + "Vehicle" +
                                   std::to_string(p.param.vehicle);
