@@ -11,6 +11,7 @@
 #include "platform/misc/random.h"
 #include "platform/store/prefs.h"
 #include "play/GameManager.h"
+#include "play/InstantReplay.h"
 #include "vehicles/Autopilot.h"
 
 namespace pc {
@@ -521,7 +522,7 @@ RunResult runScript(pf::Engine& engine, const json& script, const RunHooks& hook
       }
       ++next;
     }
-    engine.step(dt);
+    InstantReplay::frame(engine, dt);  // an ordinary step unless a replay is being watched
     t += dt;
     if (hooks.afterFrame) hooks.afterFrame();
     const auto& lines = pf::Log::lines();

@@ -28,6 +28,8 @@ class EconomyManager : public pf::Behaviour {
   void SubtractTempEarning(int value);
   void AddTempPoints(int value);
   void SubtractTempPoints(int value);
+  // Reads the stored balances again (after a replay, whose changes were never stored).
+  void reloadBalances() { loadBalances(); }
 
   void onCreate() override;
   void onStart() override;

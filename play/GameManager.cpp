@@ -17,6 +17,7 @@
 #include "play/CameraHandler.h"
 #include "play/CheckPointManager.h"
 #include "play/GhostRun.h"
+#include "play/InstantReplay.h"
 #include "play/LevelCompleteDialogue.h"
 #include "play/ParkingAssist.h"
 #include "play/ReverseGuideLines.h"
@@ -45,6 +46,12 @@ void GameManager::setUpLevel() {
   pf::loadKeyBindings();  // the options may have changed them since the last level
   levelNo = Prefs::getInt("Level", 1);
   vehicleNo = Prefs::getInt("Vehicle", 1);
+  // A replay being watched plays its own run's level and vehicle.
+  const pf::RunRecording* replay = InstantReplay::watching() ? InstantReplay::run() : nullptr;
+  if (replay) {
+    levelNo = replay->level;
+    vehicleNo = replay->vehicle;
+  }
   // A bare controller made on demand has nothing to set up.
   if (Vehicles.empty() || Levels.empty()) return;
   // A stored number outside the scene's range is treated like an absent key (element 0); the
@@ -97,6 +104,10 @@ void GameManager::setUpLevel() {
   // The parking aids stay on the vehicle; each one follows the "ParkingAssist" option as it is now.
   if (vehicle && !vehicle->get<ParkingAssist>()) vehicle->addBehaviour<ParkingAssist>();
   if (vehicle && !vehicle->get<ReverseGuideLines>()) vehicle->addBehaviour<ReverseGuideLines>();
+  if (replay) {
+    if (vehicle && levelManager) InstantReplay::begin(Engine::current(), *this);
+    return;
+  }
   if (vehicle && levelManager && RunRecorder::enabled()) GhostRun::spawn(*this, levelNo);
   if (vehicle && levelManager) {
     // Upgrades as the garage last knew them (a level opened straight from a test has none).

@@ -13,7 +13,7 @@ class GameManager;
 
 class GhostRun : public pf::Behaviour {
  public:
-  float opacity = 0.35f;
+  float opacity = 0.5f;
 
   // The "Ghost" preference (1 on, the default; 0 off).
   static bool enabledByOptions();

@@ -44,6 +44,7 @@ void LevelCompleteDialogue::countTo(pf::Text* label, int value) {
 }
 
 void LevelCompleteDialogue::onStart() {
+  if (InstantReplay::watching()) return;  // a viewing unlocks nothing
   int level = Prefs::getInt("Level", 0);
   if (level >= kStartUnlockBound) return;
   if (level >= Prefs::getInt("UnlockedLevels", 0)) raiseUnlockedLevels();
@@ -56,6 +57,10 @@ void LevelCompleteDialogue::ShowDialogue(LevelManager* levelManager) {
     return;
   }
   shown_ = true;
+  if (InstantReplay::watching()) {
+    ShowSeen(InstantReplay::results());
+    return;
+  }
 
   if (dialogue) dialogue->setActive(true);
 
@@ -105,6 +110,54 @@ void LevelCompleteDialogue::ShowDialogue(LevelManager* levelManager) {
   countTo(totalText.get(), total);
 }
 
+void LevelCompleteDialogue::ShowSeen(const InstantReplay::Results& shown) {
+  shown_ = true;
+  seen_ = true;
+  time = shown.time;
+  earning = shown.earning;
+  bonus = shown.bonus;
+  total = shown.total;
+  if (dialogue) dialogue->setActive(true);
+  bool complete = shown.status == int(Status::Complete);
+  if (levelCompleteObj) levelCompleteObj->setActive(complete);
+  if (levelFailObj) levelFailObj->setActive(!complete);
+  auto set = [](pf::Text* label, int value) {
+    if (label) label->text = std::to_string(value);
+  };
+  if (timeMinText && timeSecText) {
+    set(timeMinText.get(), time / 60);
+    set(timeSecText.get(), time % 60);
+  }
+  if (levelNoText && gameManager) levelNoText->text = std::to_string(gameManager->levelNo);
+  set(earningText.get(), earning);
+  set(bonusText.get(), bonus);
+  set(totalText.get(), total);
+}
+
+void LevelCompleteDialogue::WatchReplay() {
+  if (!shown_) return;  // no finished run yet
+  // The run just played; after a replay, the run that was replayed.
+  const pf::RunRecording* run = nullptr;
+  if (gameManager && !gameManager->recorder.run().frameTimes.empty())
+    run = &gameManager->recorder.run();
+  else if (seen_)
+    run = InstantReplay::run();
+  if (!run) {
+    pf::Log::warning("Nothing to replay: the run was not recorded");
+    return;
+  }
+  InstantReplay::Results shown;
+  shown.status =
+      int(seen_                                      ? Status(InstantReplay::results().status)
+          : gameManager && gameManager->levelManager ? gameManager->levelManager->levelStatus
+                                                     : Status::Playing);
+  shown.time = time;
+  shown.earning = earning;
+  shown.bonus = bonus;
+  shown.total = total;
+  InstantReplay::watch(*run, shown);
+}
+
 void LevelCompleteDialogue::describe(pf::ClassBuilder<LevelCompleteDialogue>& c) {
   c.field("gameManager", &LevelCompleteDialogue::gameManager);
   c.field("dialogue", &LevelCompleteDialogue::dialogue);
@@ -118,5 +171,6 @@ void LevelCompleteDialogue::describe(pf::ClassBuilder<LevelCompleteDialogue>& c)
   c.field("earningText", &LevelCompleteDialogue::earningText);
   c.field("bonusText", &LevelCompleteDialogue::bonusText);
   c.field("totalText", &LevelCompleteDialogue::totalText);
+  c.op("WatchReplay", &LevelCompleteDialogue::WatchReplay);
 }
 PF_REGISTER(LevelCompleteDialogue)

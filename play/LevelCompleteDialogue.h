@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/engine/object.h"
+#include "play/InstantReplay.h"
 #include "play/LevelManager.h"
 
 class GameManager;
@@ -32,6 +33,11 @@ class LevelCompleteDialogue : public pf::Behaviour {
   int total = 0;
 
   void ShowDialogue(LevelManager* levelManager);
+  // The results of a run shown again after its replay: the same numbers, nothing paid or unlocked
+  // (during a replay ShowDialogue does this too). Any number of times.
+  void ShowSeen(const InstantReplay::Results& shown);
+  // Plays the run of these results again (the results' replay button).
+  void WatchReplay();
 
   void onStart() override;
   static void describe(pf::ClassBuilder<LevelCompleteDialogue>& c);
@@ -41,6 +47,7 @@ class LevelCompleteDialogue : public pf::Behaviour {
 
  private:
   bool shown_ = false;
+  bool seen_ = false;  // showing the results of a run again, after its replay
   static void raiseUnlockedLevels();
   static void playSound(pf::SceneObject* source);
   static void countTo(pf::Text* label, int value);

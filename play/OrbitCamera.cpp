@@ -19,8 +19,11 @@ void OrbitCamera::onLateFrame() {
   }
   // Real time: the overview keeps turning behind a paused game or the results.
   if (!dragging_) yaw += autoTurnSpeed * e.realFrameTime();
-  yaw = std::fmod(yaw, 360.0f);
+  place();
+}
 
+void OrbitCamera::place() {
+  yaw = std::fmod(yaw, 360.0f);
   if (!target) return;
   pf::Vec3 centre = target->transform().position();
   // Distance is measured straight from the target, along the tilted line of sight.

@@ -16,6 +16,9 @@ class OrbitCamera : public pf::Behaviour {
   void setTarget(pf::SceneObject* t) { target = t; }
   void setDistance(float d) { distance = d; }
 
+  // Puts the camera where target, distance, pitch and yaw say, looking at the target.
+  void place();
+
   void onLateFrame() override;
   static void describe(pf::ClassBuilder<OrbitCamera>& c);
 

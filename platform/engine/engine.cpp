@@ -226,6 +226,11 @@ void Engine::step(double realDt) {
   stepping_ = false;
 }
 
+void Engine::redraw() {
+  for (auto& s : systems_) s->afterLateFrame(*this);
+  for (auto& s : systems_) s->render(*this);
+}
+
 void Engine::queueStart(Behaviour* b) {
   if (b->startQueued_ || b->started_) return;
   b->startQueued_ = true;

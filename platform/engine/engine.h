@@ -123,6 +123,9 @@ class Engine {
   // One frame; realDt is the real time since the last frame in seconds.
   void step(double realDt);
   uint64_t frameCount() const { return frame_; }
+  // Draws the scene as it stands without advancing anything: no clock, hook, timed call or frame
+  // count moves (a paused replay between two of its recorded frames).
+  void redraw();
   // Inside step() (false between frames, where scripts and tests act).
   bool stepping() const { return stepping_; }
 

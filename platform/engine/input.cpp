@@ -26,6 +26,14 @@ Key keyFromName(std::string_view name) {
   return Key::Unknown;
 }
 
+void Input::takeQueued(std::vector<QueuedKey>& keys, std::vector<PointerEvent>& pointers) {
+  for (auto& e : queuedKeys_) keys.push_back({e.k, e.down});
+  queuedKeys_.clear();
+  pointers.insert(pointers.end(), queuedPointers_.begin(), queuedPointers_.end());
+  queuedPointers_.clear();
+  queuedText_.clear();
+}
+
 void Input::beginFrame() {
   down_.fill(false);
   up_.fill(false);

@@ -124,6 +124,14 @@ class Input {
   int windowWidth() const { return windowW_; }
   int windowHeight() const { return windowH_; }
 
+  // Takes the events queued so far out of the queue (a replay being watched keeps the player's
+  // own keys and pointers for its controls; the replayed game never sees them).
+  struct QueuedKey {
+    Key key;
+    bool down;
+  };
+  void takeQueued(std::vector<QueuedKey>& keys, std::vector<PointerEvent>& pointers);
+
   // Engine: moves queued events into this frame's state.
   void beginFrame();
 
