@@ -37,6 +37,7 @@ GhostRun* GhostRun::spawn(GameManager& gm, int level) {
   model->kind = look->kind;
   model->color = look->paint();
   model->size = look->size;
+  model->livery = look->livery;
   model->castShadows = false;
   auto* ghost = obj->addBehaviour<GhostRun>();
   ghost->gm_ = &gm;
