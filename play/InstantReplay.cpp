@@ -14,6 +14,7 @@
 #include "play/GameManager.h"
 #include "play/LevelCompleteDialogue.h"
 #include "play/OrbitCamera.h"
+#include "play/ParkingProgressBar.h"
 #include "play/ReplayViewer.h"
 #include "play/RunPlayback.h"
 #include "play/RunRecorder.h"
@@ -307,5 +308,8 @@ void InstantReplay::backToResults() {
   // The wallet as stored (a replayed pickup may have counted in memory).
   EconomyManager::Instance()->reloadBalances();
   if (ReplayViewer* v = viewer()) v->show(false);
+  // A bay's bar still counting when the viewing stops would stand over the results.
+  for (ParkingProgressBar* bar : pf::Engine::current().findObjectsOfType<ParkingProgressBar>())
+    bar->object().setActive(false);
   if (gm->levelCompleteDialogue) gm->levelCompleteDialogue->ShowSeen(s.results);
 }

@@ -9,6 +9,7 @@
 #include "play/InstantReplay.h"
 #include "play/LevelCompleteDialogue.h"
 #include "play/OrbitCamera.h"
+#include "play/ParkingProgressBar.h"
 #include "play/RunRecorder.h"
 #include "vehicles/Autopilot.h"
 
@@ -202,4 +203,18 @@ TEST_F(InstantReplayTest, BackToTheResultsPartWayAndWatchAgain) {
   watchToEnd();
   EXPECT_EQ(poseHashOf(gm()->vehicle->transform()), recorded.poseHash);
   EXPECT_EQ(gm()->levelCompleteDialogue->total, total);
+}
+
+TEST_F(InstantReplayTest, LeavingWhileTheBayCountsLeavesNoBarOverTheResults) {
+  play(false);
+  ASSERT_TRUE(engine.scriptClick("/Canvas/Results/Replay Button"));
+  auto counting = [&] { return !engine.findObjectsOfType<ParkingProgressBar>().empty(); };
+  for (int i = 0; i < 20000 && InstantReplay::watching() && !counting(); ++i)
+    InstantReplay::frame(engine, 1.0 / 60);
+  ASSERT_TRUE(counting()) << "the replay never reached the bay";
+  engine.input().queueKey(pf::Key::Escape, true);
+  InstantReplay::frame(engine, 1.0 / 60);
+  engine.input().queueKey(pf::Key::Escape, false);
+  EXPECT_TRUE(active("/Canvas/Results/Card"));
+  EXPECT_FALSE(counting());
 }
