@@ -272,7 +272,8 @@ void Engine::runFixedSteps() {
 }
 
 void Engine::rebuildHookList() {
-  hookList_.clear();
+  frameList_.clear();
+  lateList_.clear();
   std::vector<SceneObject*> stack;
   for (Scene* s : {persistent_.get(), scene_.get()}) {
     for (auto it = s->roots_.rbegin(); it != s->roots_.rend(); ++it) stack.push_back(it->get());
@@ -281,7 +282,10 @@ void Engine::rebuildHookList() {
       stack.pop_back();
       if (!o->activeInHierarchy()) continue;
       for (auto& b : o->behaviours_)
-        if (!b->removed_) hookList_.push_back(b.get());
+        if (!b->removed_) {
+          if (!b->noFrameHook_) frameList_.push_back(b.get());
+          if (!b->noLateHook_) lateList_.push_back(b.get());
+        }
       for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
         stack.push_back(it->get());
     }
@@ -295,9 +299,12 @@ void Engine::runFrameHooks(bool late) {
   // activated during the pass get their first frame hook next frame (after their start), and
   // objects deactivated during the pass are skipped. Memory of destroyed ones stays until the end
   // of the frame, so the pointers are safe to test. No copy: the pass walks the list in place.
-  const size_t n = hookList_.size();
+  const std::vector<Behaviour*>& list = late ? lateList_ : frameList_;
+  const size_t n = list.size();
+  constexpr size_t kAhead = 32;  // behaviours live apart in memory: fetch a few ahead of the walk
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = hookList_[i];
+    if (i + kAhead < n) __builtin_prefetch(list[i + kAhead]);
+    Behaviour* b = list[i];
     // enableFired_ is "active and enabled" as the hooks saw it, kept on the behaviour itself: one
     // memory read per behaviour instead of a walk to its object.
     if (!b->started_ || !b->enableFired_) continue;

@@ -267,7 +267,9 @@ class Engine {
   float timeScale_ = 1, fixedDt_ = 0.02f;
 
   std::vector<Ref<Behaviour>> startQueue_;
-  std::vector<Behaviour*> hookList_;
+  // Behaviours of active objects in hierarchy order, those with a frame hook and those with a late
+  // frame hook: rebuilt when the tree or a behaviour's hooks change, walked in place.
+  std::vector<Behaviour*> frameList_, lateList_;
   std::vector<Ref<SceneObject>> sweep_;  // objects with removed behaviours this frame
   bool structureDirty_ = true;
   std::vector<TimedCall> calls_;

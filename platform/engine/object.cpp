@@ -392,6 +392,18 @@ void SceneObject::markDestroyed() {
 Behaviour::Behaviour() { liveId_ = LiveTable::acquire(this); }
 Behaviour::~Behaviour() { LiveTable::release(liveId_); }
 
+// A class without its own frame hook lands here once; the engine's next pass leaves it out of the
+// list it walks (most components have no frame hooks, and a level has thousands of them).
+void Behaviour::onFrame() {
+  noFrameHook_ = true;
+  if (Engine* e = Engine::currentPtr()) e->structureChanged();
+}
+
+void Behaviour::onLateFrame() {
+  noLateHook_ = true;
+  if (Engine* e = Engine::currentPtr()) e->structureChanged();
+}
+
 void Behaviour::setEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;

@@ -237,8 +237,9 @@ class Behaviour {
   virtual void onStart() {}
   virtual void onEnable() {}
   virtual void onDisable() {}
-  virtual void onFrame() {}
-  virtual void onLateFrame() {}
+  // The empty defaults note that this behaviour has no such hook, so the passes leave it out.
+  virtual void onFrame();
+  virtual void onLateFrame();
   virtual void onTriggerEnter(Collider&) {}
   virtual void onTriggerExit(Collider&) {}
   virtual void onCollision(SceneObject& /*other*/) {}
@@ -257,7 +258,8 @@ class Behaviour {
   bool started_ = false;
   bool startQueued_ = false;
   bool removed_ = false;
-  bool enableFired_ = false;  // the enable hook ran and no disable hook since
+  bool enableFired_ = false;                       // the enable hook ran and no disable hook since
+  bool noFrameHook_ = false, noLateHook_ = false;  // its class keeps the empty default
   LiveTable::Id liveId_;
 };
 

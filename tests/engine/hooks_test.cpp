@@ -179,3 +179,47 @@ TEST_F(EngineFixture, SceneStartCreationHookSeesTheWholeActiveScene) {
   EXPECT_THAT(take(), ElementsAre("First:create", "later is active", "Kid:create", "Kid:enable",
                                   "First:enable"));
 }
+
+namespace {
+// Only a late frame hook; the frame pass leaves it out, the late pass must not.
+struct LateOnly : pf::Behaviour {
+  int lates = 0;
+  void onLateFrame() override { ++lates; }
+  static void describe(pf::ClassBuilder<LateOnly>&) {}
+};
+// No frame hooks at all, like most engine parts.
+struct Hookless : pf::Behaviour {
+  static void describe(pf::ClassBuilder<Hookless>&) {}
+};
+}  // namespace
+PF_REGISTER(LateOnly)
+PF_REGISTER(Hookless)
+
+// The passes walk only behaviours with the hook in question; leaving the others out changes no
+// count or order, through deactivation, reactivation and behaviours added later.
+TEST_F(EngineFixture, EachPassReachesEveryBehaviourWithItsHook) {
+  pf::SceneObject* o = engine.createObject("O");
+  o->addBehaviour<Hookless>();
+  auto* late = o->addBehaviour<LateOnly>();
+  auto* rec = o->addBehaviour<Recorder>();
+  std::vector<std::string> order;
+  rec->whenFrame = [&](Recorder&) { order.push_back("frame " + std::to_string(late->lates)); };
+  for (int i = 0; i < 3; ++i) engine.step(1 / 60.0);
+  EXPECT_EQ(rec->frames, 3);
+  EXPECT_EQ(late->lates, 3);
+  EXPECT_THAT(order, ElementsAre("frame 0", "frame 1", "frame 2"));  // frame before late
+  o->setActive(false);
+  engine.step(1 / 60.0);
+  o->setActive(true);
+  for (int i = 0; i < 2; ++i) engine.step(1 / 60.0);
+  EXPECT_EQ(rec->frames, 5);
+  EXPECT_EQ(late->lates, 5);
+  // A second object with the same classes, added after the first were left out of a pass.
+  pf::SceneObject* p = engine.createObject("P");
+  p->addBehaviour<Hookless>();
+  auto* late2 = p->addBehaviour<LateOnly>();
+  engine.step(1 / 60.0);  // its start runs at this frame's start pass, then its hooks
+  engine.step(1 / 60.0);
+  EXPECT_EQ(late2->lates, 2);
+  EXPECT_EQ(late->lates, 7);
+}
