@@ -98,9 +98,12 @@ const std::vector<QualityLevel>& defaultQualityLevels() {
       {"Low",        0.75f, false,  1024, 50,      220,    20},
       {"Medium",     1.0f,  false,  1024, 50,      320,    30},
       {"High",       1.0f,  true,   1024, 60,      500,    40},
-      {"Ultra",      1.0f,  true,   2048, 100,     800,    80},
+      {"Ultra",      1.0f,  true,   1536, 100,     800,    80},
   };
   // clang-format on
+  // Ultra's map: over its 100 m a texel is 6.5 cm, about High's 5.9 cm over 60 m, and its four-tap
+  // filter softens the edge past the texel. A 2048 map bought 4.9 cm for 78% more texels to clear
+  // and fill, which a software rasteriser pays for in full.
   return levels;
 }
 
@@ -788,7 +791,7 @@ void Renderer::drawCamera(const CameraView& cam, unsigned target, int tw, int th
   // Fog always ends before the draw distance, so objects fade out rather than pop.
   float fogEnd = std::min(env_.fogEnd, farZ * 0.97f),
         fogStart = std::min(env_.fogStart, fogEnd * 0.7f);
-  int taps = !shadows ? 0 : (quality_.shadowMapSize >= 2048 ? 2 : 1);
+  int taps = !shadows ? 0 : (quality_.shadowMapSize > 1024 ? 2 : 1);  // 4 taps above 1024
   const int lightCount = pickLights(cam, viewProj, farZ);
   float shadowRadius = quality_.shadowDistance * 0.5f;
   Vec3 toSun = (-env_.sunDirection).normalized();
