@@ -1,6 +1,7 @@
 #include "economy/Balances.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "platform/engine/registry_fields.h"
@@ -44,8 +45,8 @@ void Balances::follow(Counter& c, int64_t value, pf::Text* label, float dt) {
 
 void Balances::onLateFrame() {
   float dt = pf::Engine::current().realFrameTime();
-  follow(cash_, pf::Prefs::getInt("Cash", 0), cashText.get(), dt);
-  follow(gold_, pf::Prefs::getInt("Gold", 0), goldText.get(), dt);
+  follow(cash_, pf::Prefs::getIntIn("Cash", 0, 0, INT32_MAX), cashText.get(), dt);
+  follow(gold_, pf::Prefs::getIntIn("Gold", 0, 0, INT32_MAX), goldText.get(), dt);
 }
 
 void Balances::describe(pf::ClassBuilder<Balances>& c) {

@@ -34,10 +34,11 @@ EconomyManager* EconomyManager::Instance() {
 }
 
 void EconomyManager::loadBalances() {
-  Earning = Prefs::getInt("Cash", 0);
-  Gold = Prefs::getInt("Gold", 0);
-  Points = Prefs::getInt("Points", 0);
-  Star = Prefs::getInt("Star", 0);
+  // A balance below zero (a hand-edited or foreign store) reads as 0, with one log line.
+  Earning = Prefs::getIntIn("Cash", 0, 0, INT32_MAX);
+  Gold = Prefs::getIntIn("Gold", 0, 0, INT32_MAX);
+  Points = Prefs::getIntIn("Points", 0, 0, INT32_MAX);
+  Star = Prefs::getIntIn("Star", 0, 0, INT32_MAX);
   loaded_ = true;
 }
 

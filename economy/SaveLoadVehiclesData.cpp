@@ -1,5 +1,9 @@
 #include "economy/SaveLoadVehiclesData.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
 #include "economy/VehicleData.h"
 #include "economy/VehicleSaveFile.h"
 #include "game/start_order.h"
@@ -40,6 +44,17 @@ void SaveLoadVehiclesData::Load() {
   }
 
   vehiclesInfo = std::move(file.vehicles);
+  bool saveNow = false;
+  if (std::string fixed = checkValues(); !fixed.empty()) {
+    // The file as it was is kept; the next save writes the values used.
+    std::string error;
+    std::string aside =
+        pf::Prefs::savingAllowed() ? VehicleSaveFile::moveAside(path, &error) : std::string();
+    Log::warning("Vehicle save file " + path + " holds values out of range (" + fixed + "); " +
+                 (aside.empty() ? "using the nearest sensible ones"
+                                : "kept as " + aside + ", using the nearest sensible ones"));
+    saveNow = !aside.empty();
+  }
   const size_t children = VehiclesParent ? VehiclesParent->childCount() : 0;
   size_t empty = 0;
   for (size_t i = 0; i < vehiclesInfo.size() && i < children; ++i) empty += !vehiclesInfo[i];
@@ -52,6 +67,51 @@ void SaveLoadVehiclesData::Load() {
     GetValuesFromScripts();  // the catalogue mirrors the garage again, so the next save is whole
   }
   Log::info("Data Load");
+  if (saveNow) Save();
+}
+
+// Stats are percentages; prices and the upgrade count are never negative. A stat that is not a
+// number at all takes the garage's own value for it. Returns what was changed, "" if nothing.
+std::string SaveLoadVehiclesData::checkValues() {
+  std::string fixed;
+  auto note = [&](size_t i, const char* what, const std::string& was) {
+    if (fixed.size() < 400)
+      fixed += (fixed.empty() ? "" : ", ") + std::string("vehicle ") + std::to_string(i + 1) + " " +
+               what + " " + was;
+  };
+  for (size_t i = 0; i < vehiclesInfo.size(); ++i) {
+    VehicleInfo* v = vehiclesInfo[i].get();
+    if (!v) continue;
+    const VehicleInfo* own = nullptr;
+    if (VehiclesParent && i < VehiclesParent->childCount())
+      if (VehicleData* d = VehiclesParent->child(i)->get<VehicleData>()) own = d->info.get();
+    struct Stat {
+      const char* name;
+      float VehicleInfo::*field;
+    };
+    static const Stat stats[] = {{"AccelerationValue", &VehicleInfo::AccelerationValue},
+                                 {"TopSpeedValue", &VehicleInfo::TopSpeedValue},
+                                 {"BrakingValue", &VehicleInfo::BrakingValue},
+                                 {"DownforceValue", &VehicleInfo::DownforceValue},
+                                 {"SuspentionValue", &VehicleInfo::SuspentionValue},
+                                 {"HandlingValue", &VehicleInfo::HandlingValue}};
+    for (const Stat& st : stats) {
+      float& x = v->*st.field;
+      if (x >= 0 && x <= 100) continue;
+      note(i, st.name, std::isnan(x) ? "NaN" : std::to_string(x));
+      x = std::isnan(x) ? (own ? std::clamp(own->*st.field, 0.0f, 100.0f) : 0.0f)
+                        : std::clamp(x, 0.0f, 100.0f);
+    }
+    for (auto [name, field] :
+         {std::pair{"Price", &VehicleInfo::Price}, std::pair{"UpgradeNo", &VehicleInfo::UpgradeNo},
+          std::pair{"UpgradePrice", &VehicleInfo::UpgradePrice}}) {
+      int32_t& x = v->*field;
+      if (x >= 0) continue;
+      note(i, name, std::to_string(x));
+      x = own && name != std::string_view("UpgradeNo") ? std::max(own->*field, 0) : 0;
+    }
+  }
+  return fixed;
 }
 
 void SaveLoadVehiclesData::Save() {

@@ -32,4 +32,5 @@ class SaveLoadVehiclesData : public pf::Behaviour {
  private:
   // Set when an unreadable file could not be moved aside: the next save replaces it (and says so).
   bool badFileInPlace_ = false;
+  std::string checkValues();
 };

@@ -1,5 +1,6 @@
 #include "economy/VehicleUnlock.h"
 
+#include <cstdint>
 #include <string>
 
 #include "economy/EconomyManager.h"
@@ -26,7 +27,7 @@ void VehicleUnlock::UnlockVehicle(VehicleData* vehicleData) {
   if (!vehicleData || !vehicleData->info || !vehicleData->info->VehicleLocked) return;
   if (!priceIsSound(*vehicleData->info)) return;
   // Read straight from the store, which the wallet keeps equal to its balance.
-  if (pf::Prefs::getInt("Cash", 0) < vehicleData->info->Price) {
+  if (pf::Prefs::getIntIn("Cash", 0, 0, INT32_MAX) < vehicleData->info->Price) {
     showDialogue(InsufficentCashDialogue);
     return;
   }

@@ -1,5 +1,6 @@
 #include "economy/VehicleUpgrade.h"
 
+#include <cstdint>
 #include <string>
 
 #include "economy/EconomyManager.h"
@@ -32,7 +33,7 @@ void VehicleUpgrade::UpgradeVehicle(VehicleData* vehicleData) {
     return;
   }
   if (!priceIsSound(info)) return;
-  if (pf::Prefs::getInt("Gold", 0) >= info.UpgradePrice) {
+  if (pf::Prefs::getIntIn("Gold", 0, 0, INT32_MAX) >= info.UpgradePrice) {
     showDialogue(UpgradekVehicleConfirmationDialogue);
     vData = vehicleData;
   } else {

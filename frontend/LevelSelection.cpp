@@ -10,10 +10,10 @@
 
 void LevelSelection::onStart() {
   SelectedLevel = 1;
-  // Level results may raise the stored count past the levels we have (or a store may hold
-  // anything): use a value inside the grid, but leave the store as it is.
+  // A store may hold anything (a hand edit, a store of a game with more levels): use a value
+  // inside the grid, say so once, and leave the store as it is.
   int count = int(Levels.size());
-  UnlockedLevels = std::clamp(pf::Prefs::getInt("UnlockedLevels", 1), 1, std::max(1, count));
+  UnlockedLevels = pf::Prefs::getIntIn("UnlockedLevels", 1, 1, std::max(1, count));
   SetLevels();
   if (Level* l = levelAt(UnlockedLevels - 1)) Select(l);
 }

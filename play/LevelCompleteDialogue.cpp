@@ -8,6 +8,7 @@
 #include "economy/EconomyManager.h"
 #include "platform/engine/registry_fields.h"
 #include "platform/misc/log.h"
+#include "platform/misc/math.h"
 #include "platform/misc/random.h"
 #include "platform/store/prefs.h"
 #include "platform/ui/controls.h"
@@ -23,7 +24,7 @@ int clampToInt(double v) { return int(std::clamp(v, double(INT32_MIN), double(IN
 }  // namespace
 
 void LevelCompleteDialogue::raiseUnlockedLevels() {
-  Prefs::setInt("UnlockedLevels", Prefs::getInt("UnlockedLevels", 0) + 1);
+  Prefs::setInt("UnlockedLevels", pf::saturatingAdd(Prefs::getInt("UnlockedLevels", 0), 1));
 }
 
 // Sound sources answer "Play"; until an object carries one this stays silent.

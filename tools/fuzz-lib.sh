@@ -5,7 +5,8 @@
 #
 # The caller sets: tool (its name for messages), target (binary name), seed_define (the macro that
 # turns the sources into the seed maker), sources and headers (arrays), seconds, root, out;
-# optionally extra_seeds (an array of files copied into the corpus).
+# optionally extra_seeds (an array of files copied into the corpus) and extra_flags (an array of
+# compiler and linker flags added after the sources, such as -I paths and libraries).
 cxx=${FUZZ_CXX:-clang++-14}
 if ! command -v "$cxx" >/dev/null; then
   echo "$tool: $cxx is not installed; skipping (tools/install-deps.sh installs it)"
@@ -22,9 +23,11 @@ done
 [ -x "$out/$target" ] && [ -x "$out/seed_$target" ] || stale=1
 if [ "$stale" = 1 ]; then
   echo "$tool: building in $out"
+  more=()
+  if [ -n "${extra_flags+set}" ]; then more=("${extra_flags[@]}"); fi
   "$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    "${sources[@]}" -o "$out/$target"
-  "$cxx" "${flags[@]}" -D"$seed_define" "${sources[@]}" -o "$out/seed_$target"
+    "${sources[@]}" "${more[@]}" -o "$out/$target"
+  "$cxx" "${flags[@]}" -D"$seed_define" "${sources[@]}" "${more[@]}" -o "$out/seed_$target"
 fi
 
 "$out/seed_$target" "$out/corpus"

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -17,6 +18,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <variant>
+#include <vector>
 
 #include "platform/misc/log.h"
 #include "platform/store/file_read.h"
@@ -35,6 +37,7 @@ bool g_inMemory = true;
 bool g_saving = true;
 std::string g_notSavingWhy;
 bool g_failureNoticed = false;
+std::vector<std::string> g_outOfRangeSaid;  // keys already reported since the store opened
 int g_lockFd = -1;
 bool g_viewing = false;
 std::map<std::string, Value, std::less<>> g_beforeViewing;
@@ -102,15 +105,16 @@ void moveAside(const std::string& path, const std::string& why) {
 }
 
 // Entries the store cannot use stay in a copy of the file, so the next write loses nothing.
-void copyAside(const std::string& path, const std::string& text, const std::string& what) {
+void copyAside(const std::string& path, const std::string& text, const std::string& what,
+               const std::string& then = "using defaults for them") {
   std::string aside = freeAsideName(path);
   std::string err;
   if (g_saving && writeFileAtomic(aside, text, &err, false))
-    Log::warning("Preferences file " + path + ": " + what + "; using defaults for them, the " +
-                 "file is copied to " + aside);
+    Log::warning("Preferences file " + path + ": " + what + "; " + then +
+                 ", the file is copied to " + aside);
   else
-    Log::warning("Preferences file " + path + ": " + what + "; using defaults for them (no copy " +
-                 "kept: " + (err.empty() ? g_notSavingWhy : err) + ")");
+    Log::warning("Preferences file " + path + ": " + what + "; " + then +
+                 " (no copy kept: " + (err.empty() ? g_notSavingWhy : err) + ")");
 }
 
 // Temporary files of a write that a kill interrupted: "NAME.tmp-PID".
@@ -264,6 +268,7 @@ bool Prefs::saveFailureNoticed() { return g_failureNoticed; }
 void Prefs::open(const std::string& dir) {
   flush();
   g_dirty = false;
+  g_outOfRangeSaid.clear();
   g_values.clear();
   g_viewing = false;
   g_beforeViewing.clear();
@@ -327,6 +332,42 @@ void Prefs::open(const std::string& dir) {
     }
   }
   if (!unusable.empty()) copyAside(filePath(), text, "unusable entries " + unusable);
+}
+
+namespace {
+void outOfRange(std::string_view key, const std::string& stored, const std::string& used) {
+  std::string k(key);
+  if (std::find(g_outOfRangeSaid.begin(), g_outOfRangeSaid.end(), k) != g_outOfRangeSaid.end())
+    return;
+  g_outOfRangeSaid.push_back(k);
+  std::string what = k + " " + stored + " is out of range";
+  std::string text;
+  if (g_inMemory || !g_saving || !Prefs::flush() ||
+      !readFileBounded(Prefs::filePath(), kPrefsMaxBytes, text).ok()) {
+    Log::warning("Preferences: " + what + "; using " + used);
+    return;
+  }
+  copyAside(Prefs::filePath(), text, what, "using " + used);
+}
+}  // namespace
+
+int Prefs::getIntIn(std::string_view key, int def, int lo, int hi) {
+  int v = getInt(key, def);
+  if (v >= lo && v <= hi) return v;
+  int used = v < lo ? lo : hi;
+  outOfRange(key, std::to_string(v), std::to_string(used));
+  return used;
+}
+
+float Prefs::getFloatIn(std::string_view key, float def, float lo, float hi) {
+  float v = getFloat(key, def);
+  if (v >= lo && v <= hi) return v;
+  float used = std::isnan(v) ? def : v < lo ? lo : hi;
+  std::ostringstream a, b;
+  a << v;
+  b << used;
+  outOfRange(key, a.str(), b.str());
+  return used;
 }
 
 // A key stored with another type reads as absent, so the caller's default applies.

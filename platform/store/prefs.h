@@ -21,6 +21,11 @@ class Prefs {
   static void setInt(std::string_view key, int v);
   static void setFloat(std::string_view key, float v);
   static void setString(std::string_view key, std::string_view v);
+  // A stored value used where only [lo, hi] makes sense: out of range (or NaN, for a float) it
+  // reads as the nearest end (NaN as def), with one log line per key and run, and a copy of the
+  // file is kept aside so nothing the player had is lost when the key is next written.
+  static int getIntIn(std::string_view key, int def, int lo, int hi);
+  static float getFloatIn(std::string_view key, float def, float lo, float hi);
   static bool hasKey(std::string_view key);
   static void deleteKey(std::string_view key);
   static void deleteAll();

@@ -82,7 +82,9 @@ const std::vector<Row> kRows = {
      {{"Cash", INT32_MAX - 5}, {"Gold", INT32_MAX}},
      {{Op::AddEarning, 10}, {Op::AddGold, INT32_MAX}},
      {INT32_MAX, INT32_MAX, 0, 0}},
-    {"a negative add lowers the balance", {{"Cash", 3}}, {{Op::AddEarning, -5}}, {-2, 0, 0, 0}},
+    // The add takes any sign (the in-play balance goes to -2 and is stored so), but a stored
+    // balance below zero reads as 0 at the next start, with a log line.
+    {"a negative add lowers the balance", {{"Cash", 3}}, {{Op::AddEarning, -5}}, {0, 0, 0, 0}},
     {"a negative subtract raises it", {{"Star", 1}}, {{Op::SubtractStar, -4}}, {0, 0, 0, 5}},
     {"temporary points are not stored",
      {},
