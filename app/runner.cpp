@@ -501,7 +501,7 @@ RunResult runScript(pf::Engine& engine, const json& script, const RunHooks& hook
   auto at = [](const std::pair<size_t, const json*>& e) { return (*e.second)["at"].get<double>(); };
   std::stable_sort(events.begin(), events.end(),
                    [&](const auto& a, const auto& b) { return at(a) < at(b); });
-  size_t next = 0, logSeen = pf::Log::lines().size();
+  size_t next = 0, logSeen = pf::Log::total();
   bool stopSeen = false;  // the stop line appeared; stop once every event has run
   double t = 0;
   auto fail = [&](const std::string& when, const std::string& err) {
@@ -526,10 +526,11 @@ RunResult runScript(pf::Engine& engine, const json& script, const RunHooks& hook
     t += dt;
     if (hooks.afterFrame) hooks.afterFrame();
     const auto& lines = pf::Log::lines();
-    for (; logSeen < lines.size(); ++logSeen) {
-      if (lines[logSeen].text.rfind("Level ended: ", 0) == 0)
-        r.outcomes.push_back(lines[logSeen].text);
-      if (!stopOn.empty() && lines[logSeen].text.find(stopOn) != std::string::npos) stopSeen = true;
+    size_t total = pf::Log::total(), first = total - lines.size();
+    for (logSeen = std::max(logSeen, first); logSeen < total; ++logSeen) {
+      const std::string& text = lines[logSeen - first].text;
+      if (text.rfind("Level ended: ", 0) == 0) r.outcomes.push_back(text);
+      if (!stopOn.empty() && text.find(stopOn) != std::string::npos) stopSeen = true;
     }
     r.frames = f + 1;
     if (!engine.refusedContent().empty()) {

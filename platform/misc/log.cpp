@@ -6,11 +6,17 @@
 namespace pf {
 namespace {
 std::vector<LogLine> g_lines;
+size_t g_dropped = 0;  // lines let go since the last clear
 bool g_echo = true;
 std::mutex g_mutex;  // ad layers may log from their own threads
 
 void add(LogLevel level, std::string_view text) {
   std::lock_guard lock(g_mutex);
+  if (g_lines.size() >= Log::kKept) {
+    size_t drop = Log::kKept / 2;
+    g_lines.erase(g_lines.begin(), g_lines.begin() + drop);
+    g_dropped += drop;
+  }
   g_lines.push_back({level, std::string(text)});
   if (g_echo) {
     const char* prefix = level == LogLevel::Error     ? "error: "
@@ -25,6 +31,10 @@ void Log::info(std::string_view text) { add(LogLevel::Info, text); }
 void Log::warning(std::string_view text) { add(LogLevel::Warning, text); }
 void Log::error(std::string_view text) { add(LogLevel::Error, text); }
 const std::vector<LogLine>& Log::lines() { return g_lines; }
+size_t Log::total() {
+  std::lock_guard lock(g_mutex);
+  return g_dropped + g_lines.size();
+}
 bool Log::contains(std::string_view text) { return count(text) > 0; }
 int Log::count(std::string_view text) {
   std::lock_guard lock(g_mutex);
@@ -35,6 +45,7 @@ int Log::count(std::string_view text) {
 void Log::clear() {
   std::lock_guard lock(g_mutex);
   g_lines.clear();
+  g_dropped = 0;
 }
 void Log::setEcho(bool on) { g_echo = on; }
 bool Log::echo() { return g_echo; }
