@@ -2,6 +2,7 @@
 // stepping; event collection; queries.
 #include "platform/physics/physics_world.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/physics/bullet_ray.h"
@@ -137,7 +138,8 @@ struct PhysicsWorld::Impl {
   // The pairs as read from the manifolds last time, before sorting: when a sub-step finds the same
   // pairs in the same order, nothing began or ended and sorting them again would only cost time.
   std::vector<Pair> lastTrigger, lastContact;
-  bool pairsEdited = false;  // triggerPairs / contactPairs changed outside collect()
+  bool pairsEdited = false;      // triggerPairs / contactPairs changed outside collect()
+  int tidiedLeaves[2] = {0, 0};  // broadphase set sizes at their last rebuild
 
   Impl(const PhysicsSettings& s) {
     world.setGravity(toBt(s.gravity));
@@ -449,6 +451,7 @@ void PhysicsWorld::addToWorld(Body& b) {
   }
   if (b.action) w.addAction(b.action);
   b.inWorld = true;
+  movingStale_ = true;
 }
 
 void PhysicsWorld::removeFromWorld(Body& b) {
@@ -458,6 +461,7 @@ void PhysicsWorld::removeFromWorld(Body& b) {
   if (b.ghost) w.removeCollisionObject(b.ghost.get());
   if (b.rigid) w.removeRigidBody(b.rigid.get());
   b.inWorld = false;
+  movingStale_ = true;
 }
 
 void PhysicsWorld::dropPairs(BodyHandle h) {
@@ -542,7 +546,9 @@ void PhysicsWorld::teleport(BodyHandle h, const Pose& p) {
 void PhysicsWorld::setKinematicTarget(BodyHandle h, const Pose& target) {
   Body* b = get(h);
   assert((!b || b->kind == BodyKind::Kinematic) && "only kinematic bodies take targets");
-  if (b) b->kinematicTarget = target;
+  if (!b) return;
+  if (!b->kinematicTarget) targeted_.push_back(h);
+  b->kinematicTarget = target;
 }
 
 void PhysicsWorld::setFollow(BodyHandle h, BodyHandle parent, const Pose& local) {
@@ -614,8 +620,7 @@ float rotationAngle(Quat a, Quat b) {
 
 int PhysicsWorld::substepsFor(float dt) const {
   float travel = 0;
-  for (const auto& p : bodies_) {
-    if (!p || !p->inWorld || p->kind == BodyKind::Static) continue;
+  for (const Body* p : moving_) {
     const Body& b = *p;
     if (b.kind == BodyKind::Dynamic) {
       if (!b.rigid->isActive()) continue;
@@ -633,23 +638,33 @@ int PhysicsWorld::substepsFor(float dt) const {
   return std::clamp(n, 1, std::max(1, settings_.maxSubsteps));
 }
 
+// The bodies that can move by themselves, in handle order: static ones (most of a level) never
+// need a look during the step.
+void PhysicsWorld::refreshMoving() {
+  moving_.clear();
+  for (auto& p : bodies_)
+    if (p && p->inWorld && p->kind != BodyKind::Static) moving_.push_back(p.get());
+  movingStale_ = false;
+}
+
 void PhysicsWorld::step(float dt) {
   assert(!stepping_ && "step() is not reentrant");
   events_.clear();
   if (!(dt > 0)) return;
+  if (movingStale_) refreshMoving();
   int n = substepsFor(dt);
   float h = dt / n;
   lastSubsteps_ = n;
   substepLength_ = h;
   stepping_ = true;
 
-  for (auto& p : bodies_)
-    if (p && p->kinematicTarget) p->stepStart = p->rootPose();
+  for (Body* b : moving_)
+    if (b->kinematicTarget) b->stepStart = b->rootPose();
 
   for (int s = 0; s < n; ++s) {
     float t = float(s + 1) / float(n);
-    for (auto& p : bodies_) {
-      if (!p || !p->inWorld || p->kind != BodyKind::Kinematic) continue;
+    for (Body* p : moving_) {
+      if (p->kind != BodyKind::Kinematic) continue;
       Body& b = *p;
       if (b.kinematicTarget) {
         Pose at{lerp(b.stepStart.position, b.kinematicTarget->position, t),
@@ -663,15 +678,40 @@ void PhysicsWorld::step(float dt) {
     // The kinematic velocity Bullet uses for contacts comes from the move just made
     // (saveKinematicState).
     impl_->world.stepSimulation(h, 0, h);
-    for (auto& p : bodies_) {
-      if (p && p->inWorld && p->kind == BodyKind::Dynamic && p->ghost)
-        p->ghost->setWorldTransform(toBt(p->rootPose()));
+    // A dynamic body's triggers follow its frame, a centre-of-mass offset away from the solids.
+    for (Body* p : moving_) {
+      if (p->kind != BodyKind::Dynamic || !p->ghost) continue;
+      const btTransform& at = p->rigid->getWorldTransform();
+      p->ghost->setWorldTransform(
+          p->com == Vec3{} ? at : at * btTransform(btQuaternion::getIdentity(), toBt(-p->com)));
     }
     collect();
   }
-  for (auto& p : bodies_)
-    if (p) p->kinematicTarget.reset();
+  for (BodyHandle t : targeted_)
+    if (Body* b = get(t)) b->kinematicTarget.reset();
+  targeted_.clear();
   stepping_ = false;
+  tidyBroadphase();
+}
+
+// The broadphase tree is built by inserting one body at a time, so its shape depends on the order
+// things arrived in, and Bullet only patches it a little each step. After a batch of bodies settles
+// in (a level loaded, a fleet of vehicles placed) the tree is rebuilt from scratch: with ~1,000
+// vehicles an insertion-built tree made every wheel ray about 1.5x dearer. Bullet moves bodies
+// that stopped moving into its fixed set a step or two after they come, so each set is checked on
+// its own. Leaf bins of 8 cost about 1 ms for 2,000 bodies.
+void PhysicsWorld::tidyBroadphase() {
+  btDbvtBroadphase& bp = impl_->broadphase;
+  for (int k = 0; k < 2; ++k) {
+    int leaves = bp.m_sets[k].m_leaves;
+    int& tidied = impl_->tidiedLeaves[k];
+    if (leaves < tidied) tidied = leaves;
+    if (leaves - tidied < std::max(16, tidied / 8)) continue;
+    bp.m_sets[k].optimizeTopDown(8);
+    tidied = leaves;
+    // The fixed set was just rebuilt whole; Bullet's own passes over it would only reshuffle it.
+    if (k == 1) bp.m_fixedleft = 0;
+  }
 }
 
 // ---- Event collection
@@ -705,7 +745,9 @@ void PhysicsWorld::collect() {
         const btManifoldPoint& pt = m->getContactPoint(k);
         ColliderRef r0 = b0->ref(b0->colliderOf(part0, pt.m_index0));
         ColliderRef r1 = b1->ref(b1->colliderOf(part1, pt.m_index1));
-        curC.push_back(swap ? Impl::Pair{r1, r0} : Impl::Pair{r0, r1});
+        Impl::Pair pair = swap ? Impl::Pair{r1, r0} : Impl::Pair{r0, r1};
+        // The points of one manifold mostly name the same pair: keep one of a run.
+        if (curC.empty() || curC.back() != pair) curC.push_back(pair);
       }
       continue;
     }

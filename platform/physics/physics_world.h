@@ -211,6 +211,8 @@ class PhysicsWorld {
   void removeFromWorld(Body& b);
   void dropPairs(BodyHandle h);
   int substepsFor(float dt) const;
+  void refreshMoving();
+  void tidyBroadphase();
   void collect();
 
   std::unique_ptr<Impl> impl_;
@@ -220,6 +222,9 @@ class PhysicsWorld {
   size_t liveBodies_ = 0;
   PhysicsSettings settings_;
   std::vector<PhysicsEvent> events_;
+  std::vector<Body*> moving_;  // in the world and not static, in handle order
+  bool movingStale_ = true;
+  std::vector<BodyHandle> targeted_;  // bodies given a kinematic target for the next step
   bool stepping_ = false;
   int lastSubsteps_ = 0;
   float substepLength_ = 0;

@@ -381,7 +381,10 @@ void VehiclePhysics::setHandbrake(bool on) { handbrake_ = on; }
 void VehiclePhysics::applyControls(float h) {
   const VehicleTuning& t = tuning_;
   btRaycastVehicle& v = drive_->vehicle_;
-  float speed = forwardSpeed();
+  // Read straight off the chassis: this runs for every vehicle in every sub-step.
+  const btRigidBody& chassis = *v.getRigidBody();
+  float speed =
+      chassis.getLinearVelocity().dot(chassis.getWorldTransform().getBasis().getColumn(2));
   float throttle = controlEnabled_ ? throttle_ : 0;
   float brake = controlEnabled_ ? brake_ : 0;
   float steer = controlEnabled_ ? steer_ : 0;

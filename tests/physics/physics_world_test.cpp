@@ -425,3 +425,57 @@ TEST(PhysicsWorld, CollidersChangeInPlaceAndKeepTheirPairs) {
   EXPECT_NEAR(w.pose(wall).position.x, 11.2f, 1e-4f);
   EXPECT_GT(w.pose(crate).position.x, 12.1f);
 }
+
+// A level-sized world: once the broadphase has taken in hundreds of bodies at once (and again after
+// a second batch arrives), rays still find every box, and triggers and contacts still report.
+TEST(PhysicsWorld, LevelSizedBatchesStayFindable) {
+  PhysicsWorld w;
+  addGround(w);
+  auto boxAt = [](int i, int j) { return Vec3{(i - 10) * 4.0f, 0.5f, (j - 7) * 4.0f}; };
+  std::vector<BodyHandle> boxes;
+  for (int i = 0; i < 20; ++i)
+    for (int j = 0; j < 15; ++j)
+      if (i != 10 || j != 7)  // the middle stays open for a trigger
+        boxes.push_back(w.addBody(
+            boxBody(BodyKind::Static, boxAt(i, j), {0.5f, 0.5f, 0.5f}, 1000 + i * 15 + j)));
+  w.addBody(boxBody(BodyKind::Static, {0, 1, 0}, {1, 1, 1}, 10, true));
+  EXPECT_EQ(run(w, 5), "");
+
+  auto downAt = [&](Vec3 at) { return w.raycast({at.x, 5, at.z}, {at.x, -1, at.z}); };
+  for (int i = 0; i < 20; ++i)
+    for (int j = 0; j < 15; ++j) {
+      if (i == 10 && j == 7) continue;
+      auto hit = downAt(boxAt(i, j));
+      ASSERT_TRUE(hit) << i << "," << j;
+      EXPECT_EQ(hit->collider.userId, uint64_t(1000 + i * 15 + j));
+      EXPECT_NEAR(hit->distance, 4.0f, 1e-4f);
+    }
+
+  // A second batch: a crate over the trigger and one beside every box of the first column.
+  w.addBody(boxBody(BodyKind::Dynamic, {0, 0.6f, 0}, {0.3f, 0.3f, 0.3f}, 20));
+  std::vector<BodyHandle> crates;
+  for (int j = 0; j < 15; ++j)
+    crates.push_back(w.addBody(
+        boxBody(BodyKind::Dynamic, boxAt(0, j) + Vec3{2, 0.2f, 0}, {0.3f, 0.3f, 0.3f}, 30 + j)));
+  std::string log = run(w, 60);
+  EXPECT_NE(log.find("Enter 10>20"), std::string::npos) << log;
+  EXPECT_NE(log.find("Contact 20>1"), std::string::npos) << log;
+  for (int j = 0; j < 15; ++j) {
+    EXPECT_NE(log.find("Contact " + std::to_string(30 + j) + ">1"), std::string::npos) << j;
+    auto hit = downAt(boxAt(0, j) + Vec3{2, 0, 0});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider.userId, uint64_t(30 + j));
+  }
+
+  // Half the boxes go: rays pass where they stood and still find the rest.
+  for (size_t k = 0; k < boxes.size(); k += 2) w.removeBody(boxes[k]);
+  run(w, 5);
+  int found = 0;
+  for (int i = 0; i < 20; ++i)
+    for (int j = 0; j < 15; ++j)
+      if (i != 10 || j != 7) {
+        auto hit = downAt(boxAt(i, j));
+        found += hit && hit->collider.userId != 1;
+      }
+  EXPECT_EQ(found, int(boxes.size() / 2));
+}
