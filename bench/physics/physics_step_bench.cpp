@@ -21,7 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/misc/log.h"
 #include "platform/physics/bullet_ray.h"
+#include "platform/physics/physics_components.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/vehicle_install.h"
 #include "platform/vehicle/vehicle_physics.h"
 
 namespace {
@@ -105,6 +109,69 @@ struct OurWorld {
   size_t step() {
     world.step(kDt);
     return world.events().size();
+  }
+};
+
+// ---- Our layer on scene objects
+// --------------------------------------------------------------------
+
+// The same level as the game builds it: objects with box colliders under a level root, vehicles
+// with their controller and marker children. Only the physics system's fixed step is timed: syncing
+// moved objects in, the world step, dynamic bodies out to their objects, and the hooks.
+struct SceneWorld {
+  pf::Engine engine{pf::EngineOptions{"", "", true}};
+  pf::PhysicsSystem* physics = nullptr;
+
+  explicit SceneWorld(const Level& level) {
+    pf::Log::setEcho(false);
+    pf::installVehicles(engine);
+    engine.setFixedDeltaTime(kDt);
+    physics = engine.system<pf::PhysicsSystem>();
+    pf::SceneObject* root = engine.createObject("Level");
+    auto add = [&](const BoxSpec& b, const char* name, bool trigger, float mass) {
+      pf::SceneObject* o = root->createChild(name);
+      o->transform().setPosition(b.at);
+      if (mass > 0) {
+        auto* rb = o->addBehaviour<pf::RigidBody>();
+        rb->mass = mass;
+        rb->keepAwake = true;
+      }
+      auto* c = o->addBehaviour<pf::BoxCollider>();
+      c->size = b.half * 2;
+      c->isTrigger = trigger;
+      c->refresh();
+    };
+    add(level.ground, "Ground", false, 0);
+    for (auto& b : level.solids) add(b, "Pillar", false, 0);
+    for (auto& b : level.triggers) add(b, "Zone", true, 0);
+    for (auto& b : level.crates) add(b, "Crate", false, 20);
+    const pf::VehicleTuning& t = sedan();
+    for (pf::Vec3 at : level.vehicles) {
+      pf::SceneObject* car = engine.createObject("Car");
+      car->setActive(false);
+      car->transform().setPosition(at);
+      auto* vc = car->addBehaviour<pf::VehicleController>();
+      vc->kind = "sedan";
+      float front = t.bodyCenter.z + t.bodyHalfExtents.z - t.markerHalfExtents.z,
+            rear = t.bodyCenter.z - t.bodyHalfExtents.z + t.markerHalfExtents.z;
+      for (float z : {front, rear}) {
+        pf::SceneObject* m = car->createChild("Marker");
+        m->transform().setLocalPosition({0, t.markerHeight, z});
+        auto* c = m->addBehaviour<pf::BoxCollider>();
+        c->size = t.markerHalfExtents * 2;
+        c->isTrigger = true;
+      }
+      car->setActive(true);
+    }
+    engine.step(kDt);
+    // Parked on the handbrake, as on the other sides (the frame hook that reads the player's
+    // input does not run here).
+    for (pf::VehicleController* vc : engine.findObjectsOfType<pf::VehicleController>())
+      if (vc->physics()) vc->physics()->setHandbrake(true);
+  }
+  size_t step() {
+    physics->fixedStep(engine, kDt);
+    return physics->world().events().size();
   }
 };
 
@@ -387,6 +454,14 @@ void BM_OurVehicles(benchmark::State& state) {
   OurWorld w(Level(int(state.range(0)), 0));
   run(state, w);
 }
+void BM_SceneVehicles(benchmark::State& state) {
+  SceneWorld w(Level(int(state.range(0)), 0));
+  run(state, w);
+}
+void BM_SceneCrates(benchmark::State& state) {
+  SceneWorld w(Level(0, int(state.range(0))));
+  run(state, w);
+}
 void BM_RawVehicles(benchmark::State& state) {
   RawWorld w(Level(int(state.range(0)), 0), false);
   run(state, w);
@@ -406,8 +481,10 @@ void BM_RawBulletPlain(benchmark::State& state) {
 
 BENCHMARK(BM_OurVehicles)->Arg(1)->Arg(10)->Arg(100)->Arg(1000);
 BENCHMARK(BM_RawVehicles)->Arg(1)->Arg(10)->Arg(100)->Arg(1000);
+BENCHMARK(BM_SceneVehicles)->Arg(1)->Arg(10)->Arg(100)->Arg(1000);
 BENCHMARK(BM_OurCrates)->Arg(100)->Arg(1000);
 BENCHMARK(BM_RawCrates)->Arg(100)->Arg(1000);
+BENCHMARK(BM_SceneCrates)->Arg(100)->Arg(1000);
 BENCHMARK(BM_RawBulletPlain)->Arg(1);
 
 // Keeps each case's time per step to print our/raw after the table.
@@ -428,14 +505,16 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (auto& [name, ours] : reporter.ns) {
-    std::string raw = name;
-    if (raw.rfind("BM_Our", 0) != 0) continue;
-    raw.replace(0, 6, "BM_Raw");
-    if (!reporter.ns.count(raw)) continue;
-    std::printf("our/raw %-22s %8.0f ns / %8.0f ns = %.3f\n", name.c_str() + 6, ours,
-                reporter.ns[raw], ours / reporter.ns[raw]);
-  }
+  // Our layer against raw Bullet, and the scene-object system against the layer it drives.
+  for (auto [top, bottom] : {std::pair{"Our", "Raw"}, std::pair{"Scene", "Our"}})
+    for (auto& [name, t] : reporter.ns) {
+      std::string prefix = std::string("BM_") + top;
+      if (name.rfind(prefix, 0) != 0) continue;
+      std::string other = std::string("BM_") + bottom + name.substr(prefix.size());
+      if (!reporter.ns.count(other)) continue;
+      std::printf("%s/%s %-16s %9.0f ns / %9.0f ns = %.3f\n", top, bottom,
+                  name.c_str() + prefix.size(), t, reporter.ns[other], t / reporter.ns[other]);
+    }
   benchmark::Shutdown();
   return 0;
 }

@@ -218,6 +218,14 @@ void PhysicsSystem::flush() {
       ++it;
     }
   }
+  // The step walks these lists, in the map's order, rather than the map itself.
+  withBody_.clear();
+  dynamic_.clear();
+  for (auto& [key, e] : entries_) {
+    if (e.body.isNull()) continue;
+    withBody_.push_back(&e);
+    if (e.kind == BodyKind::Dynamic) dynamic_.push_back(&e);
+  }
 }
 
 void PhysicsSystem::buildEntry(uint64_t, Entry& e) {
@@ -325,11 +333,13 @@ Collider* PhysicsSystem::colliderOf(const ColliderRef& ref) const {
 // ---- System: the step
 // -----------------------------------------------------------------------------
 
-// Scene -> physics for one owner: moves written to transforms since the last step.
+// Scene -> physics for one owner: moves written to transforms since the last step. This runs for
+// every body of the level every step, so an owner nothing moved costs one version check.
 void PhysicsSystem::syncFromScene(Entry& e) {
   SceneObject* o = e.owner.get();
   if (!o || !world_.enabled(e.body)) return;
-  if (o->transform().version() != e.ownerVersion) {
+  uint64_t version = o->transform().version();
+  if (version != e.ownerVersion) {
     Pose p = worldPose(*o);
     Pose now = world_.pose(e.body);
     bool jump = distance(p.position, now.position) > teleportDistance ||
@@ -344,13 +354,17 @@ void PhysicsSystem::syncFromScene(Entry& e) {
       }
       world_.setKinematicTarget(e.body, p);
     }
+    e.ownerVersion = version;
   }
-  // Parts moved within the body (forks going up).
+  // Parts moved within the body (forks going up). A collider on the owner itself moves with it.
   Pose toLocal;
   bool haveLocal = false;
   for (size_t i = 0; i < e.colliders.size(); ++i) {
     Collider* c = e.colliders[i].get();
-    if (!c || c->transform().version() == e.colliderVersions[i] || c->objectPtr() == o) continue;
+    if (!c || c->objectPtr() == o) continue;
+    uint64_t cv = c->transform().version();
+    if (cv == e.colliderVersions[i]) continue;
+    e.colliderVersions[i] = cv;
     if (!haveLocal) {
       toLocal = worldPose(*o).inverse();
       haveLocal = true;
@@ -362,16 +376,15 @@ void PhysicsSystem::syncFromScene(Entry& e) {
       world_.setColliderPose(e.body, uint32_t(i), local);
     }
   }
-  recordVersions(e);
 }
 
 void PhysicsSystem::fixedStep(Engine&, float dt) {
   flush();
-  for (auto& [key, e] : entries_)
-    if (!e.body.isNull()) syncFromScene(e);
+  for (Entry* e : withBody_) syncFromScene(*e);
   world_.step(dt);
   // Physics -> scene: dynamic bodies move their owners.
-  for (auto& [key, e] : entries_) {
+  for (Entry* dyn : dynamic_) {
+    Entry& e = *dyn;
     if (e.kind != BodyKind::Dynamic || !world_.enabled(e.body) || world_.sleeping(e.body)) continue;
     SceneObject* o = e.owner.get();
     if (!o) continue;

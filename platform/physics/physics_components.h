@@ -163,6 +163,8 @@ class PhysicsSystem : public EngineSystem {
 
   PhysicsWorld world_;
   std::map<uint64_t, Entry> entries_;  // by owner id: a stable order
+  std::vector<Entry*> withBody_,
+      dynamic_;  // entries with a body, and the dynamic ones, as of flush()
   bool anyDirty_ = false;
 };
 
