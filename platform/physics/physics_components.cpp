@@ -251,6 +251,7 @@ void PhysicsSystem::buildEntry(uint64_t, Entry& e) {
     if (!e.body.isNull()) world_.setEnabled(e.body, false);
     e.colliders.clear();
     e.defs.clear();
+    e.partsBelow = false;
     return;
   }
 
@@ -258,6 +259,7 @@ void PhysicsSystem::buildEntry(uint64_t, Entry& e) {
   Pose toLocal = ownerPose.inverse();
   std::vector<ColliderDef> defs;
   e.colliders.clear();
+  e.partsBelow = false;
   for (Collider* c : found) {
     Vec3 scale = c->transform().lossyScale();
     ColliderDef d = c->shape(scale);
@@ -266,6 +268,7 @@ void PhysicsSystem::buildEntry(uint64_t, Entry& e) {
     d.userId = idOf(c->liveId());
     defs.push_back(std::move(d));
     e.colliders.push_back(c);
+    e.partsBelow = e.partsBelow || c->objectPtr() != o;
   }
 
   if (!world_.valid(e.body)) {
@@ -357,6 +360,7 @@ void PhysicsSystem::syncFromScene(Entry& e) {
     e.ownerVersion = version;
   }
   // Parts moved within the body (forks going up). A collider on the owner itself moves with it.
+  if (!e.partsBelow) return;
   Pose toLocal;
   bool haveLocal = false;
   for (size_t i = 0; i < e.colliders.size(); ++i) {

@@ -154,6 +154,7 @@ class PhysicsSystem : public EngineSystem {
     BodyKind kind = BodyKind::Static;
     bool movedStatic = false;  // a static owner that was moved: simulated as kinematic from then on
     bool dirty = true;
+    bool partsBelow = false;  // some collider sits on an object below the owner
   };
   void flush();
   void buildEntry(uint64_t key, Entry& e);
