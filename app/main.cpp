@@ -8,8 +8,10 @@
 //   parking save dump FILE | save write FILE   look into / write a vehicle save file
 // Common: --data-dir DIR (persistent data folder), --content DIR, --seed N, --size WxH (window),
 //         --fps N (frame cap in a window; default the display's refresh rate, 0 = uncapped)
+//         --log-startup (one log line: how long the window and the first frame took)
 // Ads: --ads FILE (ad settings, JSON), --ad KEY=VALUE (one setting; see platform/ads/ad_config.h)
 #include <SDL.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -50,6 +52,7 @@ struct Args {
   int width = 1280, height = 720;
   uint64_t seed = 1;
   bool seedGiven = false;
+  bool logStartup = false;
 };
 
 // A usage error: one line naming what was wrong, exit status 2.
@@ -69,6 +72,8 @@ int parseArgs(int argc, char** argv, Args& a) {
   std::string size, adsFile;
   std::vector<std::string> adOptions;
   app.add_flag("--headless", a.headless, "Run without a window");
+  app.add_flag("--log-startup", a.logStartup,
+               "Log how long the window and the first frame took to appear");
   app.add_option("--replay", a.replay,
                  "Replay a recorded level run headless; say whether it still reproduces")
       ->type_name("FILE");
@@ -270,6 +275,54 @@ int refusedScene(const std::string& name, const pf::Engine& engine) {
   return 2;
 }
 
+// How long the process took to show something: from its start (as the system counts it, to
+// 10 ms) and from the moment the window was open to the first frame on screen.
+class StartupClock {
+ public:
+  using clock = std::chrono::steady_clock;
+  StartupClock() : mainStart_(clock::now()), sinceProcessStart_(processAge()) {}
+  void windowOpen() { windowOpen_ = clock::now(); }
+  // Called after each swap; logs once, when on.
+  void frameShown(bool on) {
+    if (!on || logged_) return;
+    logged_ = true;
+    auto now = clock::now();
+    auto secs = [](clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "Startup: window open after %.3f s, first frame %.3f s after the window, "
+                  "%.3f s after the process started",
+                  secs(windowOpen_ - mainStart_) + sinceProcessStart_, secs(now - windowOpen_),
+                  secs(now - mainStart_) + sinceProcessStart_);
+    pf::Log::info(line);
+  }
+
+ private:
+  // Seconds between the process's start and now, from /proc (0 where that cannot be read).
+  static double processAge() {
+    std::ifstream stat("/proc/self/stat"), up("/proc/uptime");
+    std::string text;
+    double uptime = 0;
+    if (!std::getline(stat, text) || !(up >> uptime)) return 0;
+    // Field 22 (start time in clock ticks since boot) counts from the field after the name,
+    // which ends with the last ')'.
+    size_t close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream rest(text.substr(close + 2));
+    std::string field;
+    for (int i = 3; i < 22 && rest >> field; ++i) {
+    }
+    unsigned long long ticks = 0;
+    if (!(rest >> ticks)) return 0;
+    long hz = sysconf(_SC_CLK_TCK);
+    return hz > 0 ? std::max(0.0, uptime - double(ticks) / hz) : 0;
+  }
+
+  clock::time_point mainStart_, windowOpen_;
+  double sinceProcessStart_ = 0;
+  bool logged_ = false;
+};
+
 int runHeadless(pf::Engine& engine, const std::string& scriptFile) {
   std::string text;
   std::string file = scriptFile.empty() ? engine.contentDir() + "/scripts/demo.json" : scriptFile;
@@ -293,6 +346,7 @@ int runHeadless(pf::Engine& engine, const std::string& scriptFile) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  StartupClock startup;
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "save") {
     return runSaveCli(args, std::cin, std::cout, std::cerr);
@@ -354,7 +408,9 @@ int main(int argc, char** argv) {
   pf::WindowDesc desc;
   desc.width = a.width;
   desc.height = a.height;
-  if (!win.open(desc)) {
+  bool opened = win.open(desc);
+  startup.windowOpen();
+  if (!opened) {
     std::cerr << "parking: no window could be opened; playing the headless demo\n";
     engine.headless = true;
     pc::setupGame(engine, {false});
@@ -383,8 +439,11 @@ int main(int argc, char** argv) {
     hooks.screenshot = screenshot;
     hooks.afterFrame = [&] {
       win.pumpEvents([&](const SDL_Event& ev) { feed(engine, win, ev); });
-      pf::FrameProfiler::Scope timed(engine.profiler(), pf::FrameStage::Present);
-      win.swap();
+      {
+        pf::FrameProfiler::Scope timed(engine.profiler(), pf::FrameStage::Present);
+        win.swap();
+      }
+      startup.frameShown(a.logStartup);
     };
     pc::RunResult r = pc::runScript(engine, script, hooks);
     std::cerr.flush();
@@ -424,8 +483,11 @@ int main(int argc, char** argv) {
       return ok ? 0 : 1;
     }
     if (!rs || rs->renderer().frameDrawn()) {
-      pf::FrameProfiler::Scope timed(engine.profiler(), pf::FrameStage::Present);
-      win.swap();
+      {
+        pf::FrameProfiler::Scope timed(engine.profiler(), pf::FrameStage::Present);
+        win.swap();
+      }
+      startup.frameShown(a.logStartup);
     }
     if (fps > 0) {
       nextFrame += frameLength;

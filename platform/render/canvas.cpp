@@ -35,10 +35,13 @@ UiAtlas& UiAtlas::shared() {
 }
 
 UiAtlas::UiAtlas() : image_(kSize, kSize, {1, 1, 1, 0}) {
+  // Each built-in sprite gets its place now and its pixels when it is first asked for (or a frame
+  // with nothing else to do): drawing them all in code took about 0.1 s before the first frame.
   for (int i = 0; i < static_cast<int>(Sprite::Count); ++i) {
     Sprite s = static_cast<Sprite>(i);
     const SpriteInfo& info = spriteInfo(s);
-    addSprite(std::string(info.name), generateSprite(s), info.border);
+    place(std::string(info.name), info.size, info.size, info.border);
+    pending_.push_back(true);
   }
   // Plain quads sample the middle of the white sprite so filtering never reaches a neighbour.
   Region& white = sprites_[spriteId(Sprite::White)];
@@ -46,12 +49,34 @@ UiAtlas::UiAtlas() : image_(kSize, kSize, {1, 1, 1, 0}) {
   white.u0 += du, white.u1 -= du, white.v0 += dv, white.v1 -= dv;
   glyphTop_ = kSpriteRows;
   gShelfY_ = glyphTop_;
-  markDirty(0, 0, kSize, kSize);
+  // Only the sprite rows go to the texture now; the glyph area follows glyph by glyph, so the
+  // texture's rows that never hold a glyph are never written (a software driver then does not
+  // keep them in memory).
+  markAllChanged();
 }
 
-const UiAtlas::Region& UiAtlas::sprite(SpriteId id) const {
-  if (id < 0 || id >= static_cast<int>(sprites_.size())) return sprites_[spriteId(Sprite::White)];
+const UiAtlas::Region& UiAtlas::sprite(SpriteId id) {
+  if (id < 0 || id >= static_cast<int>(sprites_.size())) id = spriteId(Sprite::White);
+  if (id < static_cast<int>(pending_.size()) && pending_[id]) drawBuiltIn(id);
   return sprites_[id];
+}
+
+void UiAtlas::drawBuiltIn(SpriteId id) {
+  pending_[id] = false;
+  Pixmap img = generateSprite(static_cast<Sprite>(id));
+  auto [x, y] = spritePos_[id];
+  int w = std::min(img.width, sprites_[id].width), h = std::min(img.height, sprites_[id].height);
+  for (int j = 0; j < h; ++j) std::copy(img.at(0, j), img.at(0, j) + w * 4, image_.at(x, y + j));
+  markDirty(x, y, x + w, y + h);
+}
+
+bool UiAtlas::drawOnePending() {
+  for (size_t i = 0; i < pending_.size(); ++i)
+    if (pending_[i]) {
+      drawBuiltIn(static_cast<SpriteId>(i));
+      return true;
+    }
+  return false;
 }
 
 bool UiAtlas::allocate(int w, int h, int& x, int& y, bool glyphArea) {
@@ -79,25 +104,33 @@ SpriteId UiAtlas::addSprite(const std::string& name, const Pixmap& img, int bord
     Log::warning("UI atlas: sprite " + name + " already exists");
     return it->second;
   }
-  int x = 0, y = 0;
-  if (img.empty() || !allocate(img.width, img.height, x, y, false)) {
+  SpriteId id = img.empty() ? -1 : place(name, img.width, img.height, border);
+  if (id < 0) {
     Log::error("UI atlas: no room for sprite " + name);
     return spriteId(Sprite::White);
   }
+  auto [x, y] = spritePos_[id];
   for (int j = 0; j < img.height; ++j)
     std::copy(img.at(0, j), img.at(0, j) + img.width * 4, image_.at(x, y + j));
+  markDirty(x, y, x + img.width, y + img.height);
+  return id;
+}
+
+SpriteId UiAtlas::place(const std::string& name, int width, int height, int border) {
+  int x = 0, y = 0;
+  if (!allocate(width, height, x, y, false)) return -1;
   Region r;
   r.u0 = static_cast<float>(x) / kSize;
   r.v0 = static_cast<float>(y) / kSize;
-  r.u1 = static_cast<float>(x + img.width) / kSize;
-  r.v1 = static_cast<float>(y + img.height) / kSize;
-  r.width = img.width;
-  r.height = img.height;
+  r.u1 = static_cast<float>(x + width) / kSize;
+  r.v1 = static_cast<float>(y + height) / kSize;
+  r.width = width;
+  r.height = height;
   r.border = border;
   sprites_.push_back(r);
+  spritePos_.push_back({x, y});
   SpriteId id = static_cast<SpriteId>(sprites_.size() - 1);
   spriteNames_[name] = id;
-  markDirty(x, y, x + img.width, y + img.height);
   return id;
 }
 
@@ -133,17 +166,21 @@ const UiAtlas::Glyph& UiAtlas::glyph(bool bold, uint32_t cp, int pixelSize) {
     g.xoff = bm.xoff;
     g.yoff = bm.yoff;
     g.ok = true;
-    markDirty(x, y, x + bm.width, y + bm.height);
+    markGlyphDirty(x, y, x + bm.width, y + bm.height);
   }
   return glyphs_.emplace(key, g).first->second;
 }
 
 void UiAtlas::beginFrame() {
+  // One waiting sprite a frame, from the second frame on: the first is shown as soon as it can be.
+  if (framesBegun_++ > 0) drawOnePending();
   if (gShelfY_ > glyphTop_ + (kSize - glyphTop_) * 85 / 100) resetGlyphs();
 }
 
 void UiAtlas::resetGlyphs() {
-  for (int y = glyphTop_; y < kSize; ++y)
+  // Rows below the last shelf were never written.
+  int used = std::min(kSize, gShelfY_ + gShelfH_);
+  for (int y = glyphTop_; y < used; ++y)
     for (int x = 0; x < kSize; ++x) {
       uint8_t* p = image_.at(x, y);
       p[0] = p[1] = p[2] = 255;
@@ -152,7 +189,23 @@ void UiAtlas::resetGlyphs() {
   glyphs_.clear();
   gShelfX_ = 0, gShelfY_ = glyphTop_, gShelfH_ = 0;
   ++generation_;
-  markDirty(0, glyphTop_, kSize, kSize);
+  if (used > glyphTop_) markGlyphDirty(0, glyphTop_, kSize, used);
+}
+
+void UiAtlas::markAllChanged() {
+  markDirty(0, 0, kSize, kSpriteRows);
+  if (gShelfY_ + gShelfH_ > glyphTop_) markGlyphDirty(0, glyphTop_, kSize, gShelfY_ + gShelfH_);
+}
+
+void UiAtlas::markGlyphDirty(int x0, int y0, int x1, int y1) {
+  // The glyph's padding and whole texels of the two smaller mip levels go with it: the texture
+  // holds nothing defined around a glyph until it is sent from here.
+  constexpr int kBlock = 4;
+  x0 = std::max(0, (x0 - kGlyphPad) / kBlock * kBlock);
+  y0 = std::max(glyphTop_, (y0 - kGlyphPad) / kBlock * kBlock);
+  x1 = std::min(kSize, (x1 + kGlyphPad + kBlock - 1) / kBlock * kBlock);
+  y1 = std::min(kSize, (y1 + kGlyphPad + kBlock - 1) / kBlock * kBlock);
+  markDirty(x0, y0, x1, y1);
 }
 
 void UiAtlas::markDirty(int x0, int y0, int x1, int y1) {

@@ -53,30 +53,44 @@ class UiAtlas {
   static UiAtlas& shared();
 
   const Pixmap& image() const { return image_; }
-  const Region& sprite(SpriteId id) const;
+  // A built-in sprite's pixels are drawn on its first use (or in a frame's spare time).
+  const Region& sprite(SpriteId id);
   SpriteId addSprite(const std::string& name, const Pixmap& image, int border = 0);
   std::optional<SpriteId> findSprite(std::string_view name) const;
   size_t spriteCount() const { return sprites_.size(); }
 
   const Glyph& glyph(bool bold, uint32_t codepoint, int pixelSize);
 
-  // Call once per frame before recording: drops the glyph cache when it is nearly full.
+  // Draws one built-in sprite not yet used; false when all are drawn.
+  bool drawOnePending();
+
+  // Call once per frame before recording: drops the glyph cache when it is nearly full and, from
+  // the second frame, draws one waiting built-in sprite.
   void beginFrame();
 
   // Changed area since the last markUploaded() (pixels, top-left origin); empty when clean.
   bool dirty() const { return dirtyX1_ > dirtyX0_; }
   void dirtyRect(int& x0, int& y0, int& x1, int& y1) const;
   void markUploaded();
+  // Everything the atlas holds counts as changed: a new texture (a renderer made after another)
+  // gets it all with its first upload.
+  void markAllChanged();
   uint64_t generation() const { return generation_; }  // bumps when the glyph cache is dropped
 
  private:
   UiAtlas();
   bool allocate(int w, int h, int& x, int& y, bool glyphArea);
+  SpriteId place(const std::string& name, int width, int height, int border);  // -1: no room
+  void drawBuiltIn(SpriteId id);
   void markDirty(int x0, int y0, int x1, int y1);
+  void markGlyphDirty(int x0, int y0, int x1, int y1);
   void resetGlyphs();
 
   Pixmap image_;
   std::vector<Region> sprites_;
+  std::vector<std::pair<int, int>> spritePos_;  // top-left pixel of each sprite
+  std::vector<bool> pending_;                   // built-in sprites not drawn yet
+  int framesBegun_ = 0;
   std::unordered_map<std::string, SpriteId> spriteNames_;
   std::unordered_map<uint64_t, Glyph> glyphs_;
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;  // sprite shelves

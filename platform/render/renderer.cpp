@@ -232,7 +232,8 @@ size_t hashDesc(const MeshDesc& d) {
 
 struct Renderer::Gpu {
   // [shadow taps 0/1/4][fog off/on][opaque/alpha][without/with lamps and headlights]
-  GLuint meshPrograms[3][2][2][2] = {};
+  GLuint meshPrograms[3][2][2][2] = {};  // built on first use (Renderer::meshProgram)
+  bool meshProgramFailed[3][2][2][2] = {};
   GLuint depthProgram = 0, skyProgram = 0, canvasPrograms[2] = {};  // [plain, shaped]
   GLuint emptyVao = 0;
   GLuint skyVao = 0, skyVbo = 0, skyEbo = 0;
@@ -271,20 +272,10 @@ bool Renderer::init() {
   }
   gpu_ = std::make_unique<Gpu>();
   Gpu& g = *gpu_;
-  bool compiled = true;
-  for (int taps = 0; taps < 3; ++taps)
-    for (int fog = 0; fog < 2; ++fog)
-      for (int alpha = 0; alpha < 2; ++alpha)
-        for (int lights = 0; lights < 2; ++lights) {
-          std::string defs = std::string("#version 330 core\n#define SHADOW_TAPS ") + "014"[taps] +
-                             "\n#define FOG " + char('0' + fog) + "\n#define ALPHA " +
-                             char('0' + alpha) + "\n#define LIGHTS " + char('0' + lights) +
-                             "\n#define MAX_LIGHTS " + std::to_string(kMaxLights) + "\n";
-          std::string vs = defs + shaders::kMeshVertex, fs = defs + shaders::kMeshFragment;
-          GLuint& p = g.meshPrograms[taps][fog][alpha][lights];
-          p = program(vs.c_str(), fs.c_str(), "mesh");
-          compiled = compiled && p;
-        }
+  // Of the 24 mesh variants a session uses a handful (one shadow filter, day or night), and each
+  // linked program holds about 1.5 MB in a software driver: they are built on first use. The
+  // plainest one is built here, so a driver that cannot compile the mesh shader fails init.
+  bool compiled = meshProgram(0, true, false, false) != 0;
   g.depthProgram = program(shaders::kDepthVertex, shaders::kDepthFragment, "depth");
   g.skyProgram = program(shaders::kSkyVertex, shaders::kSkyFragment, "sky");
   g.weatherProgram = program(shaders::kWeatherVertex, shaders::kWeatherFragment, "weather");
@@ -359,14 +350,15 @@ bool Renderer::init() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kAtlasMipLevels);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, UiAtlas::kSize, UiAtlas::kSize, 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, nullptr);
-  UiAtlas& atlas = UiAtlas::shared();
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, UiAtlas::kSize, UiAtlas::kSize, GL_RGBA, GL_UNSIGNED_BYTE,
-                  atlas.image().pixels.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
-  atlas.markUploaded();
+  // The levels are made empty; the first canvas pass sends what the atlas holds (its sprite rows,
+  // then each glyph as it is added) with the matching part of the smaller levels. A full upload
+  // and mipmap build here cost a software driver about 0.1 s before the first frame, and memory
+  // for rows that never hold anything.
+  for (int level = 0; level <= kAtlasMipLevels; ++level)
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, UiAtlas::kSize >> level, UiAtlas::kSize >> level,
+                 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glBindTexture(GL_TEXTURE_2D, 0);
+  UiAtlas::shared().markAllChanged();
 
   ready_ = true;
   return true;
@@ -411,6 +403,21 @@ void Renderer::shutdown() {
   }
   gpu_.reset();
   ready_ = false;
+}
+
+GLuint Renderer::meshProgram(int taps, bool fog, bool alpha, bool lights) {
+  Gpu& g = *gpu_;
+  GLuint& p = g.meshPrograms[taps][fog][alpha][lights];
+  bool& failed = g.meshProgramFailed[taps][fog][alpha][lights];
+  if (p || failed) return p;
+  std::string defs = std::string("#version 330 core\n#define SHADOW_TAPS ") + "014"[taps] +
+                     "\n#define FOG " + char('0' + fog) + "\n#define ALPHA " + char('0' + alpha) +
+                     "\n#define LIGHTS " + char('0' + lights) + "\n#define MAX_LIGHTS " +
+                     std::to_string(kMaxLights) + "\n";
+  std::string vs = defs + shaders::kMeshVertex, fs = defs + shaders::kMeshFragment;
+  p = program(vs.c_str(), fs.c_str(), "mesh");
+  failed = p == 0;  // logged once by program(); the variant then draws nothing
+  return p;
 }
 
 // --------------------------------------------------------------------------------------- resources
@@ -796,7 +803,7 @@ void Renderer::drawCamera(const CameraView& cam, unsigned target, int tw, int th
   float shadowRadius = quality_.shadowDistance * 0.5f;
   Vec3 toSun = (-env_.sunDirection).normalized();
   auto useProgram = [&](bool alpha) {
-    GLuint p = g.meshPrograms[taps][env_.fog ? 1 : 0][alpha ? 1 : 0][lightCount > 0 ? 1 : 0];
+    GLuint p = meshProgram(taps, env_.fog, alpha, lightCount > 0);
     glUseProgram(p);
     if (lightCount > 0) setLightUniforms(p, lightCount);
     setMat4(p, "uViewProj", viewProj);

@@ -201,6 +201,7 @@ class Renderer {
  private:
   struct Gpu;
   struct Visible;
+  unsigned meshProgram(int taps, bool fog, bool alpha, bool lights);
   void drawCamera(const CameraView& cam, unsigned target, int targetW, int targetH);
   bool shadowPass(const CameraView& cam, Mat4& lightViewProj);
   void drawList(std::vector<Visible>& list, unsigned program, bool opaque);

@@ -202,6 +202,58 @@ TEST(Sprites, AtlasHoldsEverySpriteWithoutOverlap) {
   EXPECT_EQ(atlas.sprite(id).width, 6);
 }
 
+// Built-in sprites are drawn into the atlas on first use or one a frame in spare time; either way
+// the pixels in their region are exactly the generated sprite.
+TEST(Sprites, AtlasDrawsEachBuiltInSpriteOnFirstUse) {
+  UiAtlas& atlas = UiAtlas::shared();
+  auto holds = [&](Sprite s) {
+    const UiAtlas::Region& r = atlas.sprite(spriteId(s));
+    Pixmap img = generateSprite(s);
+    int x0 = static_cast<int>(std::lround(r.u0 * UiAtlas::kSize)),
+        y0 = static_cast<int>(std::lround(r.v0 * UiAtlas::kSize));
+    if (s == Sprite::White) x0 -= 2, y0 -= 2;  // its UVs sit inside its 8 x 8 square
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x)
+        for (int ch = 0; ch < 4; ++ch)
+          if (atlas.image().at(x0 + x, y0 + y)[ch] != img.at(x, y)[ch]) return false;
+    return true;
+  };
+  // Whatever the tests before asked for, each sprite reads back exactly as generated.
+  EXPECT_TRUE(holds(Sprite::SteeringWheel));
+  // Frames draw the rest, one each, until none waits.
+  int frames = 0;
+  while (atlas.drawOnePending()) ++frames;
+  EXPECT_LT(frames, static_cast<int>(Sprite::Count));
+  for (int i = 0; i < static_cast<int>(Sprite::Count); ++i)
+    EXPECT_TRUE(holds(static_cast<Sprite>(i))) << spriteInfo(static_cast<Sprite>(i)).name;
+}
+
+// A new glyph is sent with its padding and whole texels of the smaller mip levels around it: the
+// texture holds nothing defined there before.
+TEST(Sprites, AtlasSendsAGlyphWithItsSurroundings) {
+  UiAtlas& atlas = UiAtlas::shared();
+  atlas.markUploaded();
+  const UiAtlas::Glyph& g = atlas.glyph(true, 0x416 /* Cyrillic Zhe */, 37);
+  ASSERT_TRUE(g.ok);
+  ASSERT_TRUE(atlas.dirty());
+  int x0, y0, x1, y1;
+  atlas.dirtyRect(x0, y0, x1, y1);
+  float gx0 = g.region.u0 * UiAtlas::kSize, gy0 = g.region.v0 * UiAtlas::kSize;
+  float gx1 = g.region.u1 * UiAtlas::kSize, gy1 = g.region.v1 * UiAtlas::kSize;
+  EXPECT_LE(x0, gx0 - 2);
+  EXPECT_LE(y0, gy0 - 2);
+  EXPECT_GE(x1, gx1 + 2);
+  EXPECT_GE(y1, gy1 + 2);
+  for (int v : {x0, y0, x1, y1}) EXPECT_EQ(v % 4, 0) << v;
+  // The padding above it is blank (white, clear), as filtering expects.
+  for (int y = static_cast<int>(gy0) - 2; y < static_cast<int>(gy0); ++y)
+    for (int x = static_cast<int>(gx0) - 2; x < static_cast<int>(gx1) + 2; ++x) {
+      const uint8_t* p = atlas.image().at(x, y);
+      EXPECT_EQ(p[0], 255);
+      EXPECT_EQ(p[3], 0) << x << "," << y;
+    }
+}
+
 // --------------------------------------------------------------------------------------------
 // canvas
 

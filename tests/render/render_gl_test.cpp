@@ -227,6 +227,44 @@ TEST_F(RenderGl, CanvasQuadsFillsAndText) {
   EXPECT_EQ(outside, 0);
 }
 
+// The UI atlas outlives renderers: one made after another (a new window) gets all of it, sprites
+// drawn before and glyphs cached before included, so the same canvas shows the same pixels.
+TEST_F(RenderGl, ARendererMadeLaterShowsTheSameUi) {
+  auto ui = [&] {
+    return frame([&] {
+      Canvas2D& c = renderer.canvas();
+      c.begin(Vec2{320, 180}, kW, kH);
+      c.drawRect({0, 0, 320, 180}, {0.1f, 0.1f, 0.1f, 1});
+      Quad2D coin;
+      coin.rect = {20, 40, 100, 100};
+      coin.sprite = spriteId(Sprite::Coin);
+      c.drawQuad(coin);
+      TextStyle st;
+      st.size = 30;
+      c.drawText("Level 7", {140, 60, 180, 60}, st);
+    });
+  };
+  Pixmap first = ui();
+  renderer.shutdown();
+  window.close();
+  WindowDesc d;
+  d.width = kW;
+  d.height = kH;
+  d.hidden = true;
+  d.vsync = false;
+  ASSERT_TRUE(window.open(d));
+  ASSERT_TRUE(renderer.init());
+  Pixmap again = ui();
+  ASSERT_EQ(first.pixels.size(), again.pixels.size());
+  int differing = 0;
+  for (size_t i = 0; i < first.pixels.size(); ++i) differing += first.pixels[i] != again.pixels[i];
+  EXPECT_EQ(differing, 0);
+  // And the coin is there: gold in its middle.
+  Color mid = again.color(70, kH - 1 - 90);
+  EXPECT_GT(mid.r, 0.6f) << str(mid);
+  EXPECT_LT(mid.b, 0.5f) << str(mid);
+}
+
 TEST_F(RenderGl, ScreenshotWritesThePng) {
   frame([&] {
     renderer.submit(box({1, 0, 0}, {0, 1, 0}));
