@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <malloc.h>
+
 #include "platform/engine/clip_player.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/scene_loader.h"
@@ -600,6 +602,9 @@ void Engine::swapTo(std::unique_ptr<Scene> next) {
   for (size_t i = 0; i < scene_->roots_.size(); ++i)
     if (scene_->roots_[i]->activeInHierarchy()) scene_->roots_[i]->runActivationHooks();
   for (auto& sys : systems_) sys->sceneLoaded(*this, *scene_);
+  // Reading a scene's data and dropping the last one leave freed holes all through the heap, which
+  // the allocator keeps unless asked: hand the whole free pages back now, once per load.
+  malloc_trim(0);
   Log::info("Scene loaded: " + scene_->name());
 }
 

@@ -23,8 +23,12 @@ Vec2 CanvasScaler::canvasSize(int pixelW, int pixelH) const {
 
 namespace {
 
-constexpr int kSpriteRows = 640;  // the top of the atlas holds sprites, the rest caches glyphs
-constexpr int kSpritePad = 4;     // room for two mip levels without bleeding
+// The top of the atlas holds sprites (the built-in ones take 400 rows), the rest caches glyphs.
+constexpr int kSpriteRows = 448;
+// The atlas starts at half height, which holds the glyphs of a 1280 x 720 window with room to
+// spare, and doubles once when the glyphs fill it (a larger window, a larger UI scale).
+constexpr int kStartHeight = UiAtlas::kSize / 2;
+constexpr int kSpritePad = 4;  // room for two mip levels without bleeding
 constexpr int kGlyphPad = 2;
 
 }  // namespace
@@ -34,7 +38,7 @@ UiAtlas& UiAtlas::shared() {
   return atlas;
 }
 
-UiAtlas::UiAtlas() : image_(kSize, kSize, {1, 1, 1, 0}) {
+UiAtlas::UiAtlas() : image_(kSize, kStartHeight, {1, 1, 1, 0}), height_(kStartHeight) {
   // Each built-in sprite gets its place now and its pixels when it is first asked for (or a frame
   // with nothing else to do): drawing them all in code took about 0.1 s before the first frame.
   for (int i = 0; i < static_cast<int>(Sprite::Count); ++i) {
@@ -84,7 +88,7 @@ bool UiAtlas::allocate(int w, int h, int& x, int& y, bool glyphArea) {
   int& sx = glyphArea ? gShelfX_ : shelfX_;
   int& sy = glyphArea ? gShelfY_ : shelfY_;
   int& sh = glyphArea ? gShelfH_ : shelfH_;
-  int limit = glyphArea ? kSize : kSpriteRows;
+  int limit = glyphArea ? height_ : kSpriteRows;
   if (w + 2 * pad > kSize) return false;
   if (sx + w + 2 * pad > kSize) {
     sx = 0;
@@ -121,9 +125,9 @@ SpriteId UiAtlas::place(const std::string& name, int width, int height, int bord
   if (!allocate(width, height, x, y, false)) return -1;
   Region r;
   r.u0 = static_cast<float>(x) / kSize;
-  r.v0 = static_cast<float>(y) / kSize;
+  r.v0 = static_cast<float>(y) / height_;
   r.u1 = static_cast<float>(x + width) / kSize;
-  r.v1 = static_cast<float>(y + height) / kSize;
+  r.v1 = static_cast<float>(y + height) / height_;
   r.width = width;
   r.height = height;
   r.border = border;
@@ -157,9 +161,9 @@ const UiAtlas::Glyph& UiAtlas::glyph(bool bold, uint32_t cp, int pixelSize) {
         p[3] = bm.coverage[static_cast<size_t>(j) * bm.width + i];
       }
     g.region = {static_cast<float>(x) / kSize,
-                static_cast<float>(y) / kSize,
+                static_cast<float>(y) / height_,
                 static_cast<float>(x + bm.width) / kSize,
-                static_cast<float>(y + bm.height) / kSize,
+                static_cast<float>(y + bm.height) / height_,
                 bm.width,
                 bm.height,
                 0};
@@ -174,12 +178,17 @@ const UiAtlas::Glyph& UiAtlas::glyph(bool bold, uint32_t cp, int pixelSize) {
 void UiAtlas::beginFrame() {
   // One waiting sprite a frame, from the second frame on: the first is shown as soon as it can be.
   if (framesBegun_++ > 0) drawOnePending();
-  if (gShelfY_ > glyphTop_ + (kSize - glyphTop_) * 85 / 100) resetGlyphs();
+  if (gShelfY_ > glyphTop_ + (height_ - glyphTop_) * 85 / 100) {
+    if (height_ < kSize)
+      grow();
+    else
+      resetGlyphs();
+  }
 }
 
 void UiAtlas::resetGlyphs() {
   // Rows below the last shelf were never written.
-  int used = std::min(kSize, gShelfY_ + gShelfH_);
+  int used = std::min(height_, gShelfY_ + gShelfH_);
   for (int y = glyphTop_; y < used; ++y)
     for (int x = 0; x < kSize; ++x) {
       uint8_t* p = image_.at(x, y);
@@ -190,6 +199,18 @@ void UiAtlas::resetGlyphs() {
   gShelfX_ = 0, gShelfY_ = glyphTop_, gShelfH_ = 0;
   ++generation_;
   if (used > glyphTop_) markGlyphDirty(0, glyphTop_, kSize, used);
+}
+
+void UiAtlas::grow() {
+  // Pixels keep their place; texture coordinates, which count in atlas heights, are halved.
+  Pixmap taller(kSize, height_ * 2, {1, 1, 1, 0});
+  std::copy(image_.pixels.begin(), image_.pixels.end(), taller.pixels.begin());
+  image_ = std::move(taller);
+  height_ *= 2;
+  for (Region& r : sprites_) r.v0 *= 0.5f, r.v1 *= 0.5f;
+  for (auto& [key, g] : glyphs_) g.region.v0 *= 0.5f, g.region.v1 *= 0.5f;
+  ++generation_;
+  markAllChanged();
 }
 
 void UiAtlas::markAllChanged() {
@@ -204,7 +225,7 @@ void UiAtlas::markGlyphDirty(int x0, int y0, int x1, int y1) {
   x0 = std::max(0, (x0 - kGlyphPad) / kBlock * kBlock);
   y0 = std::max(glyphTop_, (y0 - kGlyphPad) / kBlock * kBlock);
   x1 = std::min(kSize, (x1 + kGlyphPad + kBlock - 1) / kBlock * kBlock);
-  y1 = std::min(kSize, (y1 + kGlyphPad + kBlock - 1) / kBlock * kBlock);
+  y1 = std::min(height_, (y1 + kGlyphPad + kBlock - 1) / kBlock * kBlock);
   markDirty(x0, y0, x1, y1);
 }
 

@@ -37,7 +37,7 @@ constexpr SpriteId spriteId(Sprite s) { return static_cast<SpriteId>(s); }
 // very few draw calls. The renderer uploads the changed part before drawing.
 class UiAtlas {
  public:
-  static constexpr int kSize = 2048;
+  static constexpr int kSize = 2048;  // width, and the most the height grows to
 
   struct Region {
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // texture coordinates, v0 at the top row
@@ -53,6 +53,7 @@ class UiAtlas {
   static UiAtlas& shared();
 
   const Pixmap& image() const { return image_; }
+  int height() const { return height_; }  // pixels; kSize / 2 or kSize
   // A built-in sprite's pixels are drawn on its first use (or in a frame's spare time).
   const Region& sprite(SpriteId id);
   SpriteId addSprite(const std::string& name, const Pixmap& image, int border = 0);
@@ -64,8 +65,8 @@ class UiAtlas {
   // Draws one built-in sprite not yet used; false when all are drawn.
   bool drawOnePending();
 
-  // Call once per frame before recording: drops the glyph cache when it is nearly full and, from
-  // the second frame, draws one waiting built-in sprite.
+  // Call once per frame before recording: when the glyph cache is nearly full, doubles the atlas's
+  // height (once) or drops the cache; from the second frame, draws one waiting built-in sprite.
   void beginFrame();
 
   // Changed area since the last markUploaded() (pixels, top-left origin); empty when clean.
@@ -75,7 +76,8 @@ class UiAtlas {
   // Everything the atlas holds counts as changed: a new texture (a renderer made after another)
   // gets it all with its first upload.
   void markAllChanged();
-  uint64_t generation() const { return generation_; }  // bumps when the glyph cache is dropped
+  // Bumps when the glyph cache is dropped or the atlas grows (texture coordinates change).
+  uint64_t generation() const { return generation_; }
 
  private:
   UiAtlas();
@@ -85,8 +87,10 @@ class UiAtlas {
   void markDirty(int x0, int y0, int x1, int y1);
   void markGlyphDirty(int x0, int y0, int x1, int y1);
   void resetGlyphs();
+  void grow();
 
   Pixmap image_;
+  int height_ = 0;
   std::vector<Region> sprites_;
   std::vector<std::pair<int, int>> spritePos_;  // top-left pixel of each sprite
   std::vector<bool> pending_;                   // built-in sprites not drawn yet

@@ -173,6 +173,13 @@ GLuint program(const char* vs, const char* fs, const char* name) {
   return p;
 }
 
+// Empty levels for the UI atlas texture (bound): what it holds is sent by region.
+void allocateAtlasLevels(int height) {
+  for (int level = 0; level <= kAtlasMipLevels; ++level)
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, UiAtlas::kSize >> level, height >> level, 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+}
+
 Vec3 toLinear(Color c, float k = 1) { return Vec3{c.r * c.r, c.g * c.g, c.b * c.b} * k; }
 
 void setVec3(GLuint p, const char* n, Vec3 v) {
@@ -258,7 +265,7 @@ struct Renderer::Gpu {
 
   GLuint canvasVao = 0, canvasVbo = 0, canvasEbo = 0;
   GLuint atlasTex = 0;
-  uint64_t atlasGeneration = ~0ull;
+  int atlasHeight = 0;  // the atlas grows once; the texture follows
 };
 
 Renderer::Renderer() : quality_(defaultQualityLevels()[3]) {}
@@ -354,9 +361,7 @@ bool Renderer::init() {
   // then each glyph as it is added) with the matching part of the smaller levels. A full upload
   // and mipmap build here cost a software driver about 0.1 s before the first frame, and memory
   // for rows that never hold anything.
-  for (int level = 0; level <= kAtlasMipLevels; ++level)
-    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, UiAtlas::kSize >> level, UiAtlas::kSize >> level,
-                 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  allocateAtlasLevels(g.atlasHeight = UiAtlas::shared().height());
   glBindTexture(GL_TEXTURE_2D, 0);
   UiAtlas::shared().markAllChanged();
 
@@ -1179,6 +1184,7 @@ void Renderer::drawCanvas() {
   UiAtlas& atlas = UiAtlas::shared();
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, g.atlasTex);
+  if (g.atlasHeight != atlas.height()) allocateAtlasLevels(g.atlasHeight = atlas.height());
   if (atlas.dirty()) {
     int x0, y0, x1, y1;
     atlas.dirtyRect(x0, y0, x1, y1);

@@ -210,7 +210,7 @@ TEST(Sprites, AtlasDrawsEachBuiltInSpriteOnFirstUse) {
     const UiAtlas::Region& r = atlas.sprite(spriteId(s));
     Pixmap img = generateSprite(s);
     int x0 = static_cast<int>(std::lround(r.u0 * UiAtlas::kSize)),
-        y0 = static_cast<int>(std::lround(r.v0 * UiAtlas::kSize));
+        y0 = static_cast<int>(std::lround(r.v0 * atlas.height()));
     if (s == Sprite::White) x0 -= 2, y0 -= 2;  // its UVs sit inside its 8 x 8 square
     for (int y = 0; y < img.height; ++y)
       for (int x = 0; x < img.width; ++x)
@@ -238,8 +238,8 @@ TEST(Sprites, AtlasSendsAGlyphWithItsSurroundings) {
   ASSERT_TRUE(atlas.dirty());
   int x0, y0, x1, y1;
   atlas.dirtyRect(x0, y0, x1, y1);
-  float gx0 = g.region.u0 * UiAtlas::kSize, gy0 = g.region.v0 * UiAtlas::kSize;
-  float gx1 = g.region.u1 * UiAtlas::kSize, gy1 = g.region.v1 * UiAtlas::kSize;
+  float gx0 = g.region.u0 * UiAtlas::kSize, gy0 = g.region.v0 * atlas.height();
+  float gx1 = g.region.u1 * UiAtlas::kSize, gy1 = g.region.v1 * atlas.height();
   EXPECT_LE(x0, gx0 - 2);
   EXPECT_LE(y0, gy0 - 2);
   EXPECT_GE(x1, gx1 + 2);
@@ -252,6 +252,61 @@ TEST(Sprites, AtlasSendsAGlyphWithItsSurroundings) {
       EXPECT_EQ(p[0], 255);
       EXPECT_EQ(p[3], 0) << x << "," << y;
     }
+}
+
+// The atlas starts at half height and doubles once when glyphs fill it: every sprite and cached
+// glyph keeps its pixels, its texture coordinates follow, and the whole of it is sent again.
+TEST(Sprites, AtlasGrowsOnceThenRecyclesGlyphs) {
+  UiAtlas& atlas = UiAtlas::shared();
+  auto pixelsOf = [&](const UiAtlas::Region& r) {
+    std::vector<uint8_t> out;
+    int x0 = static_cast<int>(std::lround(r.u0 * UiAtlas::kSize)),
+        y0 = static_cast<int>(std::lround(r.v0 * atlas.height()));
+    for (int y = 0; y < r.height; ++y)
+      for (int x = 0; x < r.width; ++x)
+        out.insert(out.end(), atlas.image().at(x0 + x, y0 + y),
+                   atlas.image().at(x0 + x, y0 + y) + 4);
+    return out;
+  };
+  const int startHeight = atlas.height();
+  const uint64_t generation = atlas.generation();
+  std::vector<uint8_t> coin = pixelsOf(atlas.sprite(spriteId(Sprite::Coin)));
+  const UiAtlas::Glyph& g = atlas.glyph(false, 'Q', 48);
+  ASSERT_TRUE(g.ok);
+  UiAtlas::Glyph q = g;
+  std::vector<uint8_t> qPixels = pixelsOf(q.region);
+  // Big glyphs (26 letters at sizes from 60 up) until the cache is nearly full, a frame at a time.
+  uint32_t n = 0;
+  auto addSome = [&] {
+    for (int i = 0; i < 40; ++i, ++n) atlas.glyph(true, 'A' + n % 26, 60 + int(n / 26) % 196);
+    atlas.beginFrame();
+  };
+  while (atlas.height() == startHeight && atlas.generation() == generation) {
+    addSome();
+    ASSERT_LT(n, 5000u) << "the atlas never filled";
+  }
+  if (startHeight < UiAtlas::kSize) {
+    ASSERT_EQ(atlas.height(), UiAtlas::kSize);
+    EXPECT_EQ(atlas.image().height, UiAtlas::kSize);
+    EXPECT_GT(atlas.generation(), generation);
+    EXPECT_EQ(pixelsOf(atlas.sprite(spriteId(Sprite::Coin))), coin);
+    const UiAtlas::Glyph& again = atlas.glyph(false, 'Q', 48);
+    EXPECT_FLOAT_EQ(again.region.v0, q.region.v0 * 0.5f);
+    EXPECT_EQ(pixelsOf(again.region), qPixels);
+    int x0, y0, x1, y1;
+    atlas.dirtyRect(x0, y0, x1, y1);
+    EXPECT_EQ(x0, 0);
+    EXPECT_EQ(y0, 0);
+    EXPECT_GE(y1, again.region.v1 * atlas.height());  // all it holds, the glyph rows too
+  }
+  // Full at full height: the glyph cache is dropped, the sprites stay.
+  const uint64_t grown = atlas.generation();
+  while (atlas.generation() == grown) {
+    addSome();
+    ASSERT_LT(n, 10000u) << "the atlas never filled";
+  }
+  EXPECT_EQ(atlas.height(), UiAtlas::kSize);
+  EXPECT_EQ(pixelsOf(atlas.sprite(spriteId(Sprite::Coin))), coin);
 }
 
 // --------------------------------------------------------------------------------------------

@@ -228,7 +228,8 @@ TEST_F(RenderGl, CanvasQuadsFillsAndText) {
 }
 
 // The UI atlas outlives renderers: one made after another (a new window) gets all of it, sprites
-// drawn before and glyphs cached before included, so the same canvas shows the same pixels.
+// drawn before and glyphs cached before included, so the same canvas shows the same pixels; and
+// so does the renderer after the atlas has grown.
 TEST_F(RenderGl, ARendererMadeLaterShowsTheSameUi) {
   auto ui = [&] {
     return frame([&] {
@@ -263,6 +264,17 @@ TEST_F(RenderGl, ARendererMadeLaterShowsTheSameUi) {
   Color mid = again.color(70, kH - 1 - 90);
   EXPECT_GT(mid.r, 0.6f) << str(mid);
   EXPECT_LT(mid.b, 0.5f) << str(mid);
+  // The atlas growing under a live renderer (glyphs of a big UI fill it) changes nothing seen.
+  UiAtlas& atlas = UiAtlas::shared();
+  for (uint32_t n = 0; atlas.height() < UiAtlas::kSize && n < 5000; ++n) {
+    atlas.glyph(true, 'A' + n % 26, 60 + int(n / 26) % 196);
+    if (n % 40 == 39) atlas.beginFrame();
+  }
+  ASSERT_EQ(atlas.height(), UiAtlas::kSize);
+  Pixmap grown = ui();
+  differing = 0;
+  for (size_t i = 0; i < first.pixels.size(); ++i) differing += first.pixels[i] != grown.pixels[i];
+  EXPECT_EQ(differing, 0);
 }
 
 TEST_F(RenderGl, ScreenshotWritesThePng) {
