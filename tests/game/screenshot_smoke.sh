@@ -7,13 +7,17 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 command -v xvfb-run >/dev/null || { echo "xvfb-run missing: skipped"; exit 77; }
 run() { xvfb-run -a -s "-screen 0 1280x720x24" "$game" --data-dir "$out/data" "$@"; }
-run --screenshot "$out/menu.png" --frames 90
+run --screenshot "$out/menu.png" --frames 90 --log-startup 2>"$out/menu.log"
+# Asked for, the startup times come as one line: the window, then the first frame on screen.
+grep -cE '^Startup: window open after [0-9.]+ s, first frame [0-9.]+ s after the window, [0-9.]+ s after the process started$' "$out/menu.log" | grep -qx 1 ||
+  { echo "no single startup line:"; cat "$out/menu.log"; exit 1; }
 cat > "$out/level.json" <<JSON
 {"scene": "Game Play", "frames": 200, "events": [
   {"at": 0.2, "autopilot": true},
   {"at": 2.5, "screenshot": "$out/level.png"}]}
 JSON
-run --script "$out/level.json"
+run --script "$out/level.json" 2>"$out/level.log"
+! grep -q '^Startup:' "$out/level.log" || { echo "startup line without --log-startup"; exit 1; }
 for f in menu level; do
   python3 - "$out/$f.png" <<'PY'
 import struct, sys, zlib
