@@ -1,6 +1,8 @@
 #include "platform/render/canvas.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/misc/log.h"
 
@@ -59,6 +61,48 @@ UiAtlas::UiAtlas() : image_(kSize, kStartHeight, {1, 1, 1, 0}), height_(kStartHe
   markAllChanged();
 }
 
+namespace {
+
+// Texel lines of a 9-slice border: line k of edge e, sampled over the stretch range.
+struct EdgeWalk {
+  const Pixmap& img;
+  int x0, y0, w, h, b;  // the sprite in the atlas and its border
+  // The texel at (along, line) of edge e: `line` counts from the outer side, `along` runs the
+  // stretch direction.
+  const uint8_t* at(int e, int along, int line) const {
+    switch (e) {
+      case 0:
+        return img.at(x0 + along, y0 + h - 1 - line);  // bottom: last image rows
+      case 1:
+        return img.at(x0 + along, y0 + line);  // top: first image rows
+      case 2:
+        return img.at(x0 + line, y0 + along);  // left
+      default:
+        return img.at(x0 + w - 1 - line, y0 + along);  // right
+    }
+  }
+  int length(int e) const { return e < 2 ? w : h; }
+  // Is line `line` of edge e the colour c over the stretch range widened by one texel?
+  bool lineIs(int e, int line, const uint8_t* c) const {
+    int n = length(e);
+    for (int a = std::max(0, b - 1); a < std::min(n, n - b + 1); ++a)
+      if (std::memcmp(at(e, a, line), c, 4) != 0) return false;
+    return true;
+  }
+  bool lineSteady(int e, int line) const {
+    int n = length(e);
+    return lineIs(e, line, at(e, std::max(0, b - 1), line)) || n - 2 * b + 2 <= 0;
+  }
+};
+
+}  // namespace
+
+const UiAtlas::Slices& UiAtlas::slices(SpriteId id) {
+  if (id < 0 || id >= static_cast<int>(sprites_.size())) id = spriteId(Sprite::White);
+  sprite(id);  // a waiting sprite is drawn and looked at first
+  return slices_[id];
+}
+
 const UiAtlas::Region& UiAtlas::sprite(SpriteId id) {
   if (id < 0 || id >= static_cast<int>(sprites_.size())) id = spriteId(Sprite::White);
   if (id < static_cast<int>(pending_.size()) && pending_[id]) drawBuiltIn(id);
@@ -72,6 +116,44 @@ void UiAtlas::drawBuiltIn(SpriteId id) {
   int w = std::min(img.width, sprites_[id].width), h = std::min(img.height, sprites_[id].height);
   for (int j = 0; j < h; ++j) std::copy(img.at(0, j), img.at(0, j) + w * 4, image_.at(x, y + j));
   markDirty(x, y, x + w, y + h);
+  analyseSlices(id);
+}
+
+void UiAtlas::analyseSlices(SpriteId id) {
+  const Region& r = sprites_[id];
+  auto [x, y] = spritePos_[id];
+  int w = r.width, h = r.height, border = r.border;
+  Slices sl;
+  int b = std::min(border, std::min(w, h) / 2);
+  if (b > 0 && w - 2 * b >= 0 && h - 2 * b >= 0) {
+    EdgeWalk walk{image_, x, y, w, h, b};
+    // The centre, widened by one texel all round.
+    const uint8_t* c = image_.at(x + b - 1, y + b - 1);
+    bool flat = true;
+    for (int j = b - 1; flat && j < h - b + 1; ++j)
+      for (int i = b - 1; i < w - b + 1; ++i)
+        if (std::memcmp(image_.at(x + i, y + j), c, 4) != 0) {
+          flat = false;
+          break;
+        }
+    sl.flatCentre = flat && w > 2 * b && h > 2 * b;
+    std::copy(c, c + 4, sl.centre);
+    for (int e = 0; e < 4; ++e) {
+      // Line b is the centre's first line: a flat run must reach it, so that the last line of the
+      // edge is filtered against the same colour.
+      const uint8_t* ec = walk.at(e, walk.length(e) / 2, b - 1);
+      int run = 0;
+      if (walk.lineIs(e, b, ec))
+        while (run < b && walk.lineIs(e, b - 1 - run, ec)) ++run;
+      sl.flatLines[e] = std::max(0, run - 1);  // the outermost line of a run meets other texels
+      std::copy(ec, ec + 4, sl.edge[e]);
+      bool steady = true;
+      for (int line = 0; steady && line < b - sl.flatLines[e]; ++line)
+        steady = walk.lineSteady(e, line);
+      sl.steady[e] = steady;
+    }
+  }
+  slices_[id] = sl;
 }
 
 bool UiAtlas::drawOnePending() {
@@ -117,6 +199,7 @@ SpriteId UiAtlas::addSprite(const std::string& name, const Pixmap& img, int bord
   for (int j = 0; j < img.height; ++j)
     std::copy(img.at(0, j), img.at(0, j) + img.width * 4, image_.at(x, y + j));
   markDirty(x, y, x + img.width, y + img.height);
+  analyseSlices(id);
   return id;
 }
 
@@ -133,6 +216,7 @@ SpriteId UiAtlas::place(const std::string& name, int width, int height, int bord
   r.border = border;
   sprites_.push_back(r);
   spritePos_.push_back({x, y});
+  slices_.push_back({});
   SpriteId id = static_cast<SpriteId>(sprites_.size() - 1);
   spriteNames_[name] = id;
   return id;
@@ -258,32 +342,48 @@ void Canvas2D::begin(Vec2 canvasSize, int pixelW, int pixelH) {
 
 void Canvas2D::clear() {
   vertices_.clear();
+  recorded_.clear();
+  clips_.assign(1, Clip{});
+  clip_ = 0;
   indices_.clear();
   batches_.clear();
-  batches_.push_back({});
+  built_ = true;
   clipStack_.clear();
   coversFrame_ = false;
 }
 
-void Canvas2D::useShape(bool shaped) {
-  Batch& last = batches_.back();
-  if (last.shaped == shaped) return;
-  if (last.indexCount == 0) {
-    last.shaped = shaped;
-    return;
-  }
-  Batch b = last;
-  b.firstIndex = static_cast<uint32_t>(indices_.size());
-  b.indexCount = 0;
-  b.shaped = shaped;
-  batches_.push_back(b);
+namespace {
+
+// A colour that alpha-blends to nothing in an 8-bit framebuffer.
+bool invisible(const Color& c) { return c.a < 0.5f / 255; }
+
+bool onGrid(float v) { return std::fabs(v - std::round(v)) < 1e-3f; }
+
+// How a textured, unrotated piece spanning `px` x `py` pixels at (x, y) over `tx` x `ty` texels
+// samples: the nearest texel gives the bilinear result where, along each axis, either the texels
+// do not change or they lie one per pixel on the pixel grid.
+Canvas2D::Fill textureFill(float x, float y, float px, float py, float tx, float ty, bool steadyX,
+                           bool steadyY) {
+  // The mip levels' filter picks level 0 up to sqrt(2) texels per pixel: plain bilinear is the
+  // same.
+  if (tx > px * 1.4f || ty > py * 1.4f) return Canvas2D::Fill::Mipmapped;
+  bool exactX = steadyX || (std::fabs(px - tx) < 1e-3f && onGrid(x));
+  bool exactY = steadyY || (std::fabs(py - ty) < 1e-3f && onGrid(y));
+  return exactX && exactY ? Canvas2D::Fill::Nearest : Canvas2D::Fill::Linear;
 }
 
+Color times(const uint8_t* texel, const Color& tint) {
+  return {texel[0] / 255.0f * tint.r, texel[1] / 255.0f * tint.g, texel[2] / 255.0f * tint.b,
+          texel[3] / 255.0f * tint.a};
+}
+
+}  // namespace
+
 void Canvas2D::emit(const Corner c[4], Color color, float halfW, float halfH, float radius,
-                    float outline, const Quad2D* f) {
-  useShape(radius > 0 || outline > 0 || (f && f->fill != FillMethod::None));
+                    float outline, const Quad2D* f, Fill fill) {
+  if (invisible(color)) return;
   auto u8 = [](float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 255.0f)); };
-  uint32_t base = static_cast<uint32_t>(vertices_.size());
+  Recorded rec{fill, clip_, c[0].x, c[0].y, c[0].x, c[0].y};
   for (int i = 0; i < 4; ++i) {
     Vertex2D v{};
     v.x = c[i].x, v.y = c[i].y, v.u = c[i].u, v.v = c[i].v;
@@ -297,15 +397,18 @@ void Canvas2D::emit(const Corner c[4], Color color, float halfW, float halfH, fl
       v.fillClockwise = f->fillClockwise ? 1.0f : 0.0f;
     }
     vertices_.push_back(v);
+    rec.x0 = std::min(rec.x0, v.x), rec.y0 = std::min(rec.y0, v.y);
+    rec.x1 = std::max(rec.x1, v.x), rec.y1 = std::max(rec.y1, v.y);
   }
-  indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-  batches_.back().indexCount += 6;
+  recorded_.push_back(rec);
+  built_ = false;
 }
 
 void Canvas2D::drawQuad(const Quad2D& q) {
-  if (q.rect.w <= 0 || q.rect.h <= 0 || q.color.a <= 0) return;
+  if (q.rect.w <= 0 || q.rect.h <= 0 || invisible(q.color)) return;
   if (q.fill != FillMethod::None && q.fillAmount <= 0) return;
-  const UiAtlas::Region& reg = UiAtlas::shared().sprite(q.sprite);
+  UiAtlas& atlas = UiAtlas::shared();
+  const UiAtlas::Region& reg = atlas.sprite(q.sprite);
   float X = q.rect.x * sx_, Y = q.rect.y * sy_, W = q.rect.w * sx_, H = q.rect.h * sy_;
   float px = X + q.pivot.x * W, py = Y + q.pivot.y * H;
   float a = q.rotation * kDeg2Rad, ca = std::cos(a), sa = std::sin(a);
@@ -315,19 +418,40 @@ void Canvas2D::drawQuad(const Quad2D& q) {
   };
   float radius = std::min(q.cornerRadius * sy_, std::min(W, H) / 2);
   float outline = q.outline * sy_;
+  const bool shaped = radius > 0 || outline > 0 || q.fill != FillMethod::None;
+  const bool rotated = q.rotation != 0;
 
-  if (!coversFrame_ && q.sprite == spriteId(Sprite::White) && q.color.a >= 1 && q.rotation == 0 &&
+  if (!coversFrame_ && q.sprite == spriteId(Sprite::White) && q.color.a >= 1 && !rotated &&
       q.cornerRadius <= 0 && q.outline <= 0 && (q.fill == FillMethod::None || q.fillAmount >= 1) &&
       clipStack_.empty() && X <= 0 && Y <= 0 && X + W >= pixelW_ && Y + H >= pixelH_)
     coversFrame_ = true;
+  // One piece of the sprite: pixels [x0, x1) x [y0, y1) over texture [u0, u1] x [v1, v0].
+  auto piece = [&](float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                   Fill fill, Color color) {
+    Corner c[4] = {place(x0, y0, u0, v1), place(x1, y0, u1, v1), place(x1, y1, u1, v0),
+                   place(x0, y1, u0, v0)};
+    emit(c, color, W / 2, H / 2, radius, outline, &q, fill);
+  };
+  auto sampled = [&](float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                     bool steadyX, bool steadyY) {
+    if (shaped) return Fill::Shaped;
+    if (referenceFills_) return Fill::Mipmapped;
+    float tx = std::fabs(u1 - u0) * UiAtlas::kSize, ty = std::fabs(v1 - v0) * atlas.height();
+    Fill f = textureFill(x0, y0, x1 - x0, y1 - y0, tx, ty, steadyX, steadyY);
+    return rotated && f == Fill::Nearest ? Fill::Linear : f;
+  };
+
   if (!q.sliced || reg.border <= 0) {
-    Corner c[4] = {place(X, Y, reg.u0, reg.v1), place(X + W, Y, reg.u1, reg.v1),
-                   place(X + W, Y + H, reg.u1, reg.v0), place(X, Y + H, reg.u0, reg.v0)};
-    emit(c, q.color, W / 2, H / 2, radius, outline, &q);
+    Fill fill = q.sprite == spriteId(Sprite::White) && !shaped && !referenceFills_
+                    ? Fill::Flat
+                    : sampled(X, Y, X + W, Y + H, reg.u0, reg.v0, reg.u1, reg.v1, false, false);
+    piece(X, Y, X + W, Y + H, reg.u0, reg.v0, reg.u1, reg.v1, fill, q.color);
     return;
   }
   // 9-slice: the border keeps its size in canvas units (one sprite pixel per unit), the middle
   // stretches.
+  static const UiAtlas::Slices kNoFlatParts;
+  const UiAtlas::Slices& sl = referenceFills_ ? kNoFlatParts : atlas.slices(q.sprite);
   float b = reg.border * sy_;
   float bx = std::min(b, W / 2), by = std::min(b, H / 2);
   float bu = (reg.u1 - reg.u0) * reg.border / reg.width,
@@ -337,10 +461,62 @@ void Canvas2D::drawQuad(const Quad2D& q) {
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i) {
       if (xs[i + 1] - xs[i] <= 0 || ys[j + 1] - ys[j] <= 0) continue;
-      Corner c[4] = {place(xs[i], ys[j], us[i], vs[j]), place(xs[i + 1], ys[j], us[i + 1], vs[j]),
-                     place(xs[i + 1], ys[j + 1], us[i + 1], vs[j + 1]),
-                     place(xs[i], ys[j + 1], us[i], vs[j + 1])};
-      emit(c, q.color, W / 2, H / 2, radius, outline, &q);
+      float x0 = xs[i], x1 = xs[i + 1], y0 = ys[j], y1 = ys[j + 1];
+      float u0 = us[i], u1 = us[i + 1], v0 = vs[j + 1], v1 = vs[j];  // v0 at the top
+      if (shaped) {
+        piece(x0, y0, x1, y1, u0, v0, u1, v1, Fill::Shaped, q.color);
+        continue;
+      }
+      // Squeezed well under its size a piece is filtered from the smaller mip levels, which blur
+      // its flat parts into their neighbours: it stays one textured piece.
+      Fill whole = sampled(x0, y0, x1, y1, u0, v0, u1, v1, false, false);
+      if (whole == Fill::Mipmapped) {
+        piece(x0, y0, x1, y1, u0, v0, u1, v1, whole, q.color);
+        continue;
+      }
+      if (i == 1 && j == 1) {
+        if (sl.flatCentre)
+          piece(x0, y0, x1, y1, u0, v0, u1, v1, Fill::Flat, times(sl.centre, q.color));
+        else
+          piece(x0, y0, x1, y1, u0, v0, u1, v1, whole, q.color);
+        continue;
+      }
+      if (i != 1 && j != 1) {  // a corner
+        piece(x0, y0, x1, y1, u0, v0, u1, v1, whole, q.color);
+        continue;
+      }
+      // An edge: its lines next to the centre may be one flat colour; the outer lines keep the
+      // texture. t is the fraction of the edge's depth (outer side 0) where the flat part begins.
+      int e = j == 0 ? 0 : j == 2 ? 1 : i == 0 ? 2 : 3;
+      float t = 1 - static_cast<float>(sl.flatLines[e]) / reg.border;
+      bool alongX = e < 2;
+      // The edge in its own terms: outer and inner side in pixels and texture coordinates.
+      float p0 = e == 0 ? y0 : e == 1 ? y1 : e == 2 ? x0 : x1;
+      float p1 = e == 0 ? y1 : e == 1 ? y0 : e == 2 ? x1 : x0;
+      float s0 = e == 0 ? v1 : e == 1 ? v0 : e == 2 ? u0 : u1;
+      float s1 = e == 0 ? v0 : e == 1 ? v1 : e == 2 ? u1 : u0;
+      float pm = p0 + (p1 - p0) * t, sm = s0 + (s1 - s0) * t;
+      auto part = [&](float pa, float pb, float sa, float sb, bool flat) {
+        float ax0 = x0, ax1 = x1, ay0 = y0, ay1 = y1, au0 = u0, au1 = u1, av0 = v0, av1 = v1;
+        if (alongX) {
+          ay0 = std::min(pa, pb), ay1 = std::max(pa, pb);
+          // y up in pixels, v down in the texture
+          av1 = pa < pb ? sa : sb, av0 = pa < pb ? sb : sa;
+        } else {
+          ax0 = std::min(pa, pb), ax1 = std::max(pa, pb);
+          au0 = pa < pb ? sa : sb, au1 = pa < pb ? sb : sa;
+        }
+        if (ax1 - ax0 <= 0 || ay1 - ay0 <= 0) return;
+        if (flat)
+          piece(ax0, ay0, ax1, ay1, au0, av0, au1, av1, Fill::Flat, times(sl.edge[e], q.color));
+        else
+          piece(ax0, ay0, ax1, ay1, au0, av0, au1, av1,
+                sampled(ax0, ay0, ax1, ay1, au0, av0, au1, av1, alongX && sl.steady[e],
+                        !alongX && sl.steady[e]),
+                q.color);
+      };
+      part(p0, pm, s0, sm, false);
+      part(pm, p1, sm, s1, true);
     }
 }
 
@@ -354,7 +530,7 @@ TextLayout Canvas2D::drawText(std::u32string_view text, Rect box, const TextStyl
   UiAtlas& atlas = UiAtlas::shared();
   int pixelSize = std::max(1, static_cast<int>(std::lround(style.size * sy_)));
   auto pass = [&](Vec2 offset, Color color) {
-    if (color.a <= 0) return;
+    if (invisible(color)) return;
     for (const GlyphPlacement& gp : layout.glyphs) {
       if (gp.codepoint == U' ') continue;
       const UiAtlas::Glyph& g = atlas.glyph(style.bold, gp.codepoint, pixelSize);
@@ -367,7 +543,8 @@ TextLayout Canvas2D::drawText(std::u32string_view text, Rect box, const TextStyl
                      {x1, y0, r.u1, r.v1, 1, 0},
                      {x1, top, r.u1, r.v0, 1, 1},
                      {x0, top, r.u0, r.v0, 0, 1}};
-      emit(c, color, 0, 0, 0, 0, nullptr);
+      // Glyphs sit on whole pixels, one texel each.
+      emit(c, color, 0, 0, 0, 0, nullptr, referenceFills_ ? Fill::Mipmapped : Fill::Nearest);
     }
   };
   if (style.shadow) pass(style.shadowOffset, style.shadowColor);
@@ -376,20 +553,81 @@ TextLayout Canvas2D::drawText(std::u32string_view text, Rect box, const TextStyl
 }
 
 void Canvas2D::setClip(const std::optional<Rect>& r) {
-  Batch b;
-  b.firstIndex = static_cast<uint32_t>(indices_.size());
-  b.shaped = batches_.back().shaped;
-  if (r) {
-    b.clipped = true;
-    b.clipX = static_cast<int>(std::floor(r->x * sx_));
-    b.clipY = static_cast<int>(std::floor(r->y * sy_));
-    b.clipW = std::max(0, static_cast<int>(std::ceil((r->x + r->w) * sx_)) - b.clipX);
-    b.clipH = std::max(0, static_cast<int>(std::ceil((r->y + r->h) * sy_)) - b.clipY);
+  if (!r) {
+    clip_ = 0;
+    return;
   }
-  if (batches_.back().indexCount == 0)
-    batches_.back() = b;
-  else
+  Clip c;
+  c.clipped = true;
+  c.x = static_cast<int>(std::floor(r->x * sx_));
+  c.y = static_cast<int>(std::floor(r->y * sy_));
+  c.w = std::max(0, static_cast<int>(std::ceil((r->x + r->w) * sx_)) - c.x);
+  c.h = std::max(0, static_cast<int>(std::ceil((r->y + r->h) * sy_)) - c.y);
+  clips_.push_back(c);
+  clip_ = static_cast<uint32_t>(clips_.size() - 1);
+}
+
+// Each quad joins the first batch of its fill and clip that comes after every batch holding a
+// quad it overlaps; with none, a new batch at the end. Quads that overlap are drawn in the order
+// they were recorded; quads that do not overlap cannot tell their order apart.
+void Canvas2D::build() const {
+  if (built_) return;
+  built_ = true;
+  indices_.clear();
+  batches_.clear();
+  struct Group {
+    Fill fill;
+    uint32_t clip;
+    float x0, y0, x1, y1;  // union of its quads' bounds
+    std::vector<uint32_t> quads;
+  };
+  std::vector<Group> groups;
+  auto overlaps = [](float ax0, float ay0, float ax1, float ay1, const Recorded& b) {
+    return ax0 < b.x1 && b.x0 < ax1 && ay0 < b.y1 && b.y0 < ay1;
+  };
+  for (uint32_t qi = 0; qi < recorded_.size(); ++qi) {
+    const Recorded& q = recorded_[qi];
+    int after = 0;  // the first group it may join
+    for (int g = static_cast<int>(groups.size()) - 1; g >= 0 && after == 0; --g) {
+      const Group& gr = groups[g];
+      if (!overlaps(gr.x0, gr.y0, gr.x1, gr.y1, q)) continue;
+      for (uint32_t other : gr.quads) {
+        const Recorded& o = recorded_[other];
+        if (overlaps(o.x0, o.y0, o.x1, o.y1, q)) {
+          after = g;
+          break;
+        }
+      }
+    }
+    Group* target = nullptr;
+    for (size_t g = after; g < groups.size(); ++g)
+      if (groups[g].fill == q.fill && groups[g].clip == q.clip) {
+        target = &groups[g];
+        break;
+      }
+    if (!target) {
+      groups.push_back({q.fill, q.clip, q.x0, q.y0, q.x1, q.y1, {}});
+      target = &groups.back();
+    }
+    target->x0 = std::min(target->x0, q.x0), target->y0 = std::min(target->y0, q.y0);
+    target->x1 = std::max(target->x1, q.x1), target->y1 = std::max(target->y1, q.y1);
+    target->quads.push_back(qi);
+  }
+  indices_.reserve(recorded_.size() * 6);
+  for (const Group& g : groups) {
+    Batch b;
+    b.firstIndex = static_cast<uint32_t>(indices_.size());
+    b.indexCount = static_cast<uint32_t>(g.quads.size() * 6);
+    b.fill = g.fill;
+    const Clip& c = clips_[g.clip];
+    b.clipped = c.clipped;
+    b.clipX = c.x, b.clipY = c.y, b.clipW = c.w, b.clipH = c.h;
+    for (uint32_t qi : g.quads) {
+      uint32_t base = qi * 4;
+      indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
     batches_.push_back(b);
+  }
 }
 
 void Canvas2D::pushClip(Rect r) {

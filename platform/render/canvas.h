@@ -50,12 +50,27 @@ class UiAtlas {
     bool ok = false;         // false: empty glyph (space) or no room in the atlas
   };
 
+  // What of a 9-slice sprite's pieces draws the same without the texture: a software rasteriser
+  // fills a flat colour at a fraction of the cost of sampling. Texel lines are counted from the
+  // centre outwards; a flat part also has a flat line on each side of it, so bilinear filtering of
+  // the texture could not have given anything else there.
+  struct Slices {
+    bool flatCentre = false;
+    uint8_t centre[4] = {};
+    // Edges 0 bottom, 1 top, 2 left, 3 right (as drawn, y up).
+    int flatLines[4] = {};    // lines next to the centre that are one flat colour
+    uint8_t edge[4][4] = {};  // that colour
+    bool steady[4] = {};      // the rest of the edge is the same all along it
+  };
+
   static UiAtlas& shared();
 
   const Pixmap& image() const { return image_; }
   int height() const { return height_; }  // pixels; kSize / 2 or kSize
   // A built-in sprite's pixels are drawn on its first use (or in a frame's spare time).
   const Region& sprite(SpriteId id);
+  // What of a sprite's 9-slice pieces needs no texture (drawn first if it is still waiting).
+  const Slices& slices(SpriteId id);
   SpriteId addSprite(const std::string& name, const Pixmap& image, int border = 0);
   std::optional<SpriteId> findSprite(std::string_view name) const;
   size_t spriteCount() const { return sprites_.size(); }
@@ -84,6 +99,7 @@ class UiAtlas {
   bool allocate(int w, int h, int& x, int& y, bool glyphArea);
   SpriteId place(const std::string& name, int width, int height, int border);  // -1: no room
   void drawBuiltIn(SpriteId id);
+  void analyseSlices(SpriteId id);
   void markDirty(int x0, int y0, int x1, int y1);
   void markGlyphDirty(int x0, int y0, int x1, int y1);
   void resetGlyphs();
@@ -95,6 +111,7 @@ class UiAtlas {
   std::vector<std::pair<int, int>> spritePos_;  // top-left pixel of each sprite
   std::vector<bool> pending_;                   // built-in sprites not drawn yet
   int framesBegun_ = 0;
+  std::vector<Slices> slices_;
   std::unordered_map<std::string, SpriteId> spriteNames_;
   std::unordered_map<uint64_t, Glyph> glyphs_;
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;  // sprite shelves
@@ -135,9 +152,17 @@ struct Vertex2D {
 
 class Canvas2D {
  public:
+  // How a quad is filled, cheapest first. The software rasteriser pays mostly per pixel, and far
+  // more for sampling a texture than for a flat colour, so each quad gets the least that draws it
+  // exactly: a flat colour where every texel it covers is the same, the nearest texel where the
+  // sprite lies one texel per pixel on the pixel grid (glyphs always do), bilinear filtering, the
+  // mip levels only where a sprite is drawn at well under its size, and the shaped program only
+  // for rounded corners, outlines and fills.
+  enum class Fill : uint8_t { Flat, Nearest, Linear, Mipmapped, Shaped };
+
   struct Batch {
     uint32_t firstIndex = 0, indexCount = 0;
-    bool shaped = false;  // uses rounded corners, outlines or fills (a costlier shader)
+    Fill fill = Fill::Linear;
     bool clipped = false;
     int clipX = 0, clipY = 0, clipW = 0, clipH = 0;  // pixels, origin bottom-left
   };
@@ -159,6 +184,10 @@ class Canvas2D {
   TextLayout drawText(std::string_view utf8, Rect box, const TextStyle& style);
   TextLayout drawText(std::u32string_view text, Rect box, const TextStyle& style);
 
+  // Every quad through the texture with the mip filter, as the canvas drew before it picked the
+  // cheapest fill: the reference the cheaper fills are held to (tests, look comparisons).
+  void setReferenceFills(bool on) { referenceFills_ = on; }
+
   // Clip rectangles nest (each is intersected with the current one).
   void pushClip(Rect r);
   void popClip();
@@ -168,32 +197,53 @@ class Canvas2D {
   int pixelWidth() const { return pixelW_; }
   int pixelHeight() const { return pixelH_; }
   const std::vector<Vertex2D>& vertices() const { return vertices_; }
-  const std::vector<uint32_t>& indices() const { return indices_; }
-  const std::vector<Batch>& batches() const { return batches_; }
+  // Quads are grouped by fill into as few draws as keep every overlapping pair in the order it was
+  // recorded (built on first use after recording).
+  const std::vector<uint32_t>& indices() const {
+    build();
+    return indices_;
+  }
+  const std::vector<Batch>& batches() const {
+    build();
+    return batches_;
+  }
   // An opaque plain quad (no clip, corners, outline, fill or rotation) spans the whole frame this
   // frame: nothing drawn under the canvas can be seen.
   bool coversFrame() const { return coversFrame_; }
-  size_t quadCount() const { return indices_.size() / 6; }
+  size_t quadCount() const { return vertices_.size() / 4; }
   void clear();
 
  private:
   struct Corner {
     float x, y, u, v, lx, ly;
   };
+  struct Clip {
+    bool clipped = false;
+    int x = 0, y = 0, w = 0, h = 0;  // pixels, origin bottom-left
+  };
+  struct Recorded {
+    Fill fill;
+    uint32_t clip;
+    float x0, y0, x1, y1;  // bounds in pixels
+  };
   void emit(const Corner c[4], Color color, float halfW, float halfH, float radius, float outline,
-            const Quad2D* fillSource);
-  void emitSprite(const Quad2D& q, float rotation);
+            const Quad2D* fillSource, Fill fill);
   void setClip(const std::optional<Rect>& r);
-  void useShape(bool shaped);
+  void build() const;
 
   Vec2 canvasSize_{1280, 720};
   int pixelW_ = 1280, pixelH_ = 720;
   float sx_ = 1, sy_ = 1;
   std::vector<Vertex2D> vertices_;
-  std::vector<uint32_t> indices_;
-  std::vector<Batch> batches_;
+  std::vector<Recorded> recorded_;  // one per quad, in recording order
+  std::vector<Clip> clips_;         // [0] = none
+  uint32_t clip_ = 0;
+  mutable std::vector<uint32_t> indices_;
+  mutable std::vector<Batch> batches_;
+  mutable bool built_ = true;
   std::vector<Rect> clipStack_;
   bool coversFrame_ = false;
+  bool referenceFills_ = false;
 };
 
 }  // namespace pf

@@ -241,7 +241,9 @@ struct Renderer::Gpu {
   // [shadow taps 0/1/4][fog off/on][opaque/alpha][without/with lamps and headlights]
   GLuint meshPrograms[3][2][2][2] = {};  // built on first use (Renderer::meshProgram)
   bool meshProgramFailed[3][2][2][2] = {};
-  GLuint depthProgram = 0, skyProgram = 0, canvasPrograms[2] = {};  // [plain, shaped]
+  GLuint depthProgram = 0, skyProgram = 0;
+  GLuint canvasPrograms[3] = {};  // [flat colour, textured, shaped]
+  GLuint canvasSamplers[3] = {};  // [nearest, bilinear, bilinear from the mip levels]
   GLuint emptyVao = 0;
   GLuint skyVao = 0, skyVbo = 0, skyEbo = 0;
   GLuint weatherProgram = 0, weatherVao = 0, weatherVbo = 0;
@@ -266,6 +268,7 @@ struct Renderer::Gpu {
   GLuint canvasVao = 0, canvasVbo = 0, canvasEbo = 0;
   GLuint atlasTex = 0;
   int atlasHeight = 0;  // the atlas grows once; the texture follows
+  bool canvasUniformsSet = false;
 };
 
 Renderer::Renderer() : quality_(defaultQualityLevels()[3]) {}
@@ -290,9 +293,11 @@ bool Renderer::init() {
   for (int shaped = 0; shaped < 2; ++shaped) {
     std::string fs = std::string("#version 330 core\n#define SHAPED ") + char('0' + shaped) + "\n" +
                      shaders::kCanvasFragment;
-    g.canvasPrograms[shaped] = program(shaders::kCanvasVertex, fs.c_str(), "canvas");
-    compiled = compiled && g.canvasPrograms[shaped];
+    g.canvasPrograms[1 + shaped] = program(shaders::kCanvasVertex, fs.c_str(), "canvas");
+    compiled = compiled && g.canvasPrograms[1 + shaped];
   }
+  g.canvasPrograms[0] = program(shaders::kCanvasVertex, shaders::kCanvasFlatFragment, "canvas");
+  compiled = compiled && g.canvasPrograms[0];
   if (!compiled || !g.depthProgram || !g.skyProgram) {
     gpu_.reset();
     return false;
@@ -364,6 +369,15 @@ bool Renderer::init() {
   allocateAtlasLevels(g.atlasHeight = UiAtlas::shared().height());
   glBindTexture(GL_TEXTURE_2D, 0);
   UiAtlas::shared().markAllChanged();
+  glGenSamplers(3, g.canvasSamplers);
+  const GLint minFilters[3] = {GL_NEAREST, GL_LINEAR, GL_LINEAR_MIPMAP_NEAREST};
+  for (int i = 0; i < 3; ++i) {
+    GLuint s = g.canvasSamplers[i];
+    glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, minFilters[i]);
+    glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, i == 0 ? GL_NEAREST : GL_LINEAR);
+    glSamplerParameteri(s, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(s, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
 
   ready_ = true;
   return true;
@@ -386,10 +400,11 @@ void Renderer::shutdown() {
         for (auto& byLights : byAlpha)
           for (GLuint p : byLights)
             if (p) glDeleteProgram(p);
-    GLuint progs[] = {g.depthProgram, g.skyProgram, g.weatherProgram, g.canvasPrograms[0],
-                      g.canvasPrograms[1]};
+    GLuint progs[] = {g.depthProgram,      g.skyProgram,        g.weatherProgram,
+                      g.canvasPrograms[0], g.canvasPrograms[1], g.canvasPrograms[2]};
     for (GLuint p : progs)
       if (p) glDeleteProgram(p);
+    glDeleteSamplers(3, g.canvasSamplers);
     glDeleteVertexArrays(1, &g.emptyVao);
     glDeleteVertexArrays(1, &g.skyVao);
     glDeleteVertexArrays(1, &g.weatherVao);
@@ -662,7 +677,7 @@ uint64_t Renderer::frameSignature() const {
   const auto& ix = canvas_.indices();
   if (!ix.empty()) f.bytes(ix.data(), ix.size() * sizeof ix[0]);
   for (const auto& b : canvas_.batches()) {
-    f.value(b.firstIndex), f.value(b.indexCount), f.value(b.shaped), f.value(b.clipped);
+    f.value(b.firstIndex), f.value(b.indexCount), f.value(b.fill), f.value(b.clipped);
     f.value(b.clipX), f.value(b.clipY), f.value(b.clipW), f.value(b.clipH);
   }
   return f.h == 0 ? 1 : f.h;
@@ -1213,11 +1228,17 @@ void Renderer::drawCanvas() {
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  if (!g.canvasUniformsSet) {
+    for (GLuint p : g.canvasPrograms) {
+      glUseProgram(p);
+      glUniform1i(glGetUniformLocation(p, "uAtlas"), 0);
+    }
+    g.canvasUniformsSet = true;
+  }
   for (GLuint p : g.canvasPrograms) {
     glUseProgram(p);
     glUniform2f(glGetUniformLocation(p, "uScreen"), static_cast<float>(canvas_.pixelWidth()),
                 static_cast<float>(canvas_.pixelHeight()));
-    glUniform1i(glGetUniformLocation(p, "uAtlas"), 0);
   }
   glBindVertexArray(g.canvasVao);
   glBindBuffer(GL_ARRAY_BUFFER, g.canvasVbo);
@@ -1228,13 +1249,14 @@ void Renderer::drawCanvas() {
                GL_STREAM_DRAW);
   float kx = static_cast<float>(frameW_) / canvas_.pixelWidth(),
         ky = static_cast<float>(frameH_) / canvas_.pixelHeight();
-  int current = -1;
+  int program = -1, sampler = -1;
   for (const Canvas2D::Batch& b : canvas_.batches()) {
     if (b.indexCount == 0) continue;
-    if (current != static_cast<int>(b.shaped)) {
-      current = static_cast<int>(b.shaped);
-      glUseProgram(g.canvasPrograms[current]);
-    }
+    using Fill = Canvas2D::Fill;
+    int p = b.fill == Fill::Flat ? 0 : b.fill == Fill::Shaped ? 2 : 1;
+    int s = b.fill == Fill::Nearest ? 0 : b.fill == Fill::Linear ? 1 : 2;
+    if (p != program) glUseProgram(g.canvasPrograms[program = p]);
+    if (p != 0 && s != sampler) glBindSampler(0, g.canvasSamplers[sampler = s]);
     if (b.clipped) {
       glEnable(GL_SCISSOR_TEST);
       glScissor(static_cast<GLint>(b.clipX * kx), static_cast<GLint>(b.clipY * ky),
@@ -1246,6 +1268,7 @@ void Renderer::drawCanvas() {
                    reinterpret_cast<void*>(static_cast<uintptr_t>(b.firstIndex) * 4));
     ++stats_.drawCalls;
   }
+  glBindSampler(0, 0);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   glBindVertexArray(0);

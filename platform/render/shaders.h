@@ -343,6 +343,13 @@ void main() {
 }
 )";
 
+// Quads of one flat colour: no texture to sample.
+inline const char* kCanvasFlatFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
 // Compiled twice: with SHAPED 0 it only tints the atlas; SHAPED 1 adds corners, outlines and fills.
 inline const char* kCanvasFragment = R"(
 in vec2 vUV;

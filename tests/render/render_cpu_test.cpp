@@ -382,13 +382,123 @@ TEST(Canvas, QuadsSlicesFillsAndClips) {
   c.popClip();
   c.popClip();
   c.drawQuad(q);
+  // The clipped quad gets a batch of its own; the unclipped one over it is drawn after it.
   const auto& b = c.batches();
-  ASSERT_EQ(b.size(), 3u);  // unclipped, clipped, unclipped again
-  EXPECT_TRUE(b[1].clipped);
-  EXPECT_EQ(b[1].clipX, 100);
-  EXPECT_EQ(b[1].clipW, 100);
-  EXPECT_FALSE(b[2].clipped);
-  EXPECT_EQ(b[0].indexCount + b[1].indexCount + b[2].indexCount, c.indices().size());
+  ASSERT_GE(b.size(), 3u);
+  const Canvas2D::Batch& last = b.back();
+  const Canvas2D::Batch& clipped = b[b.size() - 2];
+  EXPECT_TRUE(clipped.clipped);
+  EXPECT_EQ(clipped.clipX, 100);
+  EXPECT_EQ(clipped.clipW, 100);
+  EXPECT_EQ(clipped.indexCount, 6u);
+  EXPECT_FALSE(last.clipped);
+  EXPECT_EQ(last.indexCount, 6u);
+  uint32_t total = 0;
+  for (const auto& batch : b) total += batch.indexCount;
+  EXPECT_EQ(total, c.indices().size());
+}
+
+// Quads are grouped by how they fill, but any two that overlap keep the order they were drawn in.
+TEST(Canvas, BatchesByFillKeepOverlapsInOrder) {
+  using Fill = Canvas2D::Fill;
+  Canvas2D c;
+  c.begin(Vec2{1280, 720}, 1280, 720);
+  TextStyle st;
+  st.size = 20;
+  c.drawRect({0, 0, 100, 100}, {1, 0, 0, 1});       // 0: flat
+  c.drawText("A", {10, 10, 80, 80}, st);            // 1: glyph over it
+  c.drawRect({500, 500, 50, 50}, {0, 1, 0, 1});     // 2: flat, apart from both: joins 0
+  c.drawRect({20, 20, 60, 60}, {0, 0, 1, 0.5f});    // 3: flat over the glyph: after it
+  c.drawRect({900, 0, 10, 10}, {1, 1, 1, 0.001f});  // too faint to change a pixel: dropped
+  ASSERT_EQ(c.quadCount(), 4u);
+  const auto& b = c.batches();
+  ASSERT_EQ(b.size(), 3u);
+  EXPECT_EQ(b[0].fill, Fill::Flat);
+  EXPECT_EQ(b[0].indexCount, 12u);
+  EXPECT_EQ(b[1].fill, Fill::Nearest);
+  EXPECT_EQ(b[2].fill, Fill::Flat);
+  // The draw order of the indices: quads 0 and 2, the glyph, then quad 3.
+  const auto& ix = c.indices();
+  EXPECT_EQ(ix[0], 0u);
+  EXPECT_EQ(ix[6], 8u);
+  EXPECT_EQ(ix[12], 4u);
+  EXPECT_EQ(ix[18], 12u);
+}
+
+// Each quad is filled the cheapest way that draws it exactly.
+TEST(Canvas, PicksTheCheapestExactFill) {
+  using Fill = Canvas2D::Fill;
+  struct Row {
+    const char* what;
+    Sprite sprite;
+    Rect rect;
+    float rotation;
+    bool sliced;
+    Fill expected;  // of the first piece
+  };
+  const UiAtlas::Region& arrow = UiAtlas::shared().sprite(spriteId(Sprite::ArrowLeft));
+  float aw = static_cast<float>(arrow.width);
+  const Row rows[] = {
+      {"plain colour", Sprite::White, {10, 10, 300, 200}, 0, false, Fill::Flat},
+      {"sprite at its size on the pixel grid",
+       Sprite::ArrowLeft,
+       {10, 10, aw, aw},
+       0,
+       false,
+       Fill::Nearest},
+      {"sprite off the grid", Sprite::ArrowLeft, {10.5f, 10, aw, aw}, 0, false, Fill::Linear},
+      {"sprite enlarged",
+       Sprite::ArrowLeft,
+       {10, 10, aw * 1.5f, aw * 1.5f},
+       0,
+       false,
+       Fill::Linear},
+      {"sprite at a quarter",
+       Sprite::ArrowLeft,
+       {10, 10, aw / 4, aw / 4},
+       0,
+       false,
+       Fill::Mipmapped},
+      {"sprite turned", Sprite::ArrowLeft, {10, 10, aw, aw}, 30, false, Fill::Linear},
+      {"9-slice corner on the grid",
+       Sprite::RoundedRect,
+       {10, 10, 300, 200},
+       0,
+       true,
+       Fill::Nearest},
+  };
+  for (const Row& r : rows) {
+    Canvas2D c;
+    c.begin(Vec2{1280, 720}, 1280, 720);
+    Quad2D q;
+    q.rect = r.rect;
+    q.sprite = spriteId(r.sprite);
+    q.rotation = r.rotation;
+    q.sliced = r.sliced;
+    c.drawQuad(q);
+    ASSERT_FALSE(c.batches().empty()) << r.what;
+    EXPECT_EQ(c.batches()[0].fill, r.expected) << r.what;
+  }
+  // A rounded rectangle: its flat middle and the flat inner parts of its edges need no texture,
+  // and the pieces still tile the rect exactly.
+  Canvas2D c;
+  c.begin(Vec2{1280, 720}, 1280, 720);
+  Quad2D q;
+  q.rect = {10, 10, 300, 200};
+  q.sprite = spriteId(Sprite::RoundedRect);
+  q.sliced = true;
+  c.drawQuad(q);
+  float flatArea = 0, area = 0;
+  const auto& v = c.vertices();
+  for (const auto& b : c.batches())
+    for (uint32_t k = b.firstIndex; k < b.firstIndex + b.indexCount; k += 6) {
+      uint32_t i = c.indices()[k];
+      float a = (v[i + 2].x - v[i].x) * (v[i + 2].y - v[i].y);
+      area += a;
+      if (b.fill == Fill::Flat) flatArea += a;
+    }
+  EXPECT_NEAR(area, 300 * 200, 1);
+  EXPECT_GT(flatArea, 0.6f * area);
 }
 
 // ----------------------------------------------------------------------------------------------

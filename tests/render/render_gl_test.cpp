@@ -277,6 +277,53 @@ TEST_F(RenderGl, ARendererMadeLaterShowsTheSameUi) {
   EXPECT_EQ(differing, 0);
 }
 
+// The canvas fills each piece of a sprite the cheapest way it can (a flat colour, the nearest
+// texel, no mip levels); a HUD of panels, icons and text must come out as it does through the
+// texture and the mip filter for every quad.
+TEST_F(RenderGl, CheapCanvasFillsLookLikeTheTexturedOnes) {
+  auto hud = [&](bool reference) {
+    return frame([&] {
+      Canvas2D& c = renderer.canvas();
+      c.begin(Vec2{kW, kH}, kW, kH);
+      c.setReferenceFills(reference);
+      // A busy background, so that every blend shows.
+      for (int i = 0; i < 8; ++i)
+        c.drawRect({i * 40.0f, 0, 40, kH}, {i / 8.0f, 1 - i / 8.0f, 0.5f, 1});
+      auto sprite = [&](Sprite s, Rect r, Color col, bool sliced, float rotation = 0) {
+        Quad2D q;
+        q.rect = r;
+        q.sprite = spriteId(s);
+        q.color = col;
+        q.sliced = sliced;
+        q.rotation = rotation;
+        c.drawQuad(q);
+      };
+      sprite(Sprite::Panel, {10, 10, 150, 90}, {0, 0, 0, 0.63f}, true);
+      sprite(Sprite::Panel, {170, 10, 140, 40}, {0.2f, 0.3f, 0.9f, 0.85f}, true);  // squeezed
+      sprite(Sprite::Button, {170, 60, 100, 80}, {1, 1, 1, 0.82f}, true);
+      sprite(Sprite::RoundedRect, {20.5f, 110.25f, 120, 50}, {0, 0, 0, 0.5f}, true);  // off grid
+      sprite(Sprite::RoundedRect, {280, 120, 30, 40}, {1, 0.8f, 0.2f, 1}, true, 20);
+      sprite(Sprite::ArrowLeft, {230, 100, 64, 64}, {1, 1, 1, 0.9f}, false);
+      sprite(Sprite::Coin, {20, 20, 32, 32}, {1, 1, 1, 1}, false);
+      TextStyle st;
+      st.size = 24;
+      st.bold = true;
+      st.color = {1, 0.84f, 0.29f, 1};
+      c.drawText("TIME 1:28", {10, 40, 150, 40}, st);
+      c.setReferenceFills(false);
+    });
+  };
+  Pixmap want = hud(true), got = hud(false);
+  ASSERT_EQ(want.width, got.width);
+  int off = 0, worst = 0;
+  for (size_t i = 0; i < want.pixels.size(); ++i) {
+    int d = std::abs(int(want.pixels[i]) - int(got.pixels[i]));
+    worst = std::max(worst, d);
+    off += d > 3;
+  }
+  EXPECT_EQ(off, 0) << "channels more than 3/255 apart; worst " << worst;
+}
+
 TEST_F(RenderGl, ScreenshotWritesThePng) {
   frame([&] {
     renderer.submit(box({1, 0, 0}, {0, 1, 0}));
