@@ -1,6 +1,9 @@
 // One physics step of a level-sized world (a ground slab, about 300 static boxes, 8 trigger
 // volumes) with 1 to 1,000 parked vehicles, or with 100 to 1,000 crates resting on the ground,
-// through our layer and through Bullet used directly on the same world. Prints our/raw per case.
+// through our layer and through Bullet used directly on the same world. Prints our/raw per case,
+// and scene/our: the same level as scene objects through the physics system, whose extra work
+// (looking for objects moved by scripts, moving dynamic bodies' objects, hooks) raw Bullet has no
+// part in.
 //
 // The raw side does what our layer does, by hand: the same shapes, collision groups and wheel
 // mounting, exact wheel rays that look through triggers and the vehicle itself, trigger volumes

@@ -343,8 +343,10 @@ BodyHandle PhysicsWorld::addBody(const BodyDef& def) {
     index = (uint32_t)bodies_.size();
     bodies_.emplace_back();
     generations_.push_back(0);
+    slotEnabled_.push_back(0);
   }
   b.handle = {index, ++generations_[index]};
+  slotEnabled_[index] = b.enabled;
   bodies_[index] = std::move(body);
   ++liveBodies_;
   if (b.enabled) addToWorld(b);
@@ -480,6 +482,7 @@ void PhysicsWorld::removeBody(BodyHandle h) {
   removeFromWorld(*b);
   dropPairs(h);
   bodies_[h.index].reset();
+  slotEnabled_[h.index] = 0;
   freeSlots_.push_back(h.index);
   --liveBodies_;
 }
@@ -491,6 +494,7 @@ void PhysicsWorld::setEnabled(BodyHandle h, bool on) {
   Body* b = get(h);
   if (!b || b->enabled == on) return;
   b->enabled = on;
+  slotEnabled_[h.index] = on;
   if (on) {
     addToWorld(*b);
   } else {
@@ -499,9 +503,11 @@ void PhysicsWorld::setEnabled(BodyHandle h, bool on) {
   }
 }
 
+// Asked for every body of the level every step (the scene sync): answered from the small per-slot
+// arrays, without touching the body record.
 bool PhysicsWorld::enabled(BodyHandle h) const {
-  const Body* b = get(h);
-  return b && b->enabled;
+  return h.generation != 0 && h.index < generations_.size() &&
+         generations_[h.index] == h.generation && slotEnabled_[h.index];
 }
 BodyKind PhysicsWorld::kind(BodyHandle h) const {
   const Body* b = get(h);

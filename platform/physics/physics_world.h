@@ -218,6 +218,7 @@ class PhysicsWorld {
   std::unique_ptr<Impl> impl_;
   std::vector<std::unique_ptr<Body>> bodies_;
   std::vector<uint32_t> generations_;  // last generation handed out per slot
+  std::vector<uint8_t> slotEnabled_;   // per slot: a live body that is enabled
   std::vector<uint32_t> freeSlots_;
   size_t liveBodies_ = 0;
   PhysicsSettings settings_;
