@@ -1,6 +1,8 @@
 #include "ads/AdSettings.h"
 
 #include "platform/engine/registry_fields.h"
+#include "platform/misc/log.h"
+#include "platform/store/prefs.h"
 
 void AdSettings::onStart() { pf::Engine::current().markPersistent(&object()); }
 
@@ -41,3 +43,9 @@ void AdSettings::describe(pf::ClassBuilder<AdSettings>& c) {
   c.field("androidCrossPromoUrl", &A::androidCrossPromoUrl);
 }
 PF_REGISTER(AdSettings)
+
+bool noAdsNow() {
+  if (!pf::Prefs::viewing()) return false;
+  pf::Log::info("No ad during a replay");
+  return true;
+}

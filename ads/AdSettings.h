@@ -6,6 +6,9 @@
 
 #include "platform/engine/engine.h"
 
+// A replay being watched is a viewing: it shows no ad, whatever its run did. Says so in the log.
+bool noAdsNow();
+
 class AdSettings : public pf::Behaviour {
  public:
   bool testMode = true;

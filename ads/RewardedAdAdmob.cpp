@@ -8,15 +8,6 @@
 #include "platform/misc/log.h"
 #include "platform/store/prefs.h"
 
-namespace {
-// A replay being watched is a viewing: it shows no ad, whatever its run did.
-bool noAdsNow() {
-  if (!pf::Prefs::viewing()) return false;
-  pf::Log::info("No ad during a replay");
-  return true;
-}
-}  // namespace
-
 using namespace pf::ads;
 
 std::string rewardAmountText(double amount) {

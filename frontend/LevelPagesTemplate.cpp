@@ -116,7 +116,7 @@ json levelPages(pf::PieceReader& r, const std::string& contentDir) {
   return {{"name", name}, {"components", json::array({fill(), controller})}, {"children", pages}};
 }
 
-const bool registered = [] {
+const bool levelPagesRegistered = [] {
   pf::SceneTemplates::define("LevelPages", levelPages);
   return true;
 }();

@@ -8,12 +8,6 @@
 #include "platform/misc/log.h"
 #include "platform/ui/controls.h"
 
-namespace {
-void setActive(const pf::Ref<pf::SceneObject>& o, bool on) {
-  if (o) o->setActive(on);
-}
-}  // namespace
-
 void LevelsPageController::onCreate() {
   PopulatePages();
   PopulateLevels();

@@ -4,12 +4,6 @@
 #include "platform/engine/registry_fields.h"
 #include "ui/ArrowButtons.h"
 
-namespace {
-void setActive(const pf::Ref<pf::SceneObject>& o, bool on) {
-  if (o) o->setActive(on);
-}
-}  // namespace
-
 void PageScript::onStart() {
   Pages.clear();
   if (PageParent)

@@ -17,12 +17,6 @@
 #include "platform/store/prefs.h"
 #include "ui/ArrowButtons.h"
 
-namespace {
-void setActive(const pf::Ref<pf::SceneObject>& o, bool on) {
-  if (o) o->setActive(on);
-}
-}  // namespace
-
 void VehicleSelection::onCreate() {
   if (!vehiclesParent) return;
   Vehicles.clear();

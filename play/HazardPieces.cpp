@@ -176,7 +176,7 @@ json expandMovingHurdle(PieceReader& r, const std::string&) {
   return {{"name", name}, {"children", json::array({track, cart})}};
 }
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool hazardPiecesRegistered = [] {
   pf::SceneTemplates::define("piece:movingHurdle", expandMovingHurdle);
   pf::SceneTemplates::define("piece:checkpoint", expandCheckpoint);
   pf::SceneTemplates::define("piece:finishLine", expandFinishLine);

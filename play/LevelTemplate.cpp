@@ -366,7 +366,7 @@ json expandLevel(PieceReader& r, const std::string& contentDir) {
 }  // namespace level
 
 namespace {
-const bool registered = [] {
+const bool levelTemplateRegistered = [] {
   level::registerBasicPieces();
   pf::SceneTemplates::define("Level", level::expandLevel);
   pf::SceneTemplates::defineIncludeFallback(level::unreadableLevel);

@@ -193,7 +193,7 @@ json expandTaskList(PieceReader& r, const std::string&) {
        json::array({{{"type", "TaskManager"}, {"taskDialogue", dialogue}, {"taskList", tasks}}})}};
 }
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool parkingPiecesRegistered = [] {
   pf::SceneTemplates::define("piece:parkingBay", expandBay);
   pf::SceneTemplates::define("piece:taskList", expandTaskList);
   return true;

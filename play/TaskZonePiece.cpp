@@ -77,7 +77,7 @@ json expandZone(PieceReader& r, const std::string&) {
   return zone;
 }
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool taskZoneRegistered = [] {
   pf::SceneTemplates::define("piece:taskZone", expandZone);
   return true;
 }();

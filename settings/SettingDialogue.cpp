@@ -14,7 +14,6 @@ namespace {
 void turnOn(pf::Toggle* t) {
   if (t) t->setIsOn(true);
 }
-bool isOn(const pf::Ref<pf::Toggle>& t) { return t && t->isOn; }
 }  // namespace
 
 void SettingDialogue::onStart() {

@@ -11,7 +11,6 @@
 using pf::Prefs;
 
 namespace {
-bool isOn(const pf::Ref<pf::Toggle>& t) { return t && t->isOn; }
 void turnOn(const pf::Ref<pf::Toggle>& t) {
   if (t) t->setIsOn(true);
 }

@@ -11,7 +11,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out=${FUZZ_BUILD_DIR:-$root/build-fuzz-level}
 tool=fuzz-level
 target=fuzz_level
-seed_define=LEVEL_SEED_MAIN
 sources=("$root"/platform/engine/{object,engine,registry,input,events,clip_player,scene_loader,piece_reader,profiler}.cpp
          "$root"/platform/misc/{math,log,random}.cpp "$root"/platform/store/{prefs,file_read}.cpp
          "$root"/platform/render/*.cpp

@@ -1,37 +1,60 @@
-# Shared by the tools/fuzz-*.sh scripts: builds one libFuzzer target (and a seed maker from the
-# same sources) with clang++-14 under AddressSanitizer and UBSan, rebuilding only when a source or
-# header is newer than the binaries, seeds the corpus and fuzzes for $seconds. A crash leaves its
-# input in $out as crash-*. Exits 77 (skipped) when the compiler is not installed.
+# Shared by the tools/fuzz-*.sh scripts: builds one libFuzzer target with clang++-14 under
+# AddressSanitizer and UBSan (each source its own object, compiled side by side on every core and
+# rebuilt only when it, a listed header or these scripts changed), lets the target write its seeds
+# into the corpus and fuzzes for $seconds. A crash leaves its input in $out as crash-*. Exits 77
+# (skipped) when the compiler is not installed.
 #
-# The caller sets: tool (its name for messages), target (binary name), seed_define (the macro that
-# turns the sources into the seed maker), sources and headers (arrays), seconds, root, out;
-# optionally extra_seeds (an array of files copied into the corpus) and extra_flags (an array of
-# compiler and linker flags added after the sources, such as -I paths and libraries).
+# The caller sets: tool (its name for messages), target (binary name), sources and headers (arrays),
+# seconds, root, out; optionally extra_seeds (an array of files copied into the corpus) and
+# extra_flags (an array of compiler and linker flags, such as -I paths and libraries).
+# FUZZ_JOBS sets how many compiles run at once (default: the number of cores).
 cxx=${FUZZ_CXX:-clang++-14}
 if ! command -v "$cxx" >/dev/null; then
   echo "$tool: $cxx is not installed; skipping (tools/install-deps.sh installs it)"
   exit 77
 fi
 
-mkdir -p "$out/corpus"
-flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -I"$root")
-
-stale=0
-for f in "${sources[@]}" "${headers[@]}" "$0" "$root/tools/fuzz-lib.sh"; do
-  [ "$f" -nt "$out/$target" ] && stale=1
+mkdir -p "$out/corpus" "$out/obj"
+# Line tables are enough for a crash's stack; full debug info would double the compile.
+flags=(-std=c++20 -O1 -gline-tables-only -fno-omit-frame-pointer -I"$root"
+       -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
+more=()
+if [ -n "${extra_flags+set}" ]; then more=("${extra_flags[@]}"); fi
+compile_flags=() link_flags=()
+for f in "${more[@]}"; do
+  case "$f" in -l* | -L* | -Wl,* | -pthread) link_flags+=("$f") ;; *) compile_flags+=("$f") ;; esac
 done
-[ -x "$out/$target" ] && [ -x "$out/seed_$target" ] || stale=1
-if [ "$stale" = 1 ]; then
-  echo "$tool: building in $out"
-  more=()
-  if [ -n "${extra_flags+set}" ]; then more=("${extra_flags[@]}"); fi
-  "$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    "${sources[@]}" "${more[@]}" -o "$out/$target"
-  "$cxx" "${flags[@]}" -D"$seed_define" "${sources[@]}" "${more[@]}" -o "$out/seed_$target"
+
+# Everything is rebuilt when a header or a script changed; otherwise only the sources newer than
+# their objects.
+all=0
+for f in "${headers[@]}" "$0" "$root/tools/fuzz-lib.sh"; do
+  [ "$f" -nt "$out/$target" ] && all=1
+done
+[ -x "$out/$target" ] || all=1
+objects=() todo=()
+for src in "${sources[@]}"; do
+  rel=${src#"$root"/}
+  obj="$out/obj/${rel//\//_}.o"
+  objects+=("$obj")
+  if [ "$all" = 1 ] || [ "$src" -nt "$obj" ]; then todo+=("$obj" "$src"); fi
+done
+if [ ${#todo[@]} -gt 0 ] || [ "$all" = 1 ]; then
+  echo "$tool: building in $out ($(( ${#todo[@]} / 2 )) of ${#sources[@]} sources)"
+  # The compile flags go through a response file, each quoted, so paths may hold spaces.
+  for f in "${flags[@]}" "${compile_flags[@]}"; do
+    f=${f//\\/\\\\}
+    printf '"%s"\n' "${f//\"/\\\"}"
+  done >"$out/compile.rsp"
+  if [ ${#todo[@]} -gt 0 ]; then
+    printf '%s\0' "${todo[@]}" |
+      xargs -0 -n 2 -P "${FUZZ_JOBS:-$(nproc)}" "$cxx" "@$out/compile.rsp" -c -o || exit 1
+  fi
+  "$cxx" -fsanitize=fuzzer,address,undefined "${objects[@]}" "${link_flags[@]}" -o "$out/$target" || exit 1
 fi
 
-"$out/seed_$target" "$out/corpus"
 if [ -n "${extra_seeds+set}" ] && [ ${#extra_seeds[@]} -gt 0 ]; then cp "${extra_seeds[@]}" "$out/corpus/"; fi
 
 cd "$out"  # crash and leak inputs land here
-exec "./$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 corpus
+FUZZ_SEEDS_TO="$out/corpus" exec "./$target" -max_total_time="$seconds" -timeout=10 \
+  -rss_limit_mb=2048 -print_final_stats=1 corpus

@@ -10,7 +10,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out=${FUZZ_BUILD_DIR:-$root/build-fuzz-replay}
 tool=fuzz-replay
 target=fuzz_run_recording
-seed_define=RUN_SEED_MAIN
 sources=("$root/platform/vehicle/run_recording.cpp" "$root/tests/economy/fuzz_run_recording.cpp")
 headers=("$root/platform/vehicle/run_recording.h")
 source "$root/tools/fuzz-lib.sh"

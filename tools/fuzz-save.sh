@@ -10,7 +10,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 tool=fuzz-save
 target=fuzz_nrbf
-seed_define=NRBF_SEED_MAIN
 sources=("$root/platform/store/nrbf.cpp" "$root/economy/VehicleSaveFile.cpp"
          "$root/platform/store/prefs.cpp" "$root/platform/store/file_read.cpp"
          "$root/platform/misc/log.cpp" "$root/tests/economy/fuzz_nrbf.cpp")

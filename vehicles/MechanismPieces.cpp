@@ -406,7 +406,7 @@ json expandPallet(PieceReader& r, const std::string&) {
   return node;
 }
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool mechanismPiecesRegistered = [] {
   pf::SceneTemplates::define("piece:elevator", expandElevator);
   pf::SceneTemplates::define("piece:lift", expandLift);
   pf::SceneTemplates::define("piece:turntable", expandTurntable);

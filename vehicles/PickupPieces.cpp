@@ -190,7 +190,7 @@ json expandFollowCamera(PieceReader& r, const std::string&) {
                                        {"height", height}}})}};
 }
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool pickupPiecesRegistered = [] {
   pf::SceneTemplates::define("piece:coins", expandCoins);
   pf::SceneTemplates::define("piece:pickup", expandPickup);
   pf::SceneTemplates::define("piece:slowMotionRamp", expandRamp);

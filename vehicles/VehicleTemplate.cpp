@@ -114,7 +114,7 @@ json garageVehicle(pf::PieceReader& r, const std::string& contentDir) {
                         {{"type", "VehicleModel"}, {"kind", m->body}, {"color", m->color}}})}};
 }
 
-const bool registered = [] {
+const bool vehicleTemplateRegistered = [] {
   pf::SceneTemplates::define("PlayVehicle", playVehicle);
   pf::SceneTemplates::define("GarageVehicle", garageVehicle);
   return true;

@@ -6,7 +6,7 @@
 namespace pf::ads {
 
 namespace {
-constexpr const char* kNetwork = "Ad network 2";
+constexpr const char* kPlacementNetwork = "Ad network 2";
 
 bool isRewardedPlacement(std::string p) {
   std::transform(p.begin(), p.end(), p.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -200,7 +200,7 @@ void PlacementSdk::show(const std::string& placement, std::shared_ptr<ShowListen
   };
   bool rewarded = isRewardedPlacement(placement);
   if (Presenter* p = sim_.presenter())
-    p->showFullScreen({kNetwork, placement, rewarded, true}, ended, clicked);
+    p->showFullScreen({kPlacementNetwork, placement, rewarded, true}, ended, clicked);
   else
     sim_.worker().after(sim_.config().adLength, [ended] { ended(ViewEnd::Watched); });
 }
@@ -235,7 +235,7 @@ void PlacementSdk::showBanner(const std::string& placement) {
         std::lock_guard lock(m_);
         if (!bannerWanted_ || bannerId_ != 0) return;
         static const int kAnchor[] = {0, 2, 3, 1, 4, 5, 6};  // onto the screen's anchor numbers
-        b = {kNetwork, bannerPlacement_, kAnchor[int(bannerPos_)], 320, 50};
+        b = {kPlacementNetwork, bannerPlacement_, kAnchor[int(bannerPos_)], 320, 50};
         bannerId_ = sim_.nextBannerId();
       }
       if (Presenter* p = sim_.presenter()) p->showBanner(bannerId_, b);

@@ -3,7 +3,7 @@
 namespace pf::ads {
 
 namespace {
-constexpr const char* kNetwork = "Ad network 1";
+constexpr const char* kUnitNetwork = "Ad network 1";
 }
 
 void UnitSdk::initialize(const std::string& appId, std::function<void()> done) {
@@ -89,7 +89,7 @@ void InterstitialAd::show() {
                             [](UnitAd& a) { static_cast<InterstitialAd&>(a).OnAdClosed.raise(); });
   };
   if (Presenter* p = sim.presenter())
-    p->showFullScreen({kNetwork, unitId_, false, false}, end, [] {});
+    p->showFullScreen({kUnitNetwork, unitId_, false, false}, end, [] {});
   else
     sim.worker().after(sim.config().adLength, [end] { end(ViewEnd::Watched); });
 }
@@ -134,7 +134,7 @@ void RewardedAd::show() {
                             [](UnitAd& a) { static_cast<RewardedAd&>(a).OnAdClosed.raise(); });
   };
   if (Presenter* p = sim.presenter())
-    p->showFullScreen({kNetwork, unitId_, true, true}, end, [] {});
+    p->showFullScreen({kUnitNetwork, unitId_, true, true}, end, [] {});
   else
     sim.worker().after(sim.config().adLength, [end] { end(ViewEnd::Watched); });
 }
@@ -159,8 +159,8 @@ void BannerView::loadAd(const AdRequest&) {
       Sim& sim = b->sdk_.sim();
       if (Presenter* p = sim.presenter()) {
         b->screenId_ = sim.nextBannerId();
-        p->showBanner(b->screenId_,
-                      {kNetwork, b->unitId_, int(b->position_), b->size_.width, b->size_.height});
+        p->showBanner(b->screenId_, {kUnitNetwork, b->unitId_, int(b->position_), b->size_.width,
+                                     b->size_.height});
       }
     });
   });

@@ -310,4 +310,9 @@ std::vector<T*> SceneObject::getAllInChildren(bool includeInactive) const {
   return out;
 }
 
+// Turns a referenced object on or off; an empty or dead reference is left alone.
+inline void setActive(const Ref<SceneObject>& o, bool on) {
+  if (o) o->setActive(on);
+}
+
 }  // namespace pf

@@ -236,9 +236,9 @@ const ClassInfo* Registry::of() {
 // Registers class T under its own name (PF_REGISTER_NAMED for another one). Put it in T's .cpp.
 #define PF_REGISTER_CAT2(a, b) a##b
 #define PF_REGISTER_CAT(a, b) PF_REGISTER_CAT2(a, b)
-#define PF_REGISTER_NAMED(T, NAME)                                                                \
-  namespace {                                                                                     \
-  [[maybe_unused]] const bool PF_REGISTER_CAT(pf_registered_,                                     \
-                                              __LINE__) = ::pf::Registry::registerClass<T>(NAME); \
+#define PF_REGISTER_NAMED(T, NAME)                                           \
+  namespace {                                                                \
+  [[maybe_unused]] const bool PF_REGISTER_CAT(pf_registered_, __COUNTER__) = \
+      ::pf::Registry::registerClass<T>(NAME);                                \
   }
 #define PF_REGISTER(T) PF_REGISTER_NAMED(T, #T)

@@ -19,7 +19,7 @@ bool setMeshColor(SceneObject& o, Color c) {
   return true;
 }
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool renderChannelsRegistered = [] {
   ClipChannels::addColor(&getMeshColor, &setMeshColor);
   return true;
 }();

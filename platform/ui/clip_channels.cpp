@@ -30,7 +30,7 @@ bool setGraphicColor(SceneObject& o, Color c) {
   return any;
 }
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool uiChannelsRegistered = [] {
   ClipChannels::addPosition(&setRectPosition);
   ClipChannels::addColor(&getGraphicColor, &setGraphicColor);
   return true;

@@ -196,6 +196,9 @@ class Toggle : public Behaviour {
   static void describe(ClassBuilder<Toggle>& c);
 };
 
+// Whether a referenced toggle is on; an empty reference reads as off.
+inline bool isOn(const Ref<Toggle>& t) { return t && t->isOn; }
+
 // ------------------------------------------------------------------------------ Slider, Scrollbar
 // Both run left to right. Their fill and handle objects (optional) follow the value through their
 // anchors; pressing or dragging on the control sets the value from the pointer.

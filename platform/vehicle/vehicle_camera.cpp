@@ -11,7 +11,7 @@ namespace pf {
 
 void VehicleCamera::setTarget(VehicleController* v) { target = v; }
 
-void VehicleCamera::setView(CameraView v) {
+void VehicleCamera::setView(VehicleView v) {
   if (v == view_) return;
   view_ = v;
   snap_ = true;  // a cut, not a glide across the level
@@ -40,18 +40,18 @@ void VehicleCamera::onLateFrame() {
   Vec3 wanted, look;
   bool rigid = false;
   switch (view_) {
-    case CameraView::Chase:
+    case VehicleView::Chase:
       wanted = pos - fwd * distance + Vec3{0, height, 0};
       look = pos + Vec3{0, lookHeight, 0} + velocity * lookAhead;
       break;
-    case CameraView::TopDown: {
+    case VehicleView::TopDown: {
       // High enough to see the bay around the longest car; a little behind so "up" stays forward.
       float reach = std::max(v->tuning().bodyHalfExtents.z, 2.0f);
       wanted = pos - fwd * (reach * 0.4f) + Vec3{0, 6.0f + reach * 3.0f, 0};
       look = pos;
       break;
     }
-    case CameraView::Bumper: {
+    case VehicleView::Bumper: {
       const VehicleTuning& tu = v->tuning();
       Vec3 nose = t.rotation().rotate(Vec3{0, tu.bodyCenter.y + tu.bodyHalfExtents.y * 0.6f,
                                            tu.bodyCenter.z + tu.bodyHalfExtents.z + 0.1f});

@@ -13,7 +13,7 @@ namespace pf {
 
 class VehicleController;
 
-enum class CameraView { Chase = 0, TopDown = 1, Bumper = 2 };
+enum class VehicleView { Chase = 0, TopDown = 1, Bumper = 2 };
 
 class VehicleCamera : public Behaviour {
  public:
@@ -28,16 +28,16 @@ class VehicleCamera : public Behaviour {
   void setTarget(VehicleController* v);
   // Jump to the wanted position on the next update instead of gliding.
   void Snap() { snap_ = true; }
-  CameraView view() const { return view_; }
-  void setView(CameraView v);
-  void CycleView() { setView(CameraView((int(view_) + 1) % 3)); }
+  VehicleView view() const { return view_; }
+  void setView(VehicleView v);
+  void CycleView() { setView(VehicleView((int(view_) + 1) % 3)); }
 
   void onLateFrame() override;
   static void describe(ClassBuilder<VehicleCamera>& c);
 
  private:
   bool snap_ = true;
-  CameraView view_ = CameraView::Chase;
+  VehicleView view_ = VehicleView::Chase;
 };
 
 }  // namespace pf

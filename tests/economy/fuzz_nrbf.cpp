@@ -1,7 +1,7 @@
 // libFuzzer entry for the save-file reader (built and run by tools/fuzz-save.sh). Besides "no
 // crash, no undefined behaviour", it checks that whatever the reader accepts writes and reads back
-// to the same catalogue, and that our own output is stable. Built with -DNRBF_SEED_MAIN it is
-// instead a program that writes a seed corpus into a folder.
+// to the same catalogue, and that our own output is stable. The seeds it starts from are written by
+// the same program (FUZZ_SEEDS_TO).
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
@@ -45,26 +45,6 @@ void check(bool ok, const char* what) {
 
 }  // namespace
 
-#ifndef NRBF_SEED_MAIN
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  VehicleSaveFile::Decoded d = VehicleSaveFile::decode(std::span(data, size));
-  if (!d.ok) {
-    check(!d.error.empty() && d.vehicles.empty(),
-          "a failed read without a message or with a catalogue");
-    return 0;
-  }
-  std::vector<uint8_t> bytes = VehicleSaveFile::encode(d.vehicles);
-  VehicleSaveFile::Decoded again = VehicleSaveFile::decode(bytes);
-  check(again.ok, "our own output does not read back");
-  check(sameCatalogue(d.vehicles, again.vehicles), "write then read changed the catalogue");
-  check(VehicleSaveFile::encode(again.vehicles) == bytes,
-        "writing the same catalogue twice gave other bytes");
-  return 0;
-}
-
-#else
-
 namespace {
 std::shared_ptr<VehicleInfo> vehicle(const char* name, float stat, int32_t price) {
   auto v = std::make_shared<VehicleInfo>();
@@ -82,11 +62,7 @@ std::shared_ptr<VehicleInfo> vehicle(const char* name, float stat, int32_t price
 }
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s CORPUS_DIR\n", argv[0]);
-    return 2;
-  }
+static int writeSeeds(const char* dir) {
   auto shared = vehicle("Taxi", 1, 7);
   const std::vector<VehicleInfoArray> seeds = {
       {},
@@ -98,7 +74,7 @@ int main(int argc, char** argv) {
       VehicleInfoArray(300),
   };
   for (size_t i = 0; i < seeds.size(); ++i) {
-    std::string path = std::string(argv[1]) + "/seed-" + std::to_string(i) + ".dat";
+    std::string path = std::string(dir) + "/seed-" + std::to_string(i) + ".dat";
     std::string error;
     if (!VehicleSaveFile::save(path, seeds[i], &error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
@@ -108,4 +84,26 @@ int main(int argc, char** argv) {
   return 0;
 }
 
-#endif
+// With FUZZ_SEEDS_TO set, the seeds are written into that folder before the corpus is read, so one
+// binary both seeds and fuzzes.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (const char* dir = std::getenv("FUZZ_SEEDS_TO"))
+    if (writeSeeds(dir) != 0) std::abort();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  VehicleSaveFile::Decoded d = VehicleSaveFile::decode(std::span(data, size));
+  if (!d.ok) {
+    check(!d.error.empty() && d.vehicles.empty(),
+          "a failed read without a message or with a catalogue");
+    return 0;
+  }
+  std::vector<uint8_t> bytes = VehicleSaveFile::encode(d.vehicles);
+  VehicleSaveFile::Decoded again = VehicleSaveFile::decode(bytes);
+  check(again.ok, "our own output does not read back");
+  check(sameCatalogue(d.vehicles, again.vehicles), "write then read changed the catalogue");
+  check(VehicleSaveFile::encode(again.vehicles) == bytes,
+        "writing the same catalogue twice gave other bytes");
+  return 0;
+}

@@ -1,6 +1,6 @@
 // libFuzzer entry for the run recording reader (built and run by tools/fuzz-replay.sh). Besides "no
 // crash, no undefined behaviour", whatever the reader accepts must write and read back the same.
-// Built with -DRUN_SEED_MAIN it instead writes a seed corpus into a folder.
+// The seeds it starts from are written by the same program (FUZZ_SEEDS_TO).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,34 +18,7 @@ void check(bool ok, const char* what) {
 }
 }  // namespace
 
-#ifndef RUN_SEED_MAIN
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  pf::DecodedRun d = pf::decodeRun(std::span(data, size));
-  if (!d.ok) {
-    check(!d.error.empty() && d.error.find('\n') == std::string::npos,
-          "a refusal without one line");
-    check(d.run.inputs.empty() && d.run.poses.empty(), "a refusal that kept data");
-    return 0;
-  }
-  check(d.run.poses.size() == d.run.frameTimes.size(), "poses and frames differ in number");
-  std::vector<uint8_t> bytes = pf::encodeRun(d.run);
-  pf::DecodedRun again = pf::decodeRun(bytes);
-  check(again.ok, "our own output does not read back");
-  check(again.run.inputs == d.run.inputs && again.run.frameTimes == d.run.frameTimes &&
-            again.run.actions == d.run.actions,
-        "write then read changed the inputs");
-  check(pf::encodeRun(again.run) == bytes, "writing the same run twice gave other bytes");
-  return 0;
-}
-
-#else
-
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s CORPUS_DIR\n", argv[0]);
-    return 2;
-  }
+static int writeSeeds(const char* dir) {
   for (int n : {0, 1, 40, 400}) {
     pf::RunRecording r;
     r.level = 1 + n % 10;
@@ -73,7 +46,7 @@ int main(int argc, char** argv) {
       call.argBool = true;
       r.actions = {key, press, call};
     }
-    std::string path = std::string(argv[1]) + "/seed-" + std::to_string(n) + ".run";
+    std::string path = std::string(dir) + "/seed-" + std::to_string(n) + ".run";
     std::string error;
     if (!pf::saveRun(path, r, &error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
@@ -83,4 +56,29 @@ int main(int argc, char** argv) {
   return 0;
 }
 
-#endif
+// With FUZZ_SEEDS_TO set, the seeds are written into that folder before the corpus is read, so one
+// binary both seeds and fuzzes.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (const char* dir = std::getenv("FUZZ_SEEDS_TO"))
+    if (writeSeeds(dir) != 0) std::abort();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  pf::DecodedRun d = pf::decodeRun(std::span(data, size));
+  if (!d.ok) {
+    check(!d.error.empty() && d.error.find('\n') == std::string::npos,
+          "a refusal without one line");
+    check(d.run.inputs.empty() && d.run.poses.empty(), "a refusal that kept data");
+    return 0;
+  }
+  check(d.run.poses.size() == d.run.frameTimes.size(), "poses and frames differ in number");
+  std::vector<uint8_t> bytes = pf::encodeRun(d.run);
+  pf::DecodedRun again = pf::decodeRun(bytes);
+  check(again.ok, "our own output does not read back");
+  check(again.run.inputs == d.run.inputs && again.run.frameTimes == d.run.frameTimes &&
+            again.run.actions == d.run.actions,
+        "write then read changed the inputs");
+  check(pf::encodeRun(again.run) == bytes, "writing the same run twice gave other bytes");
+  return 0;
+}

@@ -97,7 +97,7 @@ namespace {
 
 enum class End { Complete, Fail, TimeUp };
 
-struct Row {
+struct ResultRow {
   const char* name;
   int level;                    // "Level"
   std::optional<int> unlocked;  // "UnlockedLevels" before; nullopt = absent
@@ -111,7 +111,7 @@ struct Row {
   int unlockedAfterStart;  // after the panel's start hook, a frame later
 };
 
-const std::vector<Row> kRows = {
+const std::vector<ResultRow> kResultRows = {
     {"complete the highest unlocked level", 3, 3, 40, {}, End::Complete, 35.7f, true, 85, 4, 4},
     {"replaying level 1 with 5 unlocked", 1, 5, 40, {}, End::Complete, 35.7f, true, 85, 5, 5},
     {"level 1 on a fresh install", 1, std::nullopt, 40, {}, End::Complete, 35.7f, false, 85, 1, 2},
@@ -165,7 +165,7 @@ const std::vector<Row> kRows = {
 }  // namespace
 
 TEST_F(ResultsTest, EachEndPaysAndUnlocksAsItShould) {
-  for (const Row& row : kRows) {
+  for (const ResultRow& row : kResultRows) {
     SCOPED_TRACE(row.name);
     boot();
     Prefs::deleteAll();

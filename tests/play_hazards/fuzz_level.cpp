@@ -3,8 +3,8 @@
 // piece reader. Besides "no crash, no undefined behaviour, no throw", it checks what the loader
 // relies on: a text that does not parse says why; a level either expands with no errors into an
 // inactive level object, or its errors (each naming the file) are set aside and it becomes the
-// inactive placeholder. Built with -DLEVEL_SEED_MAIN it instead writes a few seed levels into a
-// folder (the shipped levels are copied in beside them).
+// inactive placeholder. The same program writes a few seed levels
+// into a folder first (FUZZ_SEEDS_TO; the shipped levels are copied in beside them).
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -42,7 +42,33 @@ bool threw(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-#ifndef LEVEL_SEED_MAIN
+// A few small levels the fuzzer starts from besides the shipped ones.
+static int writeSeeds(const char* dir) {
+  const char* seeds[] = {
+      R"({"template": "Level", "levelNo": 7, "time": 60, "ground": {"size": [40, 40]},
+          "route": [[0, 0, 0], [0, 0, 10]],
+          "pieces": [{"kind": "wall", "from": [-5, 0, 20], "to": [5, 0, 20]},
+                     {"kind": "coins", "points": [[0, 0, 0], [0, 0, 12]], "spacing": 3},
+                     {"kind": "lift", "position": [0, 0, 0], "start": "Mid"},
+                     {"kind": "parkingBay", "position": [0, 0, 15]}]})",
+      R"({"template": "Level", "levelNo": 7, "pieces": [{"kind": "tree", "position": [1, 0, 2]}]})",
+      R"({"template": "Level", "levelNo": 7, "pieces": [{"kind": "forklift", "position": [6, 0, -12],
+          "zone": {"position": [0, 0, -12]}, "returnZone": {"position": [6, 0, 16]}},
+          {"kind": "pallet", "position": [6, 0, 0]}]})",
+  };
+  int n = 0;
+  for (const char* s : seeds)
+    std::ofstream(std::string(dir) + "/seed-" + std::to_string(++n) + ".json") << s;
+  return 0;
+}
+
+// With FUZZ_SEEDS_TO set, the seeds are written into that folder before the corpus is read, so one
+// binary both seeds and fuzzes.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (const char* dir = std::getenv("FUZZ_SEEDS_TO"))
+    if (writeSeeds(dir) != 0) std::abort();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool quiet = [] {
@@ -85,28 +111,3 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)out.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
   return 0;
 }
-
-#else
-
-// A few small levels the fuzzer starts from besides the shipped ones.
-int main(int argc, char** argv) {
-  if (argc < 2) return 2;
-  const char* seeds[] = {
-      R"({"template": "Level", "levelNo": 7, "time": 60, "ground": {"size": [40, 40]},
-          "route": [[0, 0, 0], [0, 0, 10]],
-          "pieces": [{"kind": "wall", "from": [-5, 0, 20], "to": [5, 0, 20]},
-                     {"kind": "coins", "points": [[0, 0, 0], [0, 0, 12]], "spacing": 3},
-                     {"kind": "lift", "position": [0, 0, 0], "start": "Mid"},
-                     {"kind": "parkingBay", "position": [0, 0, 15]}]})",
-      R"({"template": "Level", "levelNo": 7, "pieces": [{"kind": "tree", "position": [1, 0, 2]}]})",
-      R"({"template": "Level", "levelNo": 7, "pieces": [{"kind": "forklift", "position": [6, 0, -12],
-          "zone": {"position": [0, 0, -12]}, "returnZone": {"position": [6, 0, 16]}},
-          {"kind": "pallet", "position": [6, 0, 0]}]})",
-  };
-  int n = 0;
-  for (const char* s : seeds)
-    std::ofstream(std::string(argv[1]) + "/seed-" + std::to_string(++n) + ".json") << s;
-  return 0;
-}
-
-#endif

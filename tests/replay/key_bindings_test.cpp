@@ -82,15 +82,15 @@ TEST_F(KeyBindingsGame, RemappedKeysDriveAndSurviveARestart) {
 
   auto* cam = engine.findObjectOfType<pf::VehicleCamera>();
   ASSERT_TRUE(cam);
-  EXPECT_EQ(cam->view(), pf::CameraView::Chase);
+  EXPECT_EQ(cam->view(), pf::VehicleView::Chase);
   engine.input().queueKey(Key::C, true);
   frames(1);
   engine.input().queueKey(Key::C, false);
-  EXPECT_EQ(cam->view(), pf::CameraView::Chase);
+  EXPECT_EQ(cam->view(), pf::VehicleView::Chase);
   engine.input().queueKey(Key::V, true);
   frames(1);
   engine.input().queueKey(Key::V, false);
-  EXPECT_EQ(cam->view(), pf::CameraView::TopDown);
+  EXPECT_EQ(cam->view(), pf::VehicleView::TopDown);
 }
 
 TEST_F(KeyBindingsGame, ABadStoredEntryIsLoggedAndTheRestKept) {
@@ -118,14 +118,14 @@ TEST_F(KeyBindingsGame, CameraKeyCyclesTheViews) {
   auto rel = [&] { return cam->transform().position() - gm->vehicle->transform().position(); };
   pf::Vec3 chase = rel();
   press();
-  EXPECT_EQ(cam->view(), pf::CameraView::TopDown);
+  EXPECT_EQ(cam->view(), pf::VehicleView::TopDown);
   EXPECT_GT(rel().y, chase.y + 3);
   press();
-  EXPECT_EQ(cam->view(), pf::CameraView::Bumper);
+  EXPECT_EQ(cam->view(), pf::VehicleView::Bumper);
   EXPECT_LT(rel().y, 2);
   EXPECT_GT(pf::dot(rel(), gm->vehicle->transform().forward()), 1) << "on the nose, not behind";
   press();
-  EXPECT_EQ(cam->view(), pf::CameraView::Chase);
+  EXPECT_EQ(cam->view(), pf::VehicleView::Chase);
   EXPECT_LT(pf::dot(rel(), gm->vehicle->transform().forward()), -3);
 }
 

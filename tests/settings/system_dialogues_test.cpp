@@ -15,10 +15,10 @@ using pf::Prefs;
 
 namespace {
 
-const std::string kMenu = "/Canvas/Main Menu";
+const std::string kMainMenu = "/Canvas/Main Menu";
 const std::string kExit = "/Canvas/Exit Dialogue";
 const std::string kRate = "/Canvas/Rate Us/Panel";
-const std::string kName = kMenu + "/Name Entry";
+const std::string kName = kMainMenu + "/Name Entry";
 
 struct SystemDialogues : GameFixture {
   void SetUp() override {
@@ -73,7 +73,7 @@ TEST_F(SystemDialogues, BackKeyOnEachScreen) {
 TEST_F(SystemDialogues, EscapeThatClosesTheStoreOpensNoQuitPrompt) {
   ASSERT_TRUE(engine.openScene("Selection"));
   frames(2);
-  click(kMenu + "/Store");
+  click(kMainMenu + "/Store");
   frames(12);
   ASSERT_TRUE(active("/Canvas/Store"));
   press(true);
@@ -89,7 +89,7 @@ TEST_F(SystemDialogues, EscapeThatClosesTheStoreOpensNoQuitPrompt) {
 TEST_F(SystemDialogues, StayClosesTheQuitPromptAndQuitEndsTheRun) {
   ASSERT_TRUE(engine.openScene("Selection"));
   frames(2);
-  auto* ed = engine.find(kMenu)->get<ExitDialogue>();
+  auto* ed = engine.find(kMainMenu)->get<ExitDialogue>();
   ed->ShowExitDialogue();
   ed->ShowExitDialogue();  // already open: no change
   EXPECT_TRUE(active(kExit));
@@ -210,7 +210,7 @@ TEST_F(SystemDialogues, NameEntryStoresWhatWasTypedAndTheNextStartShowsIt) {
                       {"long", longName},
                       {"spaces kept", "  Al  "},
                       {"empty", ""}};
-  auto label = [&] { return engine.find(kMenu + "/Player Name/Name")->get<pf::Text>(); };
+  auto label = [&] { return engine.find(kMainMenu + "/Player Name/Name")->get<pf::Text>(); };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     Prefs::deleteKey("PlayerName");
@@ -241,8 +241,8 @@ TEST_F(SystemDialogues, NameButtonReopensTheEntryWithTheName) {
   ASSERT_TRUE(engine.openScene("Selection"));
   frames(12);
   EXPECT_FALSE(active(kName));
-  EXPECT_EQ(engine.find(kMenu + "/Player Name/Name")->get<pf::Text>()->text, "Ann");
-  click(kMenu + "/Player Name");
+  EXPECT_EQ(engine.find(kMainMenu + "/Player Name/Name")->get<pf::Text>()->text, "Ann");
+  click(kMainMenu + "/Player Name");
   frames(1);
   ASSERT_TRUE(active(kName));
   EXPECT_EQ(engine.find(kName + "/Card/Name Field")->get<pf::InputField>()->text, "Ann");
