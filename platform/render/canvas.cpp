@@ -119,34 +119,77 @@ void UiAtlas::drawBuiltIn(SpriteId id) {
   analyseSlices(id);
 }
 
-void UiAtlas::analyseSlices(SpriteId id) {
-  const Region& r = sprites_[id];
-  auto [x, y] = spritePos_[id];
-  int w = r.width, h = r.height, border = r.border;
-  Slices sl;
-  int b = std::min(border, std::min(w, h) / 2);
-  if (b > 0 && w - 2 * b >= 0 && h - 2 * b >= 0) {
-    EdgeWalk walk{image_, x, y, w, h, b};
-    // The centre, widened by one texel all round.
-    const uint8_t* c = image_.at(x + b - 1, y + b - 1);
-    bool flat = true;
-    for (int j = b - 1; flat && j < h - b + 1; ++j)
-      for (int i = b - 1; i < w - b + 1; ++i)
-        if (std::memcmp(image_.at(x + i, y + j), c, 4) != 0) {
-          flat = false;
+// Do the sprite's texels [x0, x1) x [y0, y1) change along one axis only, and evenly (within one
+// step of 8 bits, the rounding of a drawn gradient)?
+bool UiAtlas::rampOver(SpriteId id, int x0, int y0, int x1, int y1, Ramp& out) const {
+  auto [sx, sy] = spritePos_[id];
+  if (x1 <= x0 || y1 <= y0) return false;
+  auto texel = [&](int x, int y) { return image_.at(sx + x, sy + y); };
+  for (int axis = 0; axis < 2; ++axis) {
+    bool alongY = axis == 0;
+    int n = alongY ? y1 - y0 : x1 - x0;  // lines across the ramp
+    int m = alongY ? x1 - x0 : y1 - y0;  // texels along each line
+    auto at = [&](int line, int k) {
+      return alongY ? texel(x0 + k, y0 + line) : texel(x0 + line, y0 + k);
+    };
+    bool ok = true;
+    for (int line = 0; ok && line < n; ++line)
+      for (int k = 1; k < m; ++k)
+        if (std::memcmp(at(line, k), at(line, 0), 4) != 0) {
+          ok = false;
           break;
         }
-    sl.flatCentre = flat && w > 2 * b && h > 2 * b;
-    std::copy(c, c + 4, sl.centre);
+    const uint8_t *first = at(0, 0), *last = at(n - 1, 0);
+    for (int line = 1; ok && line < n - 1; ++line)
+      for (int c = 0; c < 4; ++c) {
+        float want = first[c] + (last[c] - first[c]) * static_cast<float>(line) / (n - 1);
+        if (std::fabs(at(line, 0)[c] - want) > 1.01f) {
+          ok = false;
+          break;
+        }
+      }
+    if (!ok) continue;
+    out.alongY = alongY;
+    out.from = (alongY ? y0 : x0) + 0.5f;
+    out.to = (alongY ? y1 : x1) - 0.5f;
+    for (int c = 0; c < 4; ++c) out.a[c] = first[c], out.b[c] = last[c];
+    return true;
+  }
+  return false;
+}
+
+void UiAtlas::analyseSlices(SpriteId id) {
+  const Region& r = sprites_[id];
+  int w = r.width, h = r.height;
+  int b = std::min(r.border, std::min(w, h) / 2);
+  Slices sl;
+  if (b > 0) {
+    // The centre, widened by one texel all round.
+    sl.flatCentre =
+        w > 2 * b && h > 2 * b && rampOver(id, b - 1, b - 1, w - b + 1, h - b + 1, sl.centre);
+    EdgeWalk walk{image_, spritePos_[id].first, spritePos_[id].second, w, h, b};
     for (int e = 0; e < 4; ++e) {
-      // Line b is the centre's first line: a flat run must reach it, so that the last line of the
-      // edge is filtered against the same colour.
-      const uint8_t* ec = walk.at(e, walk.length(e) / 2, b - 1);
+      // Lines [b - run, b) of the edge and line b, the centre's first, as one region.
+      auto region = [&](int run, Ramp& ramp) {
+        int lo = b - run, hi = b + 1;  // lines, from the outer side
+        switch (e) {
+          case 0:
+            return rampOver(id, b - 1, h - hi, w - b + 1, h - lo, ramp);
+          case 1:
+            return rampOver(id, b - 1, lo, w - b + 1, hi, ramp);
+          case 2:
+            return rampOver(id, lo, b - 1, hi, h - b + 1, ramp);
+          default:
+            return rampOver(id, w - hi, b - 1, w - lo, h - b + 1, ramp);
+        }
+      };
       int run = 0;
-      if (walk.lineIs(e, b, ec))
-        while (run < b && walk.lineIs(e, b - 1 - run, ec)) ++run;
+      Ramp ramp;
+      while (run < b && region(run + 1, ramp)) {
+        ++run;
+        sl.edge[e] = ramp;
+      }
       sl.flatLines[e] = std::max(0, run - 1);  // the outermost line of a run meets other texels
-      std::copy(ec, ec + 4, sl.edge[e]);
       bool steady = true;
       for (int line = 0; steady && line < b - sl.flatLines[e]; ++line)
         steady = walk.lineSteady(e, line);
@@ -381,12 +424,20 @@ Color times(const uint8_t* texel, const Color& tint) {
 
 void Canvas2D::emit(const Corner c[4], Color color, float halfW, float halfH, float radius,
                     float outline, const Quad2D* f, Fill fill) {
-  if (invisible(color)) return;
+  const Color colors[4] = {color, color, color, color};
+  emit(c, colors, halfW, halfH, radius, outline, f, fill);
+}
+
+void Canvas2D::emit(const Corner c[4], const Color colors[4], float halfW, float halfH,
+                    float radius, float outline, const Quad2D* f, Fill fill) {
+  if (invisible(colors[0]) && invisible(colors[1]) && invisible(colors[2]) && invisible(colors[3]))
+    return;
   auto u8 = [](float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 255.0f)); };
   Recorded rec{fill, clip_, c[0].x, c[0].y, c[0].x, c[0].y};
   for (int i = 0; i < 4; ++i) {
     Vertex2D v{};
     v.x = c[i].x, v.y = c[i].y, v.u = c[i].u, v.v = c[i].v;
+    const Color& color = colors[i];
     v.r = u8(color.r), v.g = u8(color.g), v.b = u8(color.b), v.a = u8(color.a);
     v.lx = c[i].lx, v.ly = c[i].ly;
     v.halfW = halfW, v.halfH = halfH, v.radius = radius, v.outline = outline;
@@ -432,6 +483,24 @@ void Canvas2D::drawQuad(const Quad2D& q) {
                    place(x0, y1, u0, v0)};
     emit(c, color, W / 2, H / 2, radius, outline, &q, fill);
   };
+  // A part drawn from a ramp: each corner gets the colour the texture has there.
+  auto shadedPiece = [&](float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+                         float v1, const UiAtlas::Ramp& ramp) {
+    Corner c[4] = {place(x0, y0, u0, v1), place(x1, y0, u1, v1), place(x1, y1, u1, v0),
+                   place(x0, y1, u0, v0)};
+    Color colors[4];
+    for (int k = 0; k < 4; ++k) {
+      float t =
+          ramp.alongY ? (c[k].v - reg.v0) * atlas.height() : (c[k].u - reg.u0) * UiAtlas::kSize;
+      float f = ramp.to > ramp.from ? (t - ramp.from) / (ramp.to - ramp.from) : 0;
+      uint8_t texel[4];
+      for (int ch = 0; ch < 4; ++ch)
+        texel[ch] = static_cast<uint8_t>(
+            std::clamp(std::lround(ramp.a[ch] + (ramp.b[ch] - ramp.a[ch]) * f), 0l, 255l));
+      colors[k] = times(texel, q.color);
+    }
+    emit(c, colors, W / 2, H / 2, radius, outline, &q, Fill::Flat);
+  };
   auto sampled = [&](float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
                      bool steadyX, bool steadyY) {
     if (shaped) return Fill::Shaped;
@@ -476,7 +545,7 @@ void Canvas2D::drawQuad(const Quad2D& q) {
       }
       if (i == 1 && j == 1) {
         if (sl.flatCentre)
-          piece(x0, y0, x1, y1, u0, v0, u1, v1, Fill::Flat, times(sl.centre, q.color));
+          shadedPiece(x0, y0, x1, y1, u0, v0, u1, v1, sl.centre);
         else
           piece(x0, y0, x1, y1, u0, v0, u1, v1, whole, q.color);
         continue;
@@ -508,7 +577,7 @@ void Canvas2D::drawQuad(const Quad2D& q) {
         }
         if (ax1 - ax0 <= 0 || ay1 - ay0 <= 0) return;
         if (flat)
-          piece(ax0, ay0, ax1, ay1, au0, av0, au1, av1, Fill::Flat, times(sl.edge[e], q.color));
+          shadedPiece(ax0, ay0, ax1, ay1, au0, av0, au1, av1, sl.edge[e]);
         else
           piece(ax0, ay0, ax1, ay1, au0, av0, au1, av1,
                 sampled(ax0, ay0, ax1, ay1, au0, av0, au1, av1, alongX && sl.steady[e],

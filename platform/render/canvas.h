@@ -51,16 +51,23 @@ class UiAtlas {
   };
 
   // What of a 9-slice sprite's pieces draws the same without the texture: a software rasteriser
-  // fills a flat colour at a fraction of the cost of sampling. Texel lines are counted from the
-  // centre outwards; a flat part also has a flat line on each side of it, so bilinear filtering of
-  // the texture could not have given anything else there.
+  // fills a flat or smoothly shaded colour at a fraction of the cost of sampling. A part qualifies
+  // where its texels (and one more line on each side, which bilinear filtering reaches) change
+  // along one axis only, and evenly: interpolating the colours of its corners then gives what the
+  // texture would.
+  struct Ramp {
+    bool alongY = true;          // the axis the colour changes along
+    float from = 0, to = 0;      // sprite texel coordinates (from its top-left) of a and b
+    float a[4] = {}, b[4] = {};  // RGBA, 0..255
+  };
   struct Slices {
     bool flatCentre = false;
-    uint8_t centre[4] = {};
-    // Edges 0 bottom, 1 top, 2 left, 3 right (as drawn, y up).
-    int flatLines[4] = {};    // lines next to the centre that are one flat colour
-    uint8_t edge[4][4] = {};  // that colour
-    bool steady[4] = {};      // the rest of the edge is the same all along it
+    Ramp centre;
+    // Edges 0 bottom, 1 top, 2 left, 3 right (as drawn, y up). Texel lines are counted from the
+    // centre outwards.
+    int flatLines[4] = {};  // lines next to the centre that need no texture
+    Ramp edge[4];
+    bool steady[4] = {};  // the rest of the edge is the same all along it
   };
 
   static UiAtlas& shared();
@@ -100,6 +107,7 @@ class UiAtlas {
   SpriteId place(const std::string& name, int width, int height, int border);  // -1: no room
   void drawBuiltIn(SpriteId id);
   void analyseSlices(SpriteId id);
+  bool rampOver(SpriteId id, int x0, int y0, int x1, int y1, Ramp& out) const;
   void markDirty(int x0, int y0, int x1, int y1);
   void markGlyphDirty(int x0, int y0, int x1, int y1);
   void resetGlyphs();
@@ -228,6 +236,8 @@ class Canvas2D {
   };
   void emit(const Corner c[4], Color color, float halfW, float halfH, float radius, float outline,
             const Quad2D* fillSource, Fill fill);
+  void emit(const Corner c[4], const Color colors[4], float halfW, float halfH, float radius,
+            float outline, const Quad2D* fillSource, Fill fill);
   void setClip(const std::optional<Rect>& r);
   void build() const;
 

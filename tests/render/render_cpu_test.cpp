@@ -365,6 +365,9 @@ TEST(Canvas, QuadsSlicesFillsAndClips) {
   EXPECT_EQ(c.quadCount(), 2u);
 
   // 9-slice: nine pieces; when the borders do not fit they shrink and the middle row vanishes.
+  // (Through the texture everywhere: cheaper fills may split an edge into a textured and a flat
+  // part.)
+  c.setReferenceFills(true);
   Quad2D sliced = q;
   sliced.rect = {0, 0, 200, 150};
   sliced.sprite = spriteId(Sprite::Button);
@@ -375,6 +378,7 @@ TEST(Canvas, QuadsSlicesFillsAndClips) {
   c.drawQuad(sliced);
   EXPECT_EQ(c.quadCount(), 17u);
   EXPECT_FLOAT_EQ(c.vertices().back().y, 100);  // still covers the whole rect
+  c.setReferenceFills(false);
 
   c.pushClip({0, 0, 100, 100});
   c.pushClip({50, 50, 100, 100});  // nests: only the overlap remains
