@@ -28,7 +28,7 @@ done
 # Everything is rebuilt when a header or a script changed; otherwise only the sources newer than
 # their objects.
 all=0
-for f in "${headers[@]}" "$0" "$root/tools/fuzz-lib.sh"; do
+for f in "${headers[@]}" "$root/tests/fuzz_seeds.h" "$0" "$root/tools/fuzz-lib.sh"; do
   [ "$f" -nt "$out/$target" ] && all=1
 done
 [ -x "$out/$target" ] || all=1

@@ -122,7 +122,7 @@ void UiAtlas::drawBuiltIn(SpriteId id) {
 // Do the sprite's texels [x0, x1) x [y0, y1) change along one axis only, and evenly (within one
 // step of 8 bits, the rounding of a drawn gradient)?
 bool UiAtlas::rampOver(SpriteId id, int x0, int y0, int x1, int y1, Ramp& out) const {
-  auto [sx, sy] = spritePos_[id];
+  const int sx = spritePos_[id].first, sy = spritePos_[id].second;  // named, for the lambda below
   if (x1 <= x0 || y1 <= y0) return false;
   auto texel = [&](int x, int y) { return image_.at(sx + x, sy + y); };
   for (int axis = 0; axis < 2; ++axis) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/vehicle/run_recording.h"
+#include "tests/fuzz_seeds.h"
 
 namespace {
 void check(bool ok, const char* what) {
@@ -53,14 +54,6 @@ static int writeSeeds(const char* dir) {
       return 1;
     }
   }
-  return 0;
-}
-
-// With FUZZ_SEEDS_TO set, the seeds are written into that folder before the corpus is read, so one
-// binary both seeds and fuzzes.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const char* dir = std::getenv("FUZZ_SEEDS_TO"))
-    if (writeSeeds(dir) != 0) std::abort();
   return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/engine/piece_reader.h"
 #include "platform/engine/scene_loader.h"
 #include "platform/misc/log.h"
+#include "tests/fuzz_seeds.h"
 
 namespace {
 
@@ -59,14 +60,6 @@ static int writeSeeds(const char* dir) {
   int n = 0;
   for (const char* s : seeds)
     std::ofstream(std::string(dir) + "/seed-" + std::to_string(++n) + ".json") << s;
-  return 0;
-}
-
-// With FUZZ_SEEDS_TO set, the seeds are written into that folder before the corpus is read, so one
-// binary both seeds and fuzzes.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const char* dir = std::getenv("FUZZ_SEEDS_TO"))
-    if (writeSeeds(dir) != 0) std::abort();
   return 0;
 }
 
