@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/engine/registry_fields.h"
 #include "platform/misc/log.h"
@@ -31,9 +33,45 @@ void removeActive(std::vector<T*>& list, T* t) {
   list.erase(std::remove(list.begin(), list.end(), t), list.end());
 }
 
+// Every renderer asks by name each frame: names already seen are answered from a small table (the
+// names come from scene data, so there are few of them; past the cap, lookups are simply not kept).
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <class Kind>
+class NameMemo {
+ public:
+  template <class Find>
+  std::optional<Kind> get(std::string_view name, Find find) {
+    if (auto it = known_.find(name); it != known_.end()) return it->second;
+    std::optional<Kind> k = find(name);
+    if (known_.size() < 512) known_.emplace(std::string(name), k);
+    return k;
+  }
+
+ private:
+  std::unordered_map<std::string, std::optional<Kind>, NameHash, std::equal_to<>> known_;
+};
+
+std::optional<MeshKind> findMeshKind(std::string_view name);
+std::optional<TextureKind> findTextureKind(std::string_view name);
+
 }  // namespace
 
 std::optional<MeshKind> meshKindByName(std::string_view name) {
+  static NameMemo<MeshKind> memo;
+  return memo.get(name, findMeshKind);
+}
+
+std::optional<TextureKind> textureKindByName(std::string_view name) {
+  static NameMemo<TextureKind> memo;
+  return memo.get(name, findTextureKind);
+}
+
+namespace {
+
+std::optional<MeshKind> findMeshKind(std::string_view name) {
   // The garage's words for vehicle kinds are accepted beside the mesh kinds' own names.
   static const std::map<std::string, MeshKind> aliases{{"smallcar", MeshKind::Hatchback},
                                                        {"sedan", MeshKind::Car},
@@ -47,13 +85,15 @@ std::optional<MeshKind> meshKindByName(std::string_view name) {
   return std::nullopt;
 }
 
-std::optional<TextureKind> textureKindByName(std::string_view name) {
+std::optional<TextureKind> findTextureKind(std::string_view name) {
   std::string key = squash(name);
   for (int i = 0; i <= static_cast<int>(TextureKind::Sand); ++i)
     if (squash(textureKindName(static_cast<TextureKind>(i))) == key)
       return static_cast<TextureKind>(i);
   return std::nullopt;
 }
+
+}  // namespace
 
 Vec2 naturalTiling(TextureKind kind) {
   switch (kind) {

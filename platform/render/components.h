@@ -103,6 +103,12 @@ class MeshRenderer : public Behaviour {
   static void describe(ClassBuilder<MeshRenderer>& c);
   static const std::vector<MeshRenderer*>& active();  // enabled and active in the hierarchy
 
+  // Kept by the render system: the pose last drawn and for how many frames it has not changed.
+  struct DrawnPose {
+    Mat4 model;
+    uint32_t stillFrames = 0;
+  } drawnPose;
+
  private:
   void detach();
 };

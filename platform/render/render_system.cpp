@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/misc/log.h"
 #include "platform/render/components.h"
@@ -110,6 +111,8 @@ TextureId RenderSystem::contactShadow() {
 
 namespace {
 
+constexpr uint32_t kStillFrames = 30;
+
 Material toMaterial(const Look& l, TextureId tex) {
   Material m;
   m.color = l.color;
@@ -145,6 +148,16 @@ void RenderSystem::submitRenderers() {
     it.mesh = renderer_.mesh(r->desc());
     it.material = toMaterial(look, textureFor(look.texture));
     it.model = r->transform().worldMatrix();
+    // A renderer that held its pose for half a second counts as level geometry; one that moves
+    // again counts as moving at once (and its old shadow leaves the kept map).
+    MeshRenderer::DrawnPose& pose = r->drawnPose;
+    if (std::memcmp(pose.model.m, it.model.m, sizeof it.model.m) == 0) {
+      pose.stillFrames += pose.stillFrames < kStillFrames;
+    } else {
+      pose.model = it.model;
+      pose.stillFrames = 0;
+    }
+    it.still = pose.stillFrames >= kStillFrames;
     it.sortingOrder = r->sortingOrder;
     it.castShadows = r->castShadows && !it.material.transparent;
     renderer_.submit(it);

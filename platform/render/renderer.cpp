@@ -239,8 +239,9 @@ size_t hashDesc(const MeshDesc& d) {
 
 struct Renderer::Gpu {
   // [shadow taps 0/1/4][fog off/on][opaque/alpha][without/with lamps and headlights]
-  GLuint meshPrograms[3][2][2][2] = {};  // built on first use (Renderer::meshProgram)
-  bool meshProgramFailed[3][2][2][2] = {};
+  // [untextured/textured]
+  GLuint meshPrograms[3][2][2][2][2] = {};  // built on first use (Renderer::meshProgram)
+  bool meshProgramFailed[3][2][2][2][2] = {};
   GLuint depthProgram = 0, skyProgram = 0;
   GLuint canvasPrograms[3] = {};  // [flat colour, textured, shaped]
   GLuint canvasSamplers[3] = {};  // [nearest, bilinear, bilinear from the mip levels]
@@ -261,6 +262,10 @@ struct Renderer::Gpu {
 
   GLuint shadowFbo = 0, shadowTex = 0;
   int shadowSize = 0;
+  // The still casters' map: drawn when its key changes, copied into shadowTex every frame.
+  GLuint keptFbo = 0, keptTex = 0;
+  uint64_t keptKey = 0;
+  bool copyImage = false;  // the GL copies textures directly (else through a blit)
 
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
   int sceneW = 0, sceneH = 0;
@@ -282,10 +287,10 @@ bool Renderer::init() {
   }
   gpu_ = std::make_unique<Gpu>();
   Gpu& g = *gpu_;
-  // Of the 24 mesh variants a session uses a handful (one shadow filter, day or night), and each
+  // Of the 48 mesh variants a session uses a handful (one shadow filter, day or night), and each
   // linked program holds about 1.5 MB in a software driver: they are built on first use. The
   // plainest one is built here, so a driver that cannot compile the mesh shader fails init.
-  bool compiled = meshProgram(0, true, false, false) != 0;
+  bool compiled = meshProgram(0, true, false, false, true) != 0;
   g.depthProgram = program(shaders::kDepthVertex, shaders::kDepthFragment, "depth");
   g.skyProgram = program(shaders::kSkyVertex, shaders::kSkyFragment, "sky");
   g.weatherProgram = program(shaders::kWeatherVertex, shaders::kWeatherFragment, "weather");
@@ -304,6 +309,7 @@ bool Renderer::init() {
   }
   glGenVertexArrays(1, &g.emptyVao);
   glGenBuffers(1, &g.instanceVbo);
+  g.copyImage = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
   buildSkyGeometry();
   {
     const float corners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
@@ -398,8 +404,9 @@ void Renderer::shutdown() {
     for (auto& byFog : g.meshPrograms)
       for (auto& byAlpha : byFog)
         for (auto& byLights : byAlpha)
-          for (GLuint p : byLights)
-            if (p) glDeleteProgram(p);
+          for (auto& byTexture : byLights)
+            for (GLuint p : byTexture)
+              if (p) glDeleteProgram(p);
     GLuint progs[] = {g.depthProgram,      g.skyProgram,        g.weatherProgram,
                       g.canvasPrograms[0], g.canvasPrograms[1], g.canvasPrograms[2]};
     for (GLuint p : progs)
@@ -417,6 +424,8 @@ void Renderer::shutdown() {
     glDeleteTextures(1, &g.atlasTex);
     if (g.shadowFbo) glDeleteFramebuffers(1, &g.shadowFbo);
     if (g.shadowTex) glDeleteTextures(1, &g.shadowTex);
+    if (g.keptFbo) glDeleteFramebuffers(1, &g.keptFbo);
+    if (g.keptTex) glDeleteTextures(1, &g.keptTex);
     if (g.sceneFbo) glDeleteFramebuffers(1, &g.sceneFbo);
     if (g.sceneColor) glDeleteRenderbuffers(1, &g.sceneColor);
     if (g.sceneDepth) glDeleteRenderbuffers(1, &g.sceneDepth);
@@ -425,15 +434,16 @@ void Renderer::shutdown() {
   ready_ = false;
 }
 
-GLuint Renderer::meshProgram(int taps, bool fog, bool alpha, bool lights) {
+GLuint Renderer::meshProgram(int taps, bool fog, bool alpha, bool lights, bool textured) {
   Gpu& g = *gpu_;
-  GLuint& p = g.meshPrograms[taps][fog][alpha][lights];
-  bool& failed = g.meshProgramFailed[taps][fog][alpha][lights];
+  GLuint& p = g.meshPrograms[taps][fog][alpha][lights][textured];
+  bool& failed = g.meshProgramFailed[taps][fog][alpha][lights][textured];
   if (p || failed) return p;
   std::string defs = std::string("#version 330 core\n#define SHADOW_TAPS ") + "014"[taps] +
                      "\n#define FOG " + char('0' + fog) + "\n#define ALPHA " + char('0' + alpha) +
-                     "\n#define LIGHTS " + char('0' + lights) + "\n#define MAX_LIGHTS " +
-                     std::to_string(kMaxLights) + "\n";
+                     "\n#define LIGHTS " + char('0' + lights) + "\n#define TEXTURED " +
+                     char('0' + textured) + "\n#define MAX_LIGHTS " + std::to_string(kMaxLights) +
+                     "\n";
   std::string vs = defs + shaders::kMeshVertex, fs = defs + shaders::kMeshFragment;
   p = program(vs.c_str(), fs.c_str(), "mesh");
   failed = p == 0;  // logged once by program(); the variant then draws nothing
@@ -820,10 +830,10 @@ void Renderer::drawCamera(const CameraView& cam, unsigned target, int tw, int th
         fogStart = std::min(env_.fogStart, fogEnd * 0.7f);
   int taps = !shadows ? 0 : (quality_.shadowMapSize > 1024 ? 2 : 1);  // 4 taps above 1024
   const int lightCount = pickLights(cam, viewProj, farZ);
-  float shadowRadius = quality_.shadowDistance * 0.5f;
+  float shadowRadius = std::max(quality_.shadowDistance, 5.0f) * 0.5f * 1.25f;  // the map's reach
   Vec3 toSun = (-env_.sunDirection).normalized();
-  auto useProgram = [&](bool alpha) {
-    GLuint p = meshProgram(taps, env_.fog, alpha, lightCount > 0);
+  auto setUp = [&](GLuint p) {
+    if (!p) return;
     glUseProgram(p);
     if (lightCount > 0) setLightUniforms(p, lightCount);
     setMat4(p, "uViewProj", viewProj);
@@ -843,9 +853,16 @@ void Renderer::drawCamera(const CameraView& cam, unsigned target, int tw, int th
     glUniform1f(glGetUniformLocation(p, "uEmission"), env_.emissionStrength);
     glUniform1i(glGetUniformLocation(p, "uTex"), 0);
     glUniform1i(glGetUniformLocation(p, "uShadowMap"), 1);
-    return p;
   };
-  GLuint p = useProgram(false);
+  // Untextured batches (most props) skip the texture fetch, the dearest part of their pixels.
+  auto programs = [&](bool alpha) {
+    Programs ps{meshProgram(taps, env_.fog, alpha, lightCount > 0, false),
+                meshProgram(taps, env_.fog, alpha, lightCount > 0, true)};
+    setUp(ps.plain);
+    setUp(ps.textured);
+    return ps;
+  };
+  Programs p = programs(false);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, g.shadowTex);
   glActiveTexture(GL_TEXTURE0);
@@ -878,7 +895,7 @@ void Renderer::drawCamera(const CameraView& cam, unsigned target, int tw, int th
                          return a.item->sortingOrder < b.item->sortingOrder;
                        return a.distance > b.distance;
                      });
-    GLuint pa = useProgram(true);
+    Programs pa = programs(true);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -916,12 +933,15 @@ void Renderer::setLightUniforms(unsigned p, int count) {
     const LightSource& l = *picked_[i].light;
     Vec3 c = toLinear(l.color, l.intensity * env_.localLights);
     Vec3 d = l.direction.lengthSq() > 1e-8f ? l.direction.normalized() : Vec3{0, -1, 0};
+    // The cone softens from its edge a third of the way in; an all-round light's "edge" lies where
+    // no direction reaches, so every direction is fully lit.
     float cosEdge =
-        l.spotAngle > 0 ? std::cos(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad) : -2.0f;
+        l.spotAngle > 0 ? std::cos(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad) : -3.0f;
+    float softWidth = l.spotAngle > 0 ? (1.0f - cosEdge) * 0.35f : 1.0f;
     float* pp = pos + i * 4;
     pp[0] = l.position.x, pp[1] = l.position.y, pp[2] = l.position.z, pp[3] = 1.0f / l.range;
     float* cc = col + i * 4;
-    cc[0] = c.x, cc[1] = c.y, cc[2] = c.z, cc[3] = 0;
+    cc[0] = c.x, cc[1] = c.y, cc[2] = c.z, cc[3] = 1.0f / std::max(softWidth, 1e-6f);
     float* dd = dir + i * 4;
     dd[0] = d.x, dd[1] = d.y, dd[2] = d.z, dd[3] = cosEdge;
   }
@@ -967,81 +987,142 @@ void Renderer::drawWeather(const Mat4& viewProj, const CameraView& cam) {
   glEnable(GL_CULL_FACE);
 }
 
+namespace {
+
+// A depth texture for a shadow map, attached to its framebuffer; false if the GL refuses it.
+bool makeDepthTarget(GLuint& fbo, GLuint& tex, int size, bool compare) {
+  if (!fbo) glGenFramebuffers(1, &fbo);
+  if (!tex) glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  GLint filter = compare ? GL_LINEAR : GL_NEAREST;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  if (compare) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+// 64-bit FNV-style mixing over whole words: what the kept shadow map was drawn from.
+struct KeyHash {
+  uint64_t h = 1469598103934665603ull;
+  void word(uint64_t w) { h = (h ^ w) * 1099511628211ull; }
+  void floats(const float* f, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      uint32_t bits;
+      std::memcpy(&bits, &f[i], 4);
+      word(bits);
+    }
+  }
+};
+
+}  // namespace
+
 bool Renderer::shadowPass(const CameraView& cam, Mat4& lightViewProj) {
   Gpu& g = *gpu_;
   int size = std::clamp(quality_.shadowMapSize, 256, 4096);
   if (!g.shadowFbo || g.shadowSize != size) {
-    if (!g.shadowFbo) glGenFramebuffers(1, &g.shadowFbo);
-    if (!g.shadowTex) glGenTextures(1, &g.shadowTex);
-    glBindTexture(GL_TEXTURE_2D, g.shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, g.shadowTex, 0);
-    glDrawBuffer(GL_NONE);
-    glReadBuffer(GL_NONE);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    if (!makeDepthTarget(g.shadowFbo, g.shadowTex, size, true) ||
+        !makeDepthTarget(g.keptFbo, g.keptTex, size, false)) {
       Log::warning("Renderer: shadow map unavailable, drawing without shadows");
       quality_.shadows = false;
       return false;
     }
     g.shadowSize = size;
+    g.keptKey = 0;
   }
 
-  // A square around the part of the level in front of the camera, snapped to whole texels so the
-  // shadow edges do not crawl as the camera moves.
-  float radius = std::max(quality_.shadowDistance, 5.0f) * 0.5f;
+  // A square around the part of the level in front of the camera. The level's own casters are
+  // drawn once into a kept map, so its square moves in steps of a quarter of the shadowed
+  // distance (whole texels, so edges do not crawl) and reaches a quarter further on each side: the
+  // part in front of the camera stays inside it between steps.
+  const float radius = std::max(quality_.shadowDistance, 5.0f) * 0.5f;
+  const float reach = radius * 1.25f;
   Vec3 centre = cam.position + cam.rotation.forward() * (radius * 0.8f);
   Vec3 L = env_.sunDirection.normalized();
   Quat rot = Quat::lookRotation(L, std::fabs(L.y) > 0.99f ? Vec3{0, 0, 1} : Vec3{0, 1, 0});
   Mat4 lview = Mat4::view({0, 0, 0}, rot);
   Vec3 cl = lview.transformPoint(centre);
-  float texel = 2 * radius / size;
-  cl.x = std::floor(cl.x / texel) * texel;
-  cl.y = std::floor(cl.y / texel) * texel;
-  Mat4 lproj = Mat4::ortho(cl.x - radius, cl.x + radius, cl.y - radius, cl.y + radius,
-                           cl.z - radius - 150, cl.z + radius + 30);
+  const float texel = 2 * reach / size;
+  const float step = std::max(std::round(radius * 0.25f / texel), 1.0f) * texel;
+  cl.x = std::round(cl.x / step) * step;
+  cl.y = std::round(cl.y / step) * step;
+  cl.z = std::round(cl.z / step) * step;
+  Mat4 lproj = Mat4::ortho(cl.x - reach, cl.x + reach, cl.y - reach, cl.y + reach,
+                           cl.z - reach - 150, cl.z + reach + 30);
   lightViewProj = lproj * lview;
   auto planes = frustumPlanes(lightViewProj);
 
-  std::vector<Visible> casters;
+  // What the kept map shows: the square and every still caster anywhere (a still piece that
+  // appears, goes or starts moving redraws it once).
+  KeyHash key;
+  key.floats(lightViewProj.m, 16);
+  key.word(static_cast<uint64_t>(size));
+  std::vector<Visible> still, moving;
   for (const DrawItem& it : items_) {
     if (!it.castShadows || it.material.transparent || it.material.unlit ||
         it.mesh.value >= g.meshes.size())
       continue;
+    if (it.still) {
+      key.word(it.mesh.value);
+      key.floats(it.model.m, 16);
+    }
     const GpuMesh& m = g.meshes[it.mesh.value];
     Vec3 c = it.model.transformPoint(m.centre);
     if (sphereVisible(planes, c, m.radius * maxScale(it.model)))
-      casters.push_back({&it, 0, m.shadowMesh ? m.shadowMesh : it.mesh.value});
+      (it.still ? still : moving).push_back({&it, 0, m.shadowMesh ? m.shadowMesh : it.mesh.value});
   }
-  std::sort(casters.begin(), casters.end(),
-            [](const Visible& a, const Visible& b) { return a.mesh < b.mesh; });
-  stats_.shadowCasters += static_cast<int>(casters.size());
+  auto byMesh = [](const Visible& a, const Visible& b) { return a.mesh < b.mesh; };
 
+  auto drawCasters = [&](std::vector<Visible>& casters, bool clear) {
+    glViewport(0, 0, size, size);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    if (clear) glClear(GL_DEPTH_BUFFER_BIT);
+    if (casters.empty()) return;
+    std::sort(casters.begin(), casters.end(), byMesh);
+    stats_.shadowCasters += static_cast<int>(casters.size());
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);  // planes and thin parts cast from both sides
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    glUseProgram(g.depthProgram);
+    setMat4(g.depthProgram, "uViewProj", lightViewProj);
+    drawList(casters, {g.depthProgram, g.depthProgram}, true);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+  };
+
+  uint64_t k = key.h == 0 ? 1 : key.h;
+  if (k != g.keptKey) {
+    glBindFramebuffer(GL_FRAMEBUFFER, g.keptFbo);
+    drawCasters(still, true);
+    g.keptKey = k;
+  }
+  // This frame's map: the kept one, then what moves on top.
+  if (g.copyImage) {
+    glCopyImageSubData(g.keptTex, GL_TEXTURE_2D, 0, 0, 0, 0, g.shadowTex, GL_TEXTURE_2D, 0, 0, 0, 0,
+                       size, size, 1);
+  } else {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.keptFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.shadowFbo);
+    glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
-  glViewport(0, 0, size, size);
-  glDisable(GL_SCISSOR_TEST);
-  glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDisable(GL_CULL_FACE);  // planes and thin parts cast from both sides
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(2.0f, 4.0f);
-  glUseProgram(g.depthProgram);
-  setMat4(g.depthProgram, "uViewProj", lightViewProj);
-  drawList(casters, g.depthProgram, true);
-  glDisable(GL_POLYGON_OFFSET_FILL);
+  drawCasters(moving, false);
   return true;
 }
 
-void Renderer::drawList(std::vector<Visible>& list, unsigned prog, bool opaque) {
+void Renderer::drawList(std::vector<Visible>& list, Programs progs, bool opaque) {
   if (list.empty()) return;
   Gpu& g = *gpu_;
   struct Batch {
@@ -1052,7 +1133,7 @@ void Renderer::drawList(std::vector<Visible>& list, unsigned prog, bool opaque) 
   };
   std::vector<Batch> batches;
   g.staging.resize(list.size());
-  bool depthOnly = prog == g.depthProgram;
+  bool depthOnly = progs.textured == g.depthProgram;
   for (size_t i = 0; i < list.size(); ++i) {
     const DrawItem& it = *list[i].item;
     uint32_t mesh = list[i].mesh;
@@ -1075,8 +1156,13 @@ void Renderer::drawList(std::vector<Visible>& list, unsigned prog, bool opaque) 
   // Orphan and refill: the driver keeps the old storage alive for draws already queued.
   glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
   glBufferData(GL_ARRAY_BUFFER, list.size() * sizeof(Instance), g.staging.data(), GL_STREAM_DRAW);
+  GLuint current = 0;
   for (const Batch& b : batches) {
     const GpuMesh& m = g.meshes[b.mesh];
+    GLuint tex = b.texture && b.texture < g.textures.size() ? g.textures[b.texture].id : 0;
+    GLuint prog = tex ? progs.textured : progs.plain;
+    if (!prog) continue;  // its program did not compile (logged)
+    if (prog != current) glUseProgram(current = prog);
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
     const GLsizei st = sizeof(Instance);
@@ -1090,12 +1176,7 @@ void Renderer::drawList(std::vector<Visible>& list, unsigned prog, bool opaque) 
                           reinterpret_cast<void*>(base + offsetof(Instance, uv)));
     glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, st,
                           reinterpret_cast<void*>(base + offsetof(Instance, params)));
-    if (!depthOnly) {
-      GLuint tex = b.texture < g.textures.size() && g.textures[b.texture].id
-                       ? g.textures[b.texture].id
-                       : g.whiteTexture;
-      glBindTexture(GL_TEXTURE_2D, tex);
-    }
+    if (!depthOnly && tex) glBindTexture(GL_TEXTURE_2D, tex);
     glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(b.count));
     ++stats_.drawCalls;

@@ -53,6 +53,10 @@ struct DrawItem {
   Mat4 model;
   int sortingOrder = 0;  // higher draws later (on top among transparent things)
   bool castShadows = true;
+  // Has not moved for a while (level geometry): its shadow is drawn once into a map kept from
+  // frame to frame, redrawn only when the light, the map's area or the set of still casters
+  // changes. Moving things (vehicles, movers) cast into a copy of that map every frame.
+  bool still = false;
 };
 
 enum class CameraClear { Sky, DepthOnly, Nothing };
@@ -201,10 +205,13 @@ class Renderer {
  private:
   struct Gpu;
   struct Visible;
-  unsigned meshProgram(int taps, bool fog, bool alpha, bool lights);
+  struct Programs {
+    unsigned plain = 0, textured = 0;  // for untextured and textured batches
+  };
+  unsigned meshProgram(int taps, bool fog, bool alpha, bool lights, bool textured);
   void drawCamera(const CameraView& cam, unsigned target, int targetW, int targetH);
   bool shadowPass(const CameraView& cam, Mat4& lightViewProj);
-  void drawList(std::vector<Visible>& list, unsigned program, bool opaque);
+  void drawList(std::vector<Visible>& list, Programs programs, bool opaque);
   void buildSkyGeometry();
   void drawSky(const Mat4& proj, const CameraView& cam);
   void drawCanvas();

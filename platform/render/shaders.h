@@ -8,10 +8,11 @@ namespace pf::shaders {
 // vertex shader does all it can: faces are flat, so diffuse and ambient light are exact per vertex,
 // the shadow-map position and the view depth are affine (exact when interpolated), and the
 // sun highlight is per vertex (soft on big faces, which suits the low-poly look). Both stages are
-// compiled per feature set, with SHADOW_TAPS (0, 1, 4), FOG (0, 1), ALPHA (0, 1) and LIGHTS (0, 1)
-// defined in front: such rasterisers run both sides of a branch, so unused features must not be in
-// the code at all. Lamps and headlights (LIGHTS) are the one per-pixel light: their pools are
-// smaller than the faces they fall on.
+// compiled per feature set, with SHADOW_TAPS (0, 1, 4), FOG (0, 1), ALPHA (0, 1), LIGHTS (0, 1) and
+// TEXTURED (0, 1) defined in front: such rasterisers run both sides of a branch, so unused features
+// must not be in the code at all. Every value handed to the pixels costs each of them, so the sun's
+// share travels as one number times its colour. Lamps and headlights (LIGHTS) are the one per-pixel
+// light: their pools are smaller than the faces they fall on.
 inline const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -35,20 +36,27 @@ uniform vec3 uAmbGround;
 uniform vec3 uCamPos;
 uniform vec3 uCamForward;
 uniform float uEmission;
+#if TEXTURED
 out vec2 vUV;
 out vec3 vPlain;     // albedo = vPlain + vPainted * texture
 out vec3 vPainted;
 #if ALPHA
 out vec2 vAlpha;     // alpha = x + y * texture alpha
 #endif
+#else
+out vec3 vAlbedo;
+#if ALPHA
+out float vAlpha;
+#endif
+#endif
 #if SHADOW_TAPS > 0
 out vec3 vAmbient;   // ambient + glow
-out vec3 vSun;       // direct sun before shadowing
+out float vSun;      // direct sun before shadowing, times uSunColor
 out float vGloss;    // highlight, as a multiple of the sun
 out vec3 vShadowPos;
 #else
 out vec3 vLight;     // ambient + glow + sun
-out vec3 vHighlight;
+out float vHighlight;  // times uSunColor
 #endif
 #if FOG
 out float vDepth;
@@ -64,21 +72,28 @@ void main() {
   // Inverse-transpose of a rotation * scale matrix without a matrix inverse.
   vec3 s2 = vec3(dot(m[0].xyz, m[0].xyz), dot(m[1].xyz, m[1].xyz), dot(m[2].xyz, m[2].xyz));
   vec3 N = normalize(mat3(m) * (aNormal / max(s2, vec3(1e-8))));
+  float paint = aColor.a;
+#if TEXTURED
   // World mapping picks the plane the face mostly lies in; faces are flat, so per vertex is exact.
   vec3 a = abs(N);
   vec2 uv = aUV;
   if (iParams.y > 0.5) uv = (a.y >= a.x && a.y >= a.z) ? w.xz : (a.x >= a.z ? w.zy : w.xy);
   vUV = uv * iUV.xy + iUV.zw;
-  float paint = aColor.a;
   vPlain = aColor.rgb * (1.0 - paint);
   vPainted = aColor.rgb * iColor.rgb * paint;
 #if ALPHA
   vAlpha = vec2(1.0 - paint, iColor.a * paint);
 #endif
+#else
+  vAlbedo = aColor.rgb * (1.0 - paint) + aColor.rgb * iColor.rgb * paint;
+#if ALPHA
+  vAlpha = 1.0 - paint + iColor.a * paint;
+#endif
+#endif
   float lit = 1.0 - iParams.z;  // unlit: colour as it is
   float glow = (aExtra.x + iParams.x) * uEmission;
   vec3 ambient = mix(vec3(1.0), mix(uAmbGround, uAmbSky, N.y * 0.5 + 0.5), lit) + vec3(glow);
-  vec3 sun = uSunColor * (max(dot(N, uSunDir), 0.0) * lit);
+  float sun = max(dot(N, uSunDir), 0.0) * lit;
   vec3 H = normalize(normalize(uCamPos - w.xyz) + uSunDir);
   float s = max(dot(N, H), 0.0);
   s *= s; s *= s; s *= s; s *= s; s *= s;   // ^32 by squaring
@@ -89,7 +104,7 @@ void main() {
   vGloss = gloss;
   vShadowPos = (uLightViewProj * vec4(w.xyz + N * uShadowNormalOffset, 1.0)).xyz * 0.5 + 0.5;
 #else
-  vLight = ambient + sun;
+  vLight = ambient + uSunColor * sun;
   vHighlight = sun * gloss;
 #endif
 #if FOG
@@ -105,20 +120,27 @@ void main() {
 )";
 
 inline const char* kMeshFragment = R"(
+#if TEXTURED
 in vec2 vUV;
 in vec3 vPlain;
 in vec3 vPainted;
 #if ALPHA
 in vec2 vAlpha;
 #endif
+#else
+in vec3 vAlbedo;
+#if ALPHA
+in float vAlpha;
+#endif
+#endif
 #if SHADOW_TAPS > 0
 in vec3 vAmbient;
-in vec3 vSun;
+in float vSun;
 in float vGloss;
 in vec3 vShadowPos;
 #else
 in vec3 vLight;
-in vec3 vHighlight;
+in float vHighlight;
 #endif
 #if FOG
 in float vDepth;
@@ -129,8 +151,8 @@ in vec3 vNormal;
 in float vLit;
 uniform int uLightCount;
 uniform vec4 uLightPos[MAX_LIGHTS];    // xyz, 1 / range
-uniform vec4 uLightColor[MAX_LIGHTS];  // linear, times intensity
-uniform vec4 uLightDir[MAX_LIGHTS];    // where a spot points, cosine of its cone's edge (-2: all round)
+uniform vec4 uLightColor[MAX_LIGHTS];  // linear, times intensity; 1 / width of the cone's soft edge
+uniform vec4 uLightDir[MAX_LIGHTS];    // where a spot points; cosine where its cone starts (-3: all round)
 #endif
 out vec4 fragColor;
 uniform sampler2D uTex;
@@ -138,10 +160,15 @@ uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
 uniform vec3 uFogColor;      // linear
 uniform vec2 uFog;           // start, 1 / (end - start)
+uniform vec3 uSunColor;      // linear, times intensity
 
 void main() {
+#if TEXTURED
   vec4 tex = texture(uTex, vUV);
   vec3 albedo = vPlain + vPainted * tex.rgb;
+#else
+  vec3 albedo = vAlbedo;
+#endif
   vec3 base = albedo * albedo;
 #if SHADOW_TAPS == 1
   float sh = texture(uShadowMap, vShadowPos);
@@ -155,20 +182,22 @@ void main() {
   // Fade out towards the edge of the shadowed square instead of a hard border.
   vec2 e = min(vShadowPos.xy, 1.0 - vShadowPos.xy);
   sh = mix(1.0, sh, clamp(min(e.x, e.y) * 12.0, 0.0, 1.0));
-  vec3 color = base * vAmbient + vSun * (sh * (base + vGloss));
+  vec3 color = base * vAmbient + uSunColor * (vSun * sh) * (base + vGloss);
 #else
-  vec3 color = base * vLight + vHighlight;
+  vec3 color = base * vLight + uSunColor * vHighlight;
 #endif
 #if LIGHTS
   vec3 n = normalize(vNormal);
   vec3 local = vec3(0.0);
   for (int i = 0; i < uLightCount; ++i) {
     vec3 d = uLightPos[i].xyz - vWorld;
-    float dist = length(d);
-    vec3 l = d / max(dist, 1e-4);
-    float fall = clamp(1.0 - dist * uLightPos[i].w, 0.0, 1.0);
-    float edge = uLightDir[i].w;
-    float cone = edge < -1.0 ? 1.0 : smoothstep(edge, edge + (1.0 - edge) * 0.35, dot(-l, uLightDir[i].xyz));
+    float dd = max(dot(d, d), 1e-8);
+    float inv = inversesqrt(dd);
+    vec3 l = d * inv;
+    float fall = clamp(1.0 - dd * inv * uLightPos[i].w, 0.0, 1.0);
+    // The cone's soft edge as a smoothstep written out; all-round lights start it far below -1.
+    float t = clamp((dot(-l, uLightDir[i].xyz) - uLightDir[i].w) * uLightColor[i].w, 0.0, 1.0);
+    float cone = t * t * (3.0 - 2.0 * t);
     local += uLightColor[i].rgb * (max(dot(n, l), 0.0) * fall * fall * cone);
   }
   color += base * local * vLit;
@@ -177,7 +206,11 @@ void main() {
   color = mix(color, uFogColor, clamp((vDepth - uFog.x) * uFog.y, 0.0, 1.0));
 #endif
 #if ALPHA
+#if TEXTURED
   fragColor = vec4(sqrt(color), vAlpha.x + vAlpha.y * tex.a);
+#else
+  fragColor = vec4(sqrt(color), vAlpha);
+#endif
 #else
   fragColor = vec4(sqrt(color), 1.0);
 #endif

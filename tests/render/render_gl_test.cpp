@@ -2,8 +2,10 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -177,6 +179,59 @@ TEST_F(RenderGl, DrawDistanceCullsFarObjects) {
   });
   EXPECT_EQ(renderer.stats().culled, 1);
   EXPECT_TRUE(skyish(img.color(kW / 2, kH / 2)) || !reddish(img.color(kW / 2, kH / 2)));
+}
+
+// Level geometry casts into a shadow map kept between frames; what moves casts into a copy of it.
+// Whatever the history, a frame must show exactly the shadows of a map drawn afresh: a still caster
+// that moves or goes redraws the kept map, and a moving one leaves no trail in it.
+TEST_F(RenderGl, KeptShadowMapFollowsItsCasters) {
+  renderer.setQuality(defaultQualityLevels()[3]);
+  struct Pose {
+    float x;  // the plate's place, NAN = gone
+    bool still;
+  };
+  struct Row {
+    const char* name;
+    std::vector<Pose> frames;
+  };
+  const Row rows[] = {
+      {"a still caster moves", {{-1, true}, {-1, true}, {1, true}}},
+      {"a still caster starts moving", {{-1, true}, {-1, true}, {1, false}}},
+      {"a moving caster moves", {{-1, false}, {-1, false}, {1, false}}},
+      {"a moving caster stops", {{-1, false}, {1, true}, {1, true}}},
+      {"a still caster goes", {{-1, true}, {-1, true}, {NAN, true}}},
+  };
+  auto draw = [&](Pose p) {
+    return frame([&] {
+      DrawItem g = ground();
+      g.still = true;
+      renderer.submit(g);
+      if (!std::isnan(p.x)) {
+        DrawItem plate = box({0.9f, 0.9f, 0.9f}, {p.x, 1.4f, 1}, {1.5f, 0.1f, 1.5f});
+        plate.still = p.still;
+        renderer.submit(plate);
+      }
+      renderer.addCamera(camera());
+    });
+  };
+  auto differing = [](const Pixmap& a, const Pixmap& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.pixels.size(); i += 4)
+      n += std::memcmp(&a.pixels[i], &b.pixels[i], 3) != 0;
+    return n;
+  };
+  // The plate's shadow shows at all: shadows on and off differ.
+  renderer.setQuality(defaultQualityLevels()[2]);
+  Pixmap shadowless = draw({1, false});
+  renderer.setQuality(defaultQualityLevels()[3]);
+  ASSERT_GT(differing(draw({1, false}), shadowless), 100);
+  for (const Row& row : rows) {
+    Pixmap last;
+    for (const Pose& p : row.frames) last = draw(p);
+    // Drawn afresh: the plate moving (so not in the kept map), the kept map holding the ground.
+    Pixmap fresh = draw({row.frames.back().x, false});
+    EXPECT_EQ(differing(last, fresh), 0) << row.name;
+  }
 }
 
 // The 2D layer on top of the scene: plain quads, horizontal and radial fill, and a text label.
