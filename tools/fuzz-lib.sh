@@ -6,7 +6,8 @@
 #
 # The caller sets: tool (its name for messages), target (binary name), sources and headers (arrays),
 # seconds, root, out; optionally extra_seeds (an array of files copied into the corpus) and
-# extra_flags (an array of compiler and linker flags, such as -I paths and libraries).
+# extra_flags (an array of compiler and linker flags, such as -I paths and libraries) and plain (the
+# sources among them that are linked but never run: compiled quickly, without sanitizers or coverage).
 # FUZZ_JOBS sets how many compiles run at once (default: the number of cores).
 cxx=${FUZZ_CXX:-clang++-14}
 if ! command -v "$cxx" >/dev/null; then
@@ -35,20 +36,26 @@ done
 objects=() todo=()
 for src in "${sources[@]}"; do
   rel=${src#"$root"/}
+  kind=checked
+  for p in ${plain+"${plain[@]}"}; do [ "$p" = "$src" ] && kind=plain; done
   obj="$out/obj/${rel//\//_}.o"
   objects+=("$obj")
-  if [ "$all" = 1 ] || [ "$src" -nt "$obj" ]; then todo+=("$obj" "$src"); fi
+  if [ "$all" = 1 ] || [ "$src" -nt "$obj" ]; then todo+=("$out/$kind.rsp" "$obj" "$src"); fi
 done
 if [ ${#todo[@]} -gt 0 ] || [ "$all" = 1 ]; then
-  echo "$tool: building in $out ($(( ${#todo[@]} / 2 )) of ${#sources[@]} sources)"
-  # The compile flags go through a response file, each quoted, so paths may hold spaces.
-  for f in "${flags[@]}" "${compile_flags[@]}"; do
-    f=${f//\\/\\\\}
-    printf '"%s"\n' "${f//\"/\\\"}"
-  done >"$out/compile.rsp"
+  echo "$tool: building in $out ($(( ${#todo[@]} / 3 )) of ${#sources[@]} sources)"
+  # The compile flags go through response files, each quoted, so paths may hold spaces.
+  rsp() {
+    for f in "$@"; do
+      f=${f//\\/\\\\}
+      printf '"%s"\n' "${f//\"/\\\"}"
+    done
+  }
+  rsp "${flags[@]}" "${compile_flags[@]}" >"$out/checked.rsp"
+  rsp -std=c++20 -O0 -g0 -I"$root" "${compile_flags[@]}" >"$out/plain.rsp"
   if [ ${#todo[@]} -gt 0 ]; then
     printf '%s\0' "${todo[@]}" |
-      xargs -0 -n 2 -P "${FUZZ_JOBS:-$(nproc)}" "$cxx" "@$out/compile.rsp" -c -o || exit 1
+      xargs -0 -n 3 -P "${FUZZ_JOBS:-$(nproc)}" sh -c '"$0" "@$1" -c -o "$2" "$3"' "$cxx" || exit 1
   fi
   "$cxx" -fsanitize=fuzzer,address,undefined "${objects[@]}" "${link_flags[@]}" -o "$out/$target" || exit 1
 fi
