@@ -7,6 +7,13 @@
 //   taskset -c 0,1 xvfb-run -a -s "-screen 0 1280x720x24" ./build/bench/frame/bench_frame
 //   options: --levels 1,40,props  --qualities 0,1,2,3,4  --frames 600  --warmup 60  --size 1280x720
 //            --shots DIR (a PNG of each level and quality after the warm-up)
+//            --frames-csv FILE (every measured frame: its time, each stage and the draw calls)
+//            --bare (only clears and swaps the window: what the machine and X alone cost)
+//            --still (measures the frame after the warm-up drawn again and again, nothing moving:
+//            its spread is the machine's noise at the game's load, not the game's)
+//
+// The game's sound goes to SDL's audio driver as in play (SDL_AUDIODRIVER=dummy to leave it out);
+// the header line says which one it got.
 //
 // "props" is level 1 with 4,000 static props (kerbs, lamps, trees, parked cars) around it, written
 // to a copy of the content folder, so it loads the way every level does.
@@ -51,6 +58,8 @@ struct Options {
   std::vector<int> qualities{0, 1, 2, 3, 4};
   int frames = 600, warmup = 60, width = 1280, height = 720;
   std::string shots;
+  std::string framesCsv;
+  bool bare = false, still = false;
 };
 
 std::vector<std::string> split(const std::string& s) {
@@ -64,6 +73,10 @@ std::vector<std::string> split(const std::string& s) {
 bool parse(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    if (a == "--bare" || a == "--still") {
+      (a == "--bare" ? o.bare : o.still) = true;
+      continue;
+    }
     if (i + 1 >= argc) return false;
     std::string v = argv[++i];
     if (a == "--levels") {
@@ -79,6 +92,8 @@ bool parse(int argc, char** argv, Options& o) {
       if (std::sscanf(v.c_str(), "%dx%d", &o.width, &o.height) != 2) return false;
     } else if (a == "--shots") {
       o.shots = v;
+    } else if (a == "--frames-csv") {
+      o.framesCsv = v;
     } else {
       return false;
     }
@@ -140,7 +155,70 @@ struct Result {
   std::string level;
   std::string quality;  // as the renderer had it while measured
   pf::FrameSummary summary;
+  std::vector<pf::FrameSample> frames;
 };
+
+// One line per measured frame, so that slow frames can be told apart from the steady cost: which
+// stage grew, and whether they come at a period.
+class FramesCsv {
+ public:
+  bool open(const std::string& path) {
+    out_.open(path);
+    if (!out_) return false;
+    out_ << "level,quality,frame,frame_ms";
+    for (size_t i = 0; i < pf::kFrameStageCount; ++i)
+      out_ << ',' << pf::frameStageName(static_cast<pf::FrameStage>(i)) << "_ms";
+    out_ << ",untimed_ms,draws\n";
+    return true;
+  }
+  bool isOpen() const { return out_.is_open(); }
+  void write(const Result& r) {
+    char buf[64];
+    for (size_t n = 0; n < r.frames.size(); ++n) {
+      const pf::FrameSample& f = r.frames[n];
+      out_ << r.level << ',' << r.quality << ',' << n;
+      double staged = 0;
+      std::snprintf(buf, sizeof buf, ",%.3f", f.frameMs);
+      out_ << buf;
+      for (double ms : f.ms) {
+        staged += ms;
+        std::snprintf(buf, sizeof buf, ",%.3f", ms);
+        out_ << buf;
+      }
+      std::snprintf(buf, sizeof buf, ",%.3f,%d\n", f.frameMs - staged, f.drawCalls);
+      out_ << buf;
+    }
+    out_.flush();
+  }
+
+ private:
+  std::ofstream out_;
+};
+
+// The window alone: a clear and a swap a frame, timed as the game's frames are (present is the
+// swap). What these frames spend beyond the clear is the machine's and the X server's, not ours.
+Result runBare(const Options& o, pf::Window& win) {
+  pf::FrameProfiler prof;
+  auto frame = [&] {
+    prof.beginFrame();
+    {
+      pf::FrameProfiler::Scope timed(prof, pf::FrameStage::Scene);
+      glViewport(0, 0, win.drawableWidth(), win.drawableHeight());
+      glClearColor(0.4f, 0.6f, 0.8f, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glFinish();
+    }
+    win.pumpEvents();
+    pf::FrameProfiler::Scope timed(prof, pf::FrameStage::Present);
+    win.swap();
+  };
+  for (int i = 0; i < o.warmup; ++i) frame();
+  prof.clear();
+  for (int i = 0; i <= o.frames; ++i) frame();
+  Result r{"bare", "-", {}, prof.recent(o.frames)};
+  r.summary = pf::FrameProfiler::summarize(r.frames);
+  return r;
+}
 
 class Bench {
  public:
@@ -186,9 +264,18 @@ class Bench {
         frame();
       }
       engine.profiler().clear();
-      for (int i = 0; i <= o_.frames; ++i) frame();  // one more: the last frame is closed by it
+      auto still = [&] {
+        engine.profiler().beginFrame();
+        engine.redraw();
+        win_.pumpEvents();
+        pf::FrameProfiler::Scope timed(engine.profiler(), pf::FrameStage::Present);
+        win_.swap();
+      };
+      // One more: the last frame is closed by it.
+      for (int i = 0; i <= o_.frames; ++i) o_.still ? still() : frame();
       std::vector<pf::FrameSample> f = engine.profiler().recent(o_.frames);
-      out = {label, pf::QualitySettings::current().name, pf::FrameProfiler::summarize(f)};
+      out = {label, pf::QualitySettings::current().name, pf::FrameProfiler::summarize(f),
+             std::move(f)};
       ok = pilot != nullptr;
     }
     fs::remove_all(data);
@@ -200,14 +287,30 @@ class Bench {
   pf::Window& win_;
 };
 
+// The driver the game's sound would get: opened and closed once, as each played level opens it.
+std::string audioDriver() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return std::string("none (") + SDL_GetError() + ")";
+  SDL_AudioSpec want{}, have{};
+  want.freq = 48000;
+  want.format = AUDIO_F32SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  SDL_AudioDeviceID d = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  std::string name = d ? SDL_GetCurrentAudioDriver() : std::string("none (") + SDL_GetError() + ")";
+  if (d) SDL_CloseAudioDevice(d);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  return name;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options o;
   if (!parse(argc, argv, o)) {
-    std::fprintf(stderr,
-                 "usage: bench_frame [--levels 1,40,props] [--qualities 0,1,2,3,4] [--frames N] "
-                 "[--warmup N] [--size WxH] [--shots DIR]\n");
+    std::fprintf(
+        stderr,
+        "usage: bench_frame [--levels 1,40,props] [--qualities 0,1,2,3,4] [--frames N] "
+        "[--warmup N] [--size WxH] [--shots DIR] [--frames-csv FILE] [--bare] [--still]\n");
     return 2;
   }
   setenv("LP_NUM_THREADS", std::to_string(usableCores()).c_str(), 0);
@@ -225,6 +328,11 @@ int main(int argc, char** argv) {
       break;
     }
   if (!o.shots.empty()) fs::create_directories(o.shots);
+  FramesCsv csv;
+  if (!o.framesCsv.empty() && !csv.open(o.framesCsv)) {
+    std::fprintf(stderr, "bench_frame: cannot write %s\n", o.framesCsv.c_str());
+    return 1;
+  }
 
   pf::Window win;
   pf::WindowDesc wd;
@@ -236,11 +344,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_frame: no GL window (run it under xvfb-run)\n");
     return 1;
   }
-  std::printf("bench_frame: %s %dx%d, %d cores, %d frames after %d of warm-up\n",
+  std::printf("bench_frame: %s %dx%d, %d cores, %d frames after %d of warm-up, audio %s\n",
               win.videoDriver().c_str(), win.drawableWidth(), win.drawableHeight(), usableCores(),
-              o.frames, o.warmup);
+              o.frames, o.warmup, audioDriver().c_str());
   std::printf("%-6s %-9s %s\n", "level", "quality", "figures (ms; stages are means per frame)");
   std::fflush(stdout);
+  if (o.bare) {
+    Result r = runBare(o, win);
+    std::printf("%-6s %-9s %s\n", r.level.c_str(), r.quality.c_str(), r.summary.text().c_str());
+    if (csv.isOpen()) csv.write(r);
+    return 0;
+  }
   Bench bench(o, win);
   int failed = 0;
   for (auto& l : o.levels) {
@@ -255,6 +369,7 @@ int main(int argc, char** argv) {
       }
       std::printf("%-6s %-9s %s\n", l.c_str(), r.quality.c_str(), r.summary.text().c_str());
       std::fflush(stdout);
+      if (csv.isOpen()) csv.write(r);
     }
   }
   std::error_code ec;

@@ -1,5 +1,7 @@
 #include "platform/audio/sound.h"
 
+#include <algorithm>
+
 #include "platform/engine/registry_fields.h"
 #include "platform/misc/log.h"
 
@@ -119,6 +121,27 @@ void SoundSource::describe(ClassBuilder<SoundSource>& c) {
 }
 PF_REGISTER(SoundSource)
 
+namespace {
+std::vector<SoundListener*>& listeners() {
+  static std::vector<SoundListener*> list;
+  return list;
+}
+}  // namespace
+
+SoundListener::SoundListener() { listeners().push_back(this); }
+
+SoundListener::~SoundListener() {
+  auto& list = listeners();
+  list.erase(std::find(list.begin(), list.end(), this));
+}
+
+const std::vector<SoundListener*>& SoundListener::all() { return listeners(); }
+
+bool SoundListener::countsInScene() const {
+  const SceneObject* o = objectPtr();
+  return !removed() && o && !o->destroyed() && o->scene() && o->scene()->live();
+}
+
 void SoundListener::describe(ClassBuilder<SoundListener>&) {}
 PF_REGISTER(SoundListener)
 
@@ -127,10 +150,14 @@ AudioSystem::AudioSystem(bool openDevice) {
   if (openDevice) device_.open();
 }
 
-void AudioSystem::syncListener(Engine& e) {
-  auto listeners = e.findObjectsOfType<SoundListener>(true);
-  bool hears = listeners.empty();
-  for (SoundListener* l : listeners) hears |= l->isActiveAndEnabled();
+void AudioSystem::syncListener(Engine&) {
+  bool any = false, hears = false;
+  for (const SoundListener* l : SoundListener::all())
+    if (l->countsInScene()) {
+      any = true;
+      hears |= l->isActiveAndEnabled();
+    }
+  if (!any) hears = true;
   mixer_.setListenerEnabled(hears);
   mixer_.setListenerVolume(SoundListener::volume);
   mixer_.setListenerPaused(SoundListener::paused);

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/audio/audio_device.h"
 #include "platform/audio/clips.h"
@@ -54,9 +55,16 @@ class SoundSource : public Behaviour {
 
 class SoundListener : public Behaviour {
  public:
+  SoundListener();
+  ~SoundListener() override;
   static inline float volume = 1;     // the listener volume, 0..1
   static inline bool paused = false;  // holds every source that does not ignore the pause
   static void describe(ClassBuilder<SoundListener>& c);
+  // Every listener that exists, oldest first, kept as they come and go, so the audio system need
+  // not search the scene for them each frame. It holds removed ones until they are freed and ones
+  // of scenes not loaded yet: countsInScene() tells those that a search of the scene would find.
+  static const std::vector<SoundListener*>& all();
+  bool countsInScene() const;
 };
 
 // Owns the mixer and the output device, and keeps the mixer's listener in step with the scene.

@@ -120,3 +120,37 @@ TEST_F(Sound, UnknownClipIsOneLogLineNotACrash) {
   EXPECT_TRUE(Log::contains("Sound: no clip named 'trumpet' (/Horn)"));
   EXPECT_EQ(Log::count("Sound: no clip named 'trumpet' (/Horn)"), 1);
 }
+
+TEST_F(Sound, HearingFollowsTheListenersOfTheScenesInPlay) {
+  auto hears = [&] {
+    frame();
+    return audio->mixer().listenerEnabled();
+  };
+  EXPECT_TRUE(hears()) << "a scene without a listener still hears";
+
+  SceneObject* parked = engine.createObject("Parked Camera");
+  parked->addBehaviour<SoundListener>();
+  parked->setActive(false);
+  EXPECT_FALSE(hears()) << "a listener on an inactive object is there, and hears nothing";
+
+  SceneObject* cam = engine.createObject("Main Camera");
+  auto* main = cam->addBehaviour<SoundListener>();
+  EXPECT_TRUE(hears());
+  cam->removeBehaviour(main);
+  EXPECT_FALSE(hears()) << "a removed listener leaves at once";
+  engine.destroy(parked);
+  EXPECT_TRUE(hears()) << "none left";
+
+  // The next scene's disabled listener counts from the swap on, not while it is being built.
+  engine.registerScene("Next",
+                       {"", [](Scene& s) {
+                          s.createRoot("Camera")->addBehaviour<SoundListener>()->setEnabled(false);
+                        }});
+  auto load = engine.loadSceneAsync("Next");
+  int framesBuilding = 0;
+  for (; framesBuilding < 20 && !load->isDone(); ++framesBuilding)
+    EXPECT_TRUE(hears()) << "frame " << framesBuilding << " of the load";
+  ASSERT_TRUE(load->isDone());
+  EXPECT_GE(framesBuilding, 2);
+  EXPECT_FALSE(hears());
+}
