@@ -125,7 +125,16 @@ struct PhysicsWorld::Impl {
     }
   };
 
-  btDefaultCollisionConfiguration config;
+  // Bullet's stock pools hold 4,096 contact manifolds and 4,096 pair algorithms (about 4.4 MB,
+  // all of it touched when the pools are built); a level has a few dozen pairs with a moving
+  // body at a time. Past the pools' end Bullet takes more from the heap, so nothing is refused.
+  static btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+  }
+  btDefaultCollisionConfiguration config{poolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;

@@ -32,6 +32,11 @@ constexpr int kSpriteRows = 448;
 constexpr int kStartHeight = UiAtlas::kSize / 2;
 constexpr int kSpritePad = 4;  // room for two mip levels without bleeding
 constexpr int kGlyphPad = 2;
+constexpr int kBlock = UiAtlas::kBlock;
+constexpr Color kBlank{1, 1, 1, 0};  // what filtering finds around a sprite or glyph
+
+int blockDown(int v) { return v / kBlock * kBlock; }
+int blockUp(int v) { return (v + kBlock - 1) / kBlock * kBlock; }
 
 }  // namespace
 
@@ -40,7 +45,7 @@ UiAtlas& UiAtlas::shared() {
   return atlas;
 }
 
-UiAtlas::UiAtlas() : image_(kSize, kStartHeight, {1, 1, 1, 0}), height_(kStartHeight) {
+UiAtlas::UiAtlas() : height_(kStartHeight) {
   // Each built-in sprite gets its place now and its pixels when it is first asked for (or a frame
   // with nothing else to do): drawing them all in code took about 0.1 s before the first frame.
   for (int i = 0; i < static_cast<int>(Sprite::Count); ++i) {
@@ -55,10 +60,6 @@ UiAtlas::UiAtlas() : image_(kSize, kStartHeight, {1, 1, 1, 0}), height_(kStartHe
   white.u0 += du, white.u1 -= du, white.v0 += dv, white.v1 -= dv;
   glyphTop_ = kSpriteRows;
   gShelfY_ = glyphTop_;
-  // Only the sprite rows go to the texture now; the glyph area follows glyph by glyph, so the
-  // texture's rows that never hold a glyph are never written (a software driver then does not
-  // keep them in memory).
-  markAllChanged();
 }
 
 namespace {
@@ -66,7 +67,7 @@ namespace {
 // Texel lines of a 9-slice border: line k of edge e, sampled over the stretch range.
 struct EdgeWalk {
   const Pixmap& img;
-  int x0, y0, w, h, b;  // the sprite in the atlas and its border
+  int x0, y0, w, h, b;  // the sprite within img and its border
   // The texel at (along, line) of edge e: `line` counts from the outer side, `along` runs the
   // stretch direction.
   const uint8_t* at(int e, int along, int line) const {
@@ -112,19 +113,82 @@ const UiAtlas::Region& UiAtlas::sprite(SpriteId id) {
 void UiAtlas::drawBuiltIn(SpriteId id) {
   pending_[id] = false;
   Pixmap img = generateSprite(static_cast<Sprite>(id));
+  analyseSlices(id, img);
+  sendSprite(id, img);
+}
+
+// The sprite with its padding, widened to whole blocks: that reaches into the padding of a
+// neighbour at most (sprites lie kSpritePad apart from their shelf's edges), which is blank in
+// every piece.
+void UiAtlas::sendSprite(SpriteId id, const Pixmap& img) {
+  if (!sending_) return;
   auto [x, y] = spritePos_[id];
   int w = std::min(img.width, sprites_[id].width), h = std::min(img.height, sprites_[id].height);
-  for (int j = 0; j < h; ++j) std::copy(img.at(0, j), img.at(0, j) + w * 4, image_.at(x, y + j));
-  markDirty(x, y, x + w, y + h);
-  analyseSlices(id);
+  int x0 = std::max(0, blockDown(x - kSpritePad)), y0 = std::max(0, blockDown(y - kSpritePad));
+  int x1 = std::min(kSize, blockUp(x + w + kSpritePad));
+  int y1 = std::min(kSpriteRows, blockUp(y + h + kSpritePad));
+  Piece piece{x0, y0, Pixmap(x1 - x0, y1 - y0, kBlank)};
+  for (int j = 0; j < h; ++j)
+    std::copy(img.at(0, j), img.at(0, j) + w * 4, piece.pixels.at(x - x0, y - y0 + j));
+  pieces_.push_back(std::move(piece));
+}
+
+// A glyph's cell is its own whole blocks (see allocate()), its padding blank.
+void UiAtlas::sendGlyph(const Glyph& g, const GlyphBitmap& bm) {
+  if (!sending_) return;
+  int x0 = g.x - kGlyphPad, y0 = g.y - kGlyphPad;
+  Piece piece{
+      x0, y0,
+      Pixmap(blockUp(bm.width + 2 * kGlyphPad), blockUp(bm.height + 2 * kGlyphPad), kBlank)};
+  for (int j = 0; j < bm.height; ++j)
+    for (int i = 0; i < bm.width; ++i)
+      piece.pixels.at(kGlyphPad + i, kGlyphPad + j)[3] =
+          bm.coverage[static_cast<size_t>(j) * bm.width + i];
+  pieces_.push_back(std::move(piece));
+}
+
+void UiAtlas::sendAll() {
+  pieces_.clear();
+  if (!sending_) return;
+  for (size_t id = 0; id < sprites_.size(); ++id) {
+    if (id < pending_.size()) {
+      if (!pending_[id])
+        sendSprite(static_cast<SpriteId>(id), generateSprite(static_cast<Sprite>(id)));
+    } else if (auto it = added_.find(static_cast<SpriteId>(id)); it != added_.end()) {
+      sendSprite(it->first, it->second);
+    }
+  }
+  for (const auto& [key, g] : glyphs_) {
+    if (!g.ok) continue;
+    bool bold = key >> 63;
+    int pixelSize = static_cast<int>((key >> 32) & 0x7fffffff);
+    uint32_t cp = static_cast<uint32_t>(key);
+    sendGlyph(g, Fonts::get(bold).rasterize(cp, static_cast<float>(pixelSize)));
+  }
+}
+
+void UiAtlas::startSending() {
+  sending_ = true;
+  sendAll();
+}
+
+void UiAtlas::stopSending() {
+  sending_ = false;
+  pieces_.clear();
+  pieces_.shrink_to_fit();
+}
+
+std::vector<UiAtlas::Piece> UiAtlas::takePieces() {
+  std::vector<Piece> out;
+  out.swap(pieces_);
+  return out;
 }
 
 // Do the sprite's texels [x0, x1) x [y0, y1) change along one axis only, and evenly (within one
 // step of 8 bits, the rounding of a drawn gradient)?
-bool UiAtlas::rampOver(SpriteId id, int x0, int y0, int x1, int y1, Ramp& out) const {
-  const int sx = spritePos_[id].first, sy = spritePos_[id].second;  // named, for the lambda below
+bool UiAtlas::rampOver(const Pixmap& img, int x0, int y0, int x1, int y1, Ramp& out) {
   if (x1 <= x0 || y1 <= y0) return false;
-  auto texel = [&](int x, int y) { return image_.at(sx + x, sy + y); };
+  auto texel = [&](int x, int y) { return img.at(x, y); };
   for (int axis = 0; axis < 2; ++axis) {
     bool alongY = axis == 0;
     int n = alongY ? y1 - y0 : x1 - x0;  // lines across the ramp
@@ -158,7 +222,7 @@ bool UiAtlas::rampOver(SpriteId id, int x0, int y0, int x1, int y1, Ramp& out) c
   return false;
 }
 
-void UiAtlas::analyseSlices(SpriteId id) {
+void UiAtlas::analyseSlices(SpriteId id, const Pixmap& img) {
   const Region& r = sprites_[id];
   int w = r.width, h = r.height;
   int b = std::min(r.border, std::min(w, h) / 2);
@@ -166,21 +230,21 @@ void UiAtlas::analyseSlices(SpriteId id) {
   if (b > 0) {
     // The centre, widened by one texel all round.
     sl.flatCentre =
-        w > 2 * b && h > 2 * b && rampOver(id, b - 1, b - 1, w - b + 1, h - b + 1, sl.centre);
-    EdgeWalk walk{image_, spritePos_[id].first, spritePos_[id].second, w, h, b};
+        w > 2 * b && h > 2 * b && rampOver(img, b - 1, b - 1, w - b + 1, h - b + 1, sl.centre);
+    EdgeWalk walk{img, 0, 0, w, h, b};
     for (int e = 0; e < 4; ++e) {
       // Lines [b - run, b) of the edge and line b, the centre's first, as one region.
       auto region = [&](int run, Ramp& ramp) {
         int lo = b - run, hi = b + 1;  // lines, from the outer side
         switch (e) {
           case 0:
-            return rampOver(id, b - 1, h - hi, w - b + 1, h - lo, ramp);
+            return rampOver(img, b - 1, h - hi, w - b + 1, h - lo, ramp);
           case 1:
-            return rampOver(id, b - 1, lo, w - b + 1, hi, ramp);
+            return rampOver(img, b - 1, lo, w - b + 1, hi, ramp);
           case 2:
-            return rampOver(id, lo, b - 1, hi, h - b + 1, ramp);
+            return rampOver(img, lo, b - 1, hi, h - b + 1, ramp);
           default:
-            return rampOver(id, w - hi, b - 1, w - lo, h - b + 1, ramp);
+            return rampOver(img, w - hi, b - 1, w - lo, h - b + 1, ramp);
         }
       };
       int run = 0;
@@ -214,17 +278,21 @@ bool UiAtlas::allocate(int w, int h, int& x, int& y, bool glyphArea) {
   int& sy = glyphArea ? gShelfY_ : shelfY_;
   int& sh = glyphArea ? gShelfH_ : shelfH_;
   int limit = glyphArea ? height_ : kSpriteRows;
-  if (w + 2 * pad > kSize) return false;
-  if (sx + w + 2 * pad > kSize) {
+  // A glyph's cell (the glyph and its padding) is whole blocks, so that it goes to the texture on
+  // its own without touching a neighbour's texels.
+  int cw = w + 2 * pad, ch = h + 2 * pad;
+  if (glyphArea) cw = blockUp(cw), ch = blockUp(ch);
+  if (cw > kSize) return false;
+  if (sx + cw > kSize) {
     sx = 0;
     sy += sh;
     sh = 0;
   }
-  if (sy + h + 2 * pad > limit) return false;
+  if (sy + ch > limit) return false;
   x = sx + pad;
   y = sy + pad;
-  sx += w + 2 * pad;
-  sh = std::max(sh, h + 2 * pad);
+  sx += cw;
+  sh = std::max(sh, ch);
   return true;
 }
 
@@ -238,11 +306,9 @@ SpriteId UiAtlas::addSprite(const std::string& name, const Pixmap& img, int bord
     Log::error("UI atlas: no room for sprite " + name);
     return spriteId(Sprite::White);
   }
-  auto [x, y] = spritePos_[id];
-  for (int j = 0; j < img.height; ++j)
-    std::copy(img.at(0, j), img.at(0, j) + img.width * 4, image_.at(x, y + j));
-  markDirty(x, y, x + img.width, y + img.height);
-  analyseSlices(id);
+  analyseSlices(id, img);
+  sendSprite(id, img);
+  added_[id] = img;
   return id;
 }
 
@@ -281,12 +347,6 @@ const UiAtlas::Glyph& UiAtlas::glyph(bool bold, uint32_t cp, int pixelSize) {
   GlyphBitmap bm = Fonts::get(bold).rasterize(cp, static_cast<float>(pixelSize));
   int x = 0, y = 0;
   if (bm.width > 0 && allocate(bm.width, bm.height, x, y, true)) {
-    for (int j = 0; j < bm.height; ++j)
-      for (int i = 0; i < bm.width; ++i) {
-        uint8_t* p = image_.at(x + i, y + j);
-        p[0] = p[1] = p[2] = 255;
-        p[3] = bm.coverage[static_cast<size_t>(j) * bm.width + i];
-      }
     g.region = {static_cast<float>(x) / kSize,
                 static_cast<float>(y) / height_,
                 static_cast<float>(x + bm.width) / kSize,
@@ -297,7 +357,9 @@ const UiAtlas::Glyph& UiAtlas::glyph(bool bold, uint32_t cp, int pixelSize) {
     g.xoff = bm.xoff;
     g.yoff = bm.yoff;
     g.ok = true;
-    markGlyphDirty(x, y, x + bm.width, y + bm.height);
+    g.x = x;
+    g.y = y;
+    sendGlyph(g, bm);
   }
   return glyphs_.emplace(key, g).first->second;
 }
@@ -314,62 +376,22 @@ void UiAtlas::beginFrame() {
 }
 
 void UiAtlas::resetGlyphs() {
-  // Rows below the last shelf were never written.
-  int used = std::min(height_, gShelfY_ + gShelfH_);
-  for (int y = glyphTop_; y < used; ++y)
-    for (int x = 0; x < kSize; ++x) {
-      uint8_t* p = image_.at(x, y);
-      p[0] = p[1] = p[2] = 255;
-      p[3] = 0;
-    }
+  // The texture keeps the old glyphs' texels until new cells cover them: nothing samples them,
+  // and each new cell is sent whole.
   glyphs_.clear();
   gShelfX_ = 0, gShelfY_ = glyphTop_, gShelfH_ = 0;
   ++generation_;
-  if (used > glyphTop_) markGlyphDirty(0, glyphTop_, kSize, used);
 }
 
 void UiAtlas::grow() {
-  // Pixels keep their place; texture coordinates, which count in atlas heights, are halved.
-  Pixmap taller(kSize, height_ * 2, {1, 1, 1, 0});
-  std::copy(image_.pixels.begin(), image_.pixels.end(), taller.pixels.begin());
-  image_ = std::move(taller);
+  // Pixels keep their place; texture coordinates, which count in atlas heights, are halved. The
+  // texture is made anew at the new height, so it gets all of it again.
   height_ *= 2;
   for (Region& r : sprites_) r.v0 *= 0.5f, r.v1 *= 0.5f;
   for (auto& [key, g] : glyphs_) g.region.v0 *= 0.5f, g.region.v1 *= 0.5f;
   ++generation_;
-  markAllChanged();
+  sendAll();
 }
-
-void UiAtlas::markAllChanged() {
-  markDirty(0, 0, kSize, kSpriteRows);
-  if (gShelfY_ + gShelfH_ > glyphTop_) markGlyphDirty(0, glyphTop_, kSize, gShelfY_ + gShelfH_);
-}
-
-void UiAtlas::markGlyphDirty(int x0, int y0, int x1, int y1) {
-  // The glyph's padding and whole texels of the two smaller mip levels go with it: the texture
-  // holds nothing defined around a glyph until it is sent from here.
-  constexpr int kBlock = 4;
-  x0 = std::max(0, (x0 - kGlyphPad) / kBlock * kBlock);
-  y0 = std::max(glyphTop_, (y0 - kGlyphPad) / kBlock * kBlock);
-  x1 = std::min(kSize, (x1 + kGlyphPad + kBlock - 1) / kBlock * kBlock);
-  y1 = std::min(height_, (y1 + kGlyphPad + kBlock - 1) / kBlock * kBlock);
-  markDirty(x0, y0, x1, y1);
-}
-
-void UiAtlas::markDirty(int x0, int y0, int x1, int y1) {
-  if (!dirty()) {
-    dirtyX0_ = x0, dirtyY0_ = y0, dirtyX1_ = x1, dirtyY1_ = y1;
-    return;
-  }
-  dirtyX0_ = std::min(dirtyX0_, x0), dirtyY0_ = std::min(dirtyY0_, y0);
-  dirtyX1_ = std::max(dirtyX1_, x1), dirtyY1_ = std::max(dirtyY1_, y1);
-}
-
-void UiAtlas::dirtyRect(int& x0, int& y0, int& x1, int& y1) const {
-  x0 = dirtyX0_, y0 = dirtyY0_, x1 = dirtyX1_, y1 = dirtyY1_;
-}
-
-void UiAtlas::markUploaded() { dirtyX0_ = dirtyY0_ = dirtyX1_ = dirtyY1_ = 0; }
 
 // ------------------------------------------------------------------------------------------ canvas
 

@@ -34,10 +34,14 @@ using SpriteId = int;
 constexpr SpriteId spriteId(Sprite s) { return static_cast<SpriteId>(s); }
 
 // One texture that holds every sprite and a cache of rasterised glyphs, so a whole UI draws with
-// very few draw calls. The renderer uploads the changed part before drawing.
+// very few draw calls. The atlas keeps no picture of itself: what it draws goes to the texture as
+// pieces (taken by the renderer before it draws) and is then forgotten.
 class UiAtlas {
  public:
   static constexpr int kSize = 2048;  // width, and the most the height grows to
+  // Pieces are whole blocks of this many texels a side, so the texture's two smaller mip levels
+  // over a piece come from the piece's own texels.
+  static constexpr int kBlock = 4;
 
   struct Region {
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // texture coordinates, v0 at the top row
@@ -48,6 +52,12 @@ class UiAtlas {
     Region region;
     int xoff = 0, yoff = 0;  // from the pen position, pixels, y down (rasteriser convention)
     bool ok = false;         // false: empty glyph (space) or no room in the atlas
+    int x = 0, y = 0;        // top-left texel in the atlas
+  };
+  // Texels for the texture at (x, y), top-left origin; x, y and the size are whole blocks.
+  struct Piece {
+    int x = 0, y = 0;
+    Pixmap pixels;
   };
 
   // What of a 9-slice sprite's pieces draws the same without the texture: a software rasteriser
@@ -72,7 +82,6 @@ class UiAtlas {
 
   static UiAtlas& shared();
 
-  const Pixmap& image() const { return image_; }
   int height() const { return height_; }  // pixels; kSize / 2 or kSize
   // A built-in sprite's pixels are drawn on its first use (or in a frame's spare time).
   const Region& sprite(SpriteId id);
@@ -91,13 +100,14 @@ class UiAtlas {
   // height (once) or drops the cache; from the second frame, draws one waiting built-in sprite.
   void beginFrame();
 
-  // Changed area since the last markUploaded() (pixels, top-left origin); empty when clean.
-  bool dirty() const { return dirtyX1_ > dirtyX0_; }
-  void dirtyRect(int& x0, int& y0, int& x1, int& y1) const;
-  void markUploaded();
-  // Everything the atlas holds counts as changed: a new texture (a renderer made after another)
-  // gets it all with its first upload.
-  void markAllChanged();
+  // Pieces queue up only while a renderer takes them. startSending() queues all the atlas holds
+  // (drawn sprites drawn again, cached glyphs rasterised again) for a new texture; so does the
+  // atlas growing, as the texture is then made anew at the new height. stopSending() drops what
+  // is waiting and queues nothing more (no renderer: a headless run).
+  void startSending();
+  void stopSending();
+  bool sending() const { return sending_; }
+  std::vector<Piece> takePieces();
   // Bumps when the glyph cache is dropped or the atlas grows (texture coordinates change).
   uint64_t generation() const { return generation_; }
 
@@ -106,14 +116,14 @@ class UiAtlas {
   bool allocate(int w, int h, int& x, int& y, bool glyphArea);
   SpriteId place(const std::string& name, int width, int height, int border);  // -1: no room
   void drawBuiltIn(SpriteId id);
-  void analyseSlices(SpriteId id);
-  bool rampOver(SpriteId id, int x0, int y0, int x1, int y1, Ramp& out) const;
-  void markDirty(int x0, int y0, int x1, int y1);
-  void markGlyphDirty(int x0, int y0, int x1, int y1);
+  void analyseSlices(SpriteId id, const Pixmap& img);
+  static bool rampOver(const Pixmap& img, int x0, int y0, int x1, int y1, Ramp& out);
+  void sendSprite(SpriteId id, const Pixmap& img);
+  void sendGlyph(const Glyph& g, const GlyphBitmap& bm);
+  void sendAll();
   void resetGlyphs();
   void grow();
 
-  Pixmap image_;
   int height_ = 0;
   std::vector<Region> sprites_;
   std::vector<std::pair<int, int>> spritePos_;  // top-left pixel of each sprite
@@ -121,11 +131,13 @@ class UiAtlas {
   int framesBegun_ = 0;
   std::vector<Slices> slices_;
   std::unordered_map<std::string, SpriteId> spriteNames_;
+  std::unordered_map<SpriteId, Pixmap> added_;  // sprites added at run time, to send again
   std::unordered_map<uint64_t, Glyph> glyphs_;
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;  // sprite shelves
   int glyphTop_ = 0;                          // first row of the glyph area
   int gShelfX_ = 0, gShelfY_ = 0, gShelfH_ = 0;
-  int dirtyX0_ = 0, dirtyY0_ = 0, dirtyX1_ = 0, dirtyY1_ = 0;
+  bool sending_ = false;
+  std::vector<Piece> pieces_;
   uint64_t generation_ = 0;
 };
 

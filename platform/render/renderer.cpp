@@ -113,6 +113,7 @@ namespace {
 
 // Mip levels below the UI atlas's full size: UI is drawn near its size, so two are plenty.
 constexpr int kAtlasMipLevels = 2;
+static_assert(UiAtlas::kBlock == 1 << kAtlasMipLevels);
 
 struct Instance {
   float model[16];
@@ -368,13 +369,12 @@ bool Renderer::init() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kAtlasMipLevels);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  // The levels are made empty; the first canvas pass sends what the atlas holds (its sprite rows,
-  // then each glyph as it is added) with the matching part of the smaller levels. A full upload
-  // and mipmap build here cost a software driver about 0.1 s before the first frame, and memory
-  // for rows that never hold anything.
+  // The levels are made empty; the canvas passes send what the atlas draws (each sprite and
+  // glyph as it is added, from here on) with the matching part of the smaller levels. A full
+  // upload and mipmap build here cost a software driver about 0.1 s before the first frame.
   allocateAtlasLevels(g.atlasHeight = UiAtlas::shared().height());
   glBindTexture(GL_TEXTURE_2D, 0);
-  UiAtlas::shared().markAllChanged();
+  UiAtlas::shared().startSending();
   glGenSamplers(3, g.canvasSamplers);
   const GLint minFilters[3] = {GL_NEAREST, GL_LINEAR, GL_LINEAR_MIPMAP_NEAREST};
   for (int i = 0; i < 3; ++i) {
@@ -392,6 +392,7 @@ bool Renderer::init() {
 void Renderer::shutdown() {
   if (!gpu_) return;
   Gpu& g = *gpu_;
+  UiAtlas::shared().stopSending();
   // Only touch GL if a context is still current (the window may already be gone at exit).
   if (epoxy_gl_version() > 0) {
     for (GpuMesh& m : g.meshes) {
@@ -1281,27 +1282,20 @@ void Renderer::drawCanvas() {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, g.atlasTex);
   if (g.atlasHeight != atlas.height()) allocateAtlasLevels(g.atlasHeight = atlas.height());
-  if (atlas.dirty()) {
-    int x0, y0, x1, y1;
-    atlas.dirtyRect(x0, y0, x1, y1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, UiAtlas::kSize);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, x0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, y0);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE,
-                    atlas.image().pixels.data());
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    // Refresh only the changed texels of the two smaller levels: rebuilding the whole chain of a
-    // 2048 texture costs a software rasteriser several milliseconds each time a glyph is added.
+  // Each piece is whole blocks of the smallest level's texels: its part of the two smaller
+  // levels comes from its own texels. Rebuilding the whole chain of a 2048 texture would cost a
+  // software rasteriser several milliseconds each time a glyph is added.
+  for (const UiAtlas::Piece& piece : atlas.takePieces()) {
+    const Pixmap& px = piece.pixels;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, piece.x, piece.y, px.width, px.height, GL_RGBA,
+                    GL_UNSIGNED_BYTE, px.pixels.data());
     for (int level = 1; level <= kAtlasMipLevels; ++level) {
-      int lx0 = x0, ly0 = y0, lx1 = x1, ly1 = y1;
-      Pixmap part = reduceRegion(atlas.image(), level, lx0, ly0, lx1, ly1);
+      int lx0 = 0, ly0 = 0, lx1 = px.width, ly1 = px.height;
+      Pixmap part = reduceRegion(px, level, lx0, ly0, lx1, ly1);
       if (part.empty()) continue;
-      glTexSubImage2D(GL_TEXTURE_2D, level, lx0, ly0, part.width, part.height, GL_RGBA,
-                      GL_UNSIGNED_BYTE, part.pixels.data());
+      glTexSubImage2D(GL_TEXTURE_2D, level, (piece.x >> level) + lx0, (piece.y >> level) + ly0,
+                      part.width, part.height, GL_RGBA, GL_UNSIGNED_BYTE, part.pixels.data());
     }
-    atlas.markUploaded();
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, frameW_, frameH_);

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
@@ -23,14 +22,26 @@ Font::~Font() = default;
 
 bool Font::load(const std::string& path) {
   path_ = path;
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) {
     Log::error("Text: cannot open font " + path);
     impl_.reset();
     return false;
   }
   auto impl = std::make_unique<Impl>();
-  impl->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // Read at its size: growing the buffer as the bytes come kept up to twice the font in memory.
+  std::streamoff size = in.tellg();
+  in.seekg(0);
+  if (size > 0) {
+    impl->data.resize(static_cast<size_t>(size));
+    in.read(reinterpret_cast<char*>(impl->data.data()), size);
+    if (!in) impl->data.clear();
+  }
+  if (impl->data.empty()) {
+    Log::error("Text: cannot read font " + path);
+    impl_.reset();
+    return false;
+  }
   int offset = stbtt_GetFontOffsetForIndex(impl->data.data(), 0);
   if (offset < 0 || !stbtt_InitFont(&impl->info, impl->data.data(), offset)) {
     Log::error("Text: not a usable TrueType font: " + path);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/render/canvas.h"
 #include "platform/render/image.h"
@@ -20,6 +21,46 @@ std::vector<MeshKind> allKinds() {
 }
 
 Vec3 pos(const Vertex& v) { return {v.px, v.py, v.pz}; }
+
+// The UI atlas as a texture that takes its pieces sees it: made anew (all clear) when the atlas's
+// height changes, as the renderer's is, and sent all the atlas holds when it starts taking.
+class AtlasTexture {
+ public:
+  AtlasTexture() {
+    UiAtlas::shared().startSending();
+    take();
+  }
+  ~AtlasTexture() { UiAtlas::shared().stopSending(); }
+  std::vector<UiAtlas::Piece> take() {
+    UiAtlas& atlas = UiAtlas::shared();
+    if (texels_.height != atlas.height())
+      texels_ = Pixmap(UiAtlas::kSize, atlas.height(), Color{0, 0, 0, 0});
+    std::vector<UiAtlas::Piece> pieces = atlas.takePieces();
+    for (const UiAtlas::Piece& p : pieces) {
+      for (int v : {p.x, p.y, p.pixels.width, p.pixels.height})
+        EXPECT_EQ(v % UiAtlas::kBlock, 0) << "a piece off the block grid at " << p.x << "," << p.y;
+      EXPECT_LE(p.x + p.pixels.width, texels_.width);
+      EXPECT_LE(p.y + p.pixels.height, texels_.height);
+      for (int y = 0; y < p.pixels.height; ++y)
+        std::copy(p.pixels.at(0, y), p.pixels.at(0, y) + p.pixels.width * 4,
+                  texels_.at(p.x, p.y + y));
+    }
+    return pieces;
+  }
+  const uint8_t* at(int x, int y) const { return texels_.at(x, y); }
+  std::vector<uint8_t> pixelsOf(const UiAtlas::Region& r) const {
+    std::vector<uint8_t> out;
+    int x0 = static_cast<int>(std::lround(r.u0 * UiAtlas::kSize)),
+        y0 = static_cast<int>(std::lround(r.v0 * texels_.height));
+    for (int y = 0; y < r.height; ++y)
+      for (int x = 0; x < r.width; ++x)
+        out.insert(out.end(), at(x0 + x, y0 + y), at(x0 + x, y0 + y) + 4);
+    return out;
+  }
+
+ private:
+  Pixmap texels_;
+};
 
 }  // namespace
 
@@ -203,19 +244,24 @@ TEST(Sprites, AtlasHoldsEverySpriteWithoutOverlap) {
 }
 
 // Built-in sprites are drawn into the atlas on first use or one a frame in spare time; either way
-// the pixels in their region are exactly the generated sprite.
+// the texture gets exactly the generated sprite in its region, with blank padding around it.
 TEST(Sprites, AtlasDrawsEachBuiltInSpriteOnFirstUse) {
   UiAtlas& atlas = UiAtlas::shared();
+  AtlasTexture texture;
   auto holds = [&](Sprite s) {
     const UiAtlas::Region& r = atlas.sprite(spriteId(s));
+    texture.take();
     Pixmap img = generateSprite(s);
     int x0 = static_cast<int>(std::lround(r.u0 * UiAtlas::kSize)),
         y0 = static_cast<int>(std::lround(r.v0 * atlas.height()));
     if (s == Sprite::White) x0 -= 2, y0 -= 2;  // its UVs sit inside its 8 x 8 square
-    for (int y = 0; y < img.height; ++y)
-      for (int x = 0; x < img.width; ++x)
-        for (int ch = 0; ch < 4; ++ch)
-          if (atlas.image().at(x0 + x, y0 + y)[ch] != img.at(x, y)[ch]) return false;
+    for (int y = -1; y <= img.height; ++y)
+      for (int x = -1; x <= img.width; ++x) {
+        bool inside = x >= 0 && y >= 0 && x < img.width && y < img.height;
+        const uint8_t* want = inside ? img.at(x, y) : nullptr;
+        const uint8_t blank[4] = {255, 255, 255, 0};
+        if (std::memcmp(texture.at(x0 + x, y0 + y), want ? want : blank, 4) != 0) return false;
+      }
     return true;
   };
   // Whatever the tests before asked for, each sprite reads back exactly as generated.
@@ -228,58 +274,75 @@ TEST(Sprites, AtlasDrawsEachBuiltInSpriteOnFirstUse) {
     EXPECT_TRUE(holds(static_cast<Sprite>(i))) << spriteInfo(static_cast<Sprite>(i)).name;
 }
 
-// A new glyph is sent with its padding and whole texels of the smaller mip levels around it: the
-// texture holds nothing defined there before.
-TEST(Sprites, AtlasSendsAGlyphWithItsSurroundings) {
+// Each new glyph goes to the texture as one piece of its own: its cell of whole blocks (so the
+// smaller mip levels come from it alone) with blank padding, never over a neighbour's texels. With
+// nothing taking pieces (no renderer), none are kept.
+TEST(Sprites, AtlasSendsEachGlyphInItsOwnCell) {
   UiAtlas& atlas = UiAtlas::shared();
-  atlas.markUploaded();
-  const UiAtlas::Glyph& g = atlas.glyph(true, 0x416 /* Cyrillic Zhe */, 37);
-  ASSERT_TRUE(g.ok);
-  ASSERT_TRUE(atlas.dirty());
-  int x0, y0, x1, y1;
-  atlas.dirtyRect(x0, y0, x1, y1);
-  float gx0 = g.region.u0 * UiAtlas::kSize, gy0 = g.region.v0 * atlas.height();
-  float gx1 = g.region.u1 * UiAtlas::kSize, gy1 = g.region.v1 * atlas.height();
-  EXPECT_LE(x0, gx0 - 2);
-  EXPECT_LE(y0, gy0 - 2);
-  EXPECT_GE(x1, gx1 + 2);
-  EXPECT_GE(y1, gy1 + 2);
-  for (int v : {x0, y0, x1, y1}) EXPECT_EQ(v % 4, 0) << v;
-  // The padding above it is blank (white, clear), as filtering expects.
-  for (int y = static_cast<int>(gy0) - 2; y < static_cast<int>(gy0); ++y)
-    for (int x = static_cast<int>(gx0) - 2; x < static_cast<int>(gx1) + 2; ++x) {
-      const uint8_t* p = atlas.image().at(x, y);
-      EXPECT_EQ(p[0], 255);
-      EXPECT_EQ(p[3], 0) << x << "," << y;
+  {
+    AtlasTexture texture;
+    std::vector<UiAtlas::Piece> pieces;
+    std::vector<UiAtlas::Glyph> glyphs;
+    // Neighbours on one shelf, of sizes that are not whole blocks.
+    for (uint32_t cp : {0x416u /* Cyrillic Zhe */, uint32_t('i'), uint32_t('W'), uint32_t('.')}) {
+      glyphs.push_back(atlas.glyph(true, cp, 37));
+      ASSERT_TRUE(glyphs.back().ok);
+      std::vector<UiAtlas::Piece> got = texture.take();
+      ASSERT_EQ(got.size(), 1u) << cp;
+      pieces.push_back(std::move(got[0]));
     }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      const UiAtlas::Piece& p = pieces[i];
+      const UiAtlas::Glyph& g = glyphs[i];
+      EXPECT_LE(p.x, g.x - 2);
+      EXPECT_LE(p.y, g.y - 2);
+      EXPECT_GE(p.x + p.pixels.width, g.x + g.region.width + 2);
+      EXPECT_GE(p.y + p.pixels.height, g.y + g.region.height + 2);
+      for (size_t j = 0; j < i; ++j) {
+        const UiAtlas::Piece& q = pieces[j];
+        bool apart = p.x + p.pixels.width <= q.x || q.x + q.pixels.width <= p.x ||
+                     p.y + p.pixels.height <= q.y || q.y + q.pixels.height <= p.y;
+        EXPECT_TRUE(apart) << "pieces " << j << " and " << i << " overlap";
+      }
+      // The glyph's coverage in alpha on white, blank all round it.
+      GlyphBitmap bm = Fonts::get(true).rasterize(i == 0 ? 0x416 : "iW."[i - 1], 37);
+      for (int y = 0; y < p.pixels.height; ++y)
+        for (int x = 0; x < p.pixels.width; ++x) {
+          int gx = p.x + x - g.x, gy = p.y + y - g.y;
+          bool inside = gx >= 0 && gy >= 0 && gx < bm.width && gy < bm.height;
+          const uint8_t* t = p.pixels.at(x, y);
+          ASSERT_EQ(t[0] & t[1] & t[2], 255);
+          ASSERT_EQ(t[3], inside ? bm.coverage[gy * bm.width + gx] : 0) << x << "," << y;
+        }
+    }
+  }
+  EXPECT_FALSE(atlas.sending());
+  ASSERT_TRUE(atlas.glyph(false, 0x42F /* Cyrillic Ya */, 41).ok);
+  EXPECT_TRUE(atlas.takePieces().empty());
 }
 
 // The atlas starts at half height and doubles once when glyphs fill it: every sprite and cached
-// glyph keeps its pixels, its texture coordinates follow, and the whole of it is sent again.
+// glyph keeps its pixels, its texture coordinates follow, and a texture made anew at the new height
+// is sent all of it.
 TEST(Sprites, AtlasGrowsOnceThenRecyclesGlyphs) {
   UiAtlas& atlas = UiAtlas::shared();
-  auto pixelsOf = [&](const UiAtlas::Region& r) {
-    std::vector<uint8_t> out;
-    int x0 = static_cast<int>(std::lround(r.u0 * UiAtlas::kSize)),
-        y0 = static_cast<int>(std::lround(r.v0 * atlas.height()));
-    for (int y = 0; y < r.height; ++y)
-      for (int x = 0; x < r.width; ++x)
-        out.insert(out.end(), atlas.image().at(x0 + x, y0 + y),
-                   atlas.image().at(x0 + x, y0 + y) + 4);
-    return out;
-  };
+  AtlasTexture texture;
   const int startHeight = atlas.height();
   const uint64_t generation = atlas.generation();
-  std::vector<uint8_t> coin = pixelsOf(atlas.sprite(spriteId(Sprite::Coin)));
+  const UiAtlas::Region& coinRegion = atlas.sprite(spriteId(Sprite::Coin));
+  texture.take();
+  std::vector<uint8_t> coin = texture.pixelsOf(coinRegion);
   const UiAtlas::Glyph& g = atlas.glyph(false, 'Q', 48);
   ASSERT_TRUE(g.ok);
   UiAtlas::Glyph q = g;
-  std::vector<uint8_t> qPixels = pixelsOf(q.region);
+  texture.take();
+  std::vector<uint8_t> qPixels = texture.pixelsOf(q.region);
   // Big glyphs (26 letters at sizes from 60 up) until the cache is nearly full, a frame at a time.
   uint32_t n = 0;
   auto addSome = [&] {
     for (int i = 0; i < 40; ++i, ++n) atlas.glyph(true, 'A' + n % 26, 60 + int(n / 26) % 196);
     atlas.beginFrame();
+    texture.take();
   };
   while (atlas.height() == startHeight && atlas.generation() == generation) {
     addSome();
@@ -287,17 +350,11 @@ TEST(Sprites, AtlasGrowsOnceThenRecyclesGlyphs) {
   }
   if (startHeight < UiAtlas::kSize) {
     ASSERT_EQ(atlas.height(), UiAtlas::kSize);
-    EXPECT_EQ(atlas.image().height, UiAtlas::kSize);
     EXPECT_GT(atlas.generation(), generation);
-    EXPECT_EQ(pixelsOf(atlas.sprite(spriteId(Sprite::Coin))), coin);
+    EXPECT_EQ(texture.pixelsOf(atlas.sprite(spriteId(Sprite::Coin))), coin);
     const UiAtlas::Glyph& again = atlas.glyph(false, 'Q', 48);
     EXPECT_FLOAT_EQ(again.region.v0, q.region.v0 * 0.5f);
-    EXPECT_EQ(pixelsOf(again.region), qPixels);
-    int x0, y0, x1, y1;
-    atlas.dirtyRect(x0, y0, x1, y1);
-    EXPECT_EQ(x0, 0);
-    EXPECT_EQ(y0, 0);
-    EXPECT_GE(y1, again.region.v1 * atlas.height());  // all it holds, the glyph rows too
+    EXPECT_EQ(texture.pixelsOf(again.region), qPixels);
   }
   // Full at full height: the glyph cache is dropped, the sprites stay.
   const uint64_t grown = atlas.generation();
@@ -306,7 +363,11 @@ TEST(Sprites, AtlasGrowsOnceThenRecyclesGlyphs) {
     ASSERT_LT(n, 10000u) << "the atlas never filled";
   }
   EXPECT_EQ(atlas.height(), UiAtlas::kSize);
-  EXPECT_EQ(pixelsOf(atlas.sprite(spriteId(Sprite::Coin))), coin);
+  EXPECT_EQ(texture.pixelsOf(atlas.sprite(spriteId(Sprite::Coin))), coin);
+  // A glyph cached after the drop is sent whole, over whatever its cell held.
+  const UiAtlas::Glyph& fresh = atlas.glyph(false, 'Q', 48);
+  texture.take();
+  EXPECT_EQ(texture.pixelsOf(fresh.region), qPixels);
 }
 
 // --------------------------------------------------------------------------------------------
