@@ -25,11 +25,11 @@ Vec2 CanvasScaler::canvasSize(int pixelW, int pixelH) const {
 
 namespace {
 
-// The top of the atlas holds sprites (the built-in ones take 400 rows), the rest caches glyphs.
-constexpr int kSpriteRows = 448;
-// The atlas starts at half height, which holds the glyphs of a 1280 x 720 window with room to
-// spare, and doubles once when the glyphs fill it (a larger window, a larger UI scale).
-constexpr int kStartHeight = UiAtlas::kSize / 2;
+constexpr int kSpriteRows = UiAtlas::kSpriteHeight;
+// The glyph page starts at 576 rows, which hold the glyphs of a 1280 x 720 window with room to
+// spare (level 1 and the menus fill about 410), and grows once when the glyphs fill it (a larger
+// window, a larger UI scale).
+constexpr int kStartHeight = 576;
 constexpr int kSpritePad = 4;  // room for two mip levels without bleeding
 constexpr int kGlyphPad = 2;
 constexpr int kBlock = UiAtlas::kBlock;
@@ -58,8 +58,6 @@ UiAtlas::UiAtlas() : height_(kStartHeight) {
   Region& white = sprites_[spriteId(Sprite::White)];
   float du = (white.u1 - white.u0) / 4, dv = (white.v1 - white.v0) / 4;
   white.u0 += du, white.u1 -= du, white.v0 += dv, white.v1 -= dv;
-  glyphTop_ = kSpriteRows;
-  gShelfY_ = glyphTop_;
 }
 
 namespace {
@@ -127,7 +125,7 @@ void UiAtlas::sendSprite(SpriteId id, const Pixmap& img) {
   int x0 = std::max(0, blockDown(x - kSpritePad)), y0 = std::max(0, blockDown(y - kSpritePad));
   int x1 = std::min(kSize, blockUp(x + w + kSpritePad));
   int y1 = std::min(kSpriteRows, blockUp(y + h + kSpritePad));
-  Piece piece{x0, y0, Pixmap(x1 - x0, y1 - y0, kBlank)};
+  Piece piece{false, x0, y0, Pixmap(x1 - x0, y1 - y0, kBlank)};
   for (int j = 0; j < h; ++j)
     std::copy(img.at(0, j), img.at(0, j) + w * 4, piece.pixels.at(x - x0, y - y0 + j));
   pieces_.push_back(std::move(piece));
@@ -138,7 +136,7 @@ void UiAtlas::sendGlyph(const Glyph& g, const GlyphBitmap& bm) {
   if (!sending_) return;
   int x0 = g.x - kGlyphPad, y0 = g.y - kGlyphPad;
   Piece piece{
-      x0, y0,
+      true, x0, y0,
       Pixmap(blockUp(bm.width + 2 * kGlyphPad), blockUp(bm.height + 2 * kGlyphPad), kBlank)};
   for (int j = 0; j < bm.height; ++j)
     for (int i = 0; i < bm.width; ++i)
@@ -147,10 +145,10 @@ void UiAtlas::sendGlyph(const Glyph& g, const GlyphBitmap& bm) {
   pieces_.push_back(std::move(piece));
 }
 
-void UiAtlas::sendAll() {
-  pieces_.clear();
+void UiAtlas::sendAll(bool sprites) {
+  std::erase_if(pieces_, [&](const Piece& p) { return sprites || p.glyphs; });
   if (!sending_) return;
-  for (size_t id = 0; id < sprites_.size(); ++id) {
+  for (size_t id = 0; sprites && id < sprites_.size(); ++id) {
     if (id < pending_.size()) {
       if (!pending_[id])
         sendSprite(static_cast<SpriteId>(id), generateSprite(static_cast<Sprite>(id)));
@@ -169,7 +167,7 @@ void UiAtlas::sendAll() {
 
 void UiAtlas::startSending() {
   sending_ = true;
-  sendAll();
+  sendAll(true);
 }
 
 void UiAtlas::stopSending() {
@@ -317,9 +315,9 @@ SpriteId UiAtlas::place(const std::string& name, int width, int height, int bord
   if (!allocate(width, height, x, y, false)) return -1;
   Region r;
   r.u0 = static_cast<float>(x) / kSize;
-  r.v0 = static_cast<float>(y) / height_;
+  r.v0 = static_cast<float>(y) / kSpriteRows;
   r.u1 = static_cast<float>(x + width) / kSize;
-  r.v1 = static_cast<float>(y + height) / height_;
+  r.v1 = static_cast<float>(y + height) / kSpriteRows;
   r.width = width;
   r.height = height;
   r.border = border;
@@ -367,8 +365,8 @@ const UiAtlas::Glyph& UiAtlas::glyph(bool bold, uint32_t cp, int pixelSize) {
 void UiAtlas::beginFrame() {
   // One waiting sprite a frame, from the second frame on: the first is shown as soon as it can be.
   if (framesBegun_++ > 0) drawOnePending();
-  if (gShelfY_ > glyphTop_ + (height_ - glyphTop_) * 85 / 100) {
-    if (height_ < kSize)
+  if (gShelfY_ > height_ * 85 / 100) {
+    if (height_ < kGlyphHeight)
       grow();
     else
       resetGlyphs();
@@ -379,18 +377,20 @@ void UiAtlas::resetGlyphs() {
   // The texture keeps the old glyphs' texels until new cells cover them: nothing samples them,
   // and each new cell is sent whole.
   glyphs_.clear();
-  gShelfX_ = 0, gShelfY_ = glyphTop_, gShelfH_ = 0;
+  gShelfX_ = 0, gShelfY_ = 0, gShelfH_ = 0;
   ++generation_;
 }
 
 void UiAtlas::grow() {
-  // Pixels keep their place; texture coordinates, which count in atlas heights, are halved. The
-  // texture is made anew at the new height, so it gets all of it again.
-  height_ *= 2;
-  for (Region& r : sprites_) r.v0 *= 0.5f, r.v1 *= 0.5f;
-  for (auto& [key, g] : glyphs_) g.region.v0 *= 0.5f, g.region.v1 *= 0.5f;
+  // Glyphs keep their place; texture coordinates, which count in page heights, follow. The glyph
+  // texture is made anew at the new height, so it gets all the glyphs again.
+  height_ = kGlyphHeight;
+  for (auto& [key, g] : glyphs_) {
+    g.region.v0 = static_cast<float>(g.y) / height_;
+    g.region.v1 = static_cast<float>(g.y + g.region.height) / height_;
+  }
   ++generation_;
-  sendAll();
+  sendAll(false);
 }
 
 // ------------------------------------------------------------------------------------------ canvas
@@ -455,7 +455,8 @@ void Canvas2D::emit(const Corner c[4], const Color colors[4], float halfW, float
   if (invisible(colors[0]) && invisible(colors[1]) && invisible(colors[2]) && invisible(colors[3]))
     return;
   auto u8 = [](float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 255.0f)); };
-  Recorded rec{fill, clip_, c[0].x, c[0].y, c[0].x, c[0].y};
+  // A flat fill reads no texture, so it batches with flat quads of either page.
+  Recorded rec{fill, clip_, glyphPage_ && fill != Fill::Flat, c[0].x, c[0].y, c[0].x, c[0].y};
   for (int i = 0; i < 4; ++i) {
     Vertex2D v{};
     v.x = c[i].x, v.y = c[i].y, v.u = c[i].u, v.v = c[i].v;
@@ -512,8 +513,7 @@ void Canvas2D::drawQuad(const Quad2D& q) {
                    place(x0, y1, u0, v0)};
     Color colors[4];
     for (int k = 0; k < 4; ++k) {
-      float t =
-          ramp.alongY ? (c[k].v - reg.v0) * atlas.height() : (c[k].u - reg.u0) * UiAtlas::kSize;
+      float t = ramp.alongY ? (c[k].v - reg.v0) * kSpriteRows : (c[k].u - reg.u0) * UiAtlas::kSize;
       float f = ramp.to > ramp.from ? (t - ramp.from) / (ramp.to - ramp.from) : 0;
       uint8_t texel[4];
       for (int ch = 0; ch < 4; ++ch)
@@ -527,7 +527,7 @@ void Canvas2D::drawQuad(const Quad2D& q) {
                      bool steadyX, bool steadyY) {
     if (shaped) return Fill::Shaped;
     if (referenceFills_) return Fill::Mipmapped;
-    float tx = std::fabs(u1 - u0) * UiAtlas::kSize, ty = std::fabs(v1 - v0) * atlas.height();
+    float tx = std::fabs(u1 - u0) * UiAtlas::kSize, ty = std::fabs(v1 - v0) * kSpriteRows;
     Fill f = textureFill(x0, y0, x1 - x0, y1 - y0, tx, ty, steadyX, steadyY);
     return rotated && f == Fill::Nearest ? Fill::Linear : f;
   };
@@ -620,6 +620,7 @@ TextLayout Canvas2D::drawText(std::u32string_view text, Rect box, const TextStyl
   TextLayout layout = layoutText(text, style, box);
   UiAtlas& atlas = UiAtlas::shared();
   int pixelSize = std::max(1, static_cast<int>(std::lround(style.size * sy_)));
+  glyphPage_ = true;
   auto pass = [&](Vec2 offset, Color color) {
     if (invisible(color)) return;
     for (const GlyphPlacement& gp : layout.glyphs) {
@@ -640,6 +641,7 @@ TextLayout Canvas2D::drawText(std::u32string_view text, Rect box, const TextStyl
   };
   if (style.shadow) pass(style.shadowOffset, style.shadowColor);
   pass({0, 0}, style.color);
+  glyphPage_ = false;
   return layout;
 }
 
@@ -669,6 +671,7 @@ void Canvas2D::build() const {
   struct Group {
     Fill fill;
     uint32_t clip;
+    bool glyphs;
     float x0, y0, x1, y1;  // union of its quads' bounds
     std::vector<uint32_t> quads;
   };
@@ -692,12 +695,12 @@ void Canvas2D::build() const {
     }
     Group* target = nullptr;
     for (size_t g = after; g < groups.size(); ++g)
-      if (groups[g].fill == q.fill && groups[g].clip == q.clip) {
+      if (groups[g].fill == q.fill && groups[g].clip == q.clip && groups[g].glyphs == q.glyphs) {
         target = &groups[g];
         break;
       }
     if (!target) {
-      groups.push_back({q.fill, q.clip, q.x0, q.y0, q.x1, q.y1, {}});
+      groups.push_back({q.fill, q.clip, q.glyphs, q.x0, q.y0, q.x1, q.y1, {}});
       target = &groups.back();
     }
     target->x0 = std::min(target->x0, q.x0), target->y0 = std::min(target->y0, q.y0);
@@ -710,6 +713,7 @@ void Canvas2D::build() const {
     b.firstIndex = static_cast<uint32_t>(indices_.size());
     b.indexCount = static_cast<uint32_t>(g.quads.size() * 6);
     b.fill = g.fill;
+    b.glyphs = g.glyphs;
     const Clip& c = clips_[g.clip];
     b.clipped = c.clipped;
     b.clipX = c.x, b.clipY = c.y, b.clipW = c.w, b.clipH = c.h;

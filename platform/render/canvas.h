@@ -33,12 +33,17 @@ struct CanvasScaler {
 using SpriteId = int;
 constexpr SpriteId spriteId(Sprite s) { return static_cast<SpriteId>(s); }
 
-// One texture that holds every sprite and a cache of rasterised glyphs, so a whole UI draws with
-// very few draw calls. The atlas keeps no picture of itself: what it draws goes to the texture as
-// pieces (taken by the renderer before it draws) and is then forgotten.
+// Two textures that hold every sprite and a cache of rasterised glyphs, so a whole UI draws with
+// very few draw calls: a page of colour sprites and a page of glyphs, which need only their
+// coverage (one byte a texel; the texture reads it as white with that alpha). The atlas keeps no
+// picture of itself: what it draws goes to the textures as pieces (taken by the renderer before
+// it draws) and is then forgotten.
 class UiAtlas {
  public:
-  static constexpr int kSize = 2048;  // width, and the most the height grows to
+  static constexpr int kSize = 2048;  // width of both pages
+  static constexpr int kSpriteHeight =
+      448;  // rows of the sprite page (the built-in sprites take 400)
+  static constexpr int kGlyphHeight = 1600;  // the most the glyph page grows to
   // Pieces are whole blocks of this many texels a side, so the texture's two smaller mip levels
   // over a piece come from the piece's own texels.
   static constexpr int kBlock = 4;
@@ -54,8 +59,10 @@ class UiAtlas {
     bool ok = false;         // false: empty glyph (space) or no room in the atlas
     int x = 0, y = 0;        // top-left texel in the atlas
   };
-  // Texels for the texture at (x, y), top-left origin; x, y and the size are whole blocks.
+  // Texels for a page at (x, y), top-left origin; x, y and the size are whole blocks. Glyph
+  // pieces are white, their coverage in alpha.
   struct Piece {
+    bool glyphs = false;  // the glyph page, else the sprite page
     int x = 0, y = 0;
     Pixmap pixels;
   };
@@ -82,7 +89,7 @@ class UiAtlas {
 
   static UiAtlas& shared();
 
-  int height() const { return height_; }  // pixels; kSize / 2 or kSize
+  int height() const { return height_; }  // the glyph page's rows: 576, or kGlyphHeight once grown
   // A built-in sprite's pixels are drawn on its first use (or in a frame's spare time).
   const Region& sprite(SpriteId id);
   // What of a sprite's 9-slice pieces needs no texture (drawn first if it is still waiting).
@@ -120,7 +127,7 @@ class UiAtlas {
   static bool rampOver(const Pixmap& img, int x0, int y0, int x1, int y1, Ramp& out);
   void sendSprite(SpriteId id, const Pixmap& img);
   void sendGlyph(const Glyph& g, const GlyphBitmap& bm);
-  void sendAll();
+  void sendAll(bool sprites);
   void resetGlyphs();
   void grow();
 
@@ -134,7 +141,6 @@ class UiAtlas {
   std::unordered_map<SpriteId, Pixmap> added_;  // sprites added at run time, to send again
   std::unordered_map<uint64_t, Glyph> glyphs_;
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;  // sprite shelves
-  int glyphTop_ = 0;                          // first row of the glyph area
   int gShelfX_ = 0, gShelfY_ = 0, gShelfH_ = 0;
   bool sending_ = false;
   std::vector<Piece> pieces_;
@@ -183,6 +189,7 @@ class Canvas2D {
   struct Batch {
     uint32_t firstIndex = 0, indexCount = 0;
     Fill fill = Fill::Linear;
+    bool glyphs = false;  // samples the glyph page, else the sprite page
     bool clipped = false;
     int clipX = 0, clipY = 0, clipW = 0, clipH = 0;  // pixels, origin bottom-left
   };
@@ -244,6 +251,7 @@ class Canvas2D {
   struct Recorded {
     Fill fill;
     uint32_t clip;
+    bool glyphs;
     float x0, y0, x1, y1;  // bounds in pixels
   };
   void emit(const Corner c[4], Color color, float halfW, float halfH, float radius, float outline,
@@ -266,6 +274,7 @@ class Canvas2D {
   std::vector<Rect> clipStack_;
   bool coversFrame_ = false;
   bool referenceFills_ = false;
+  bool glyphPage_ = false;  // recording text
 };
 
 }  // namespace pf

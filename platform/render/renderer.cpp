@@ -174,11 +174,51 @@ GLuint program(const char* vs, const char* fs, const char* name) {
   return p;
 }
 
-// Empty levels for the UI atlas texture (bound): what it holds is sent by region.
-void allocateAtlasLevels(int height) {
+// A UI atlas page's texture with empty levels (left bound): what it holds is sent by piece. The
+// glyph page keeps one byte a texel and reads as white with that alpha.
+GLuint makeAtlasPage(bool glyphs, int height) {
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  // One mip level per pixel (not a blend of two): UI is drawn near its size, and blending levels
+  // costs a software rasteriser dearly. The levels are bounded before they are made, so the
+  // driver never holds a full chain.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kAtlasMipLevels);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  if (glyphs) {
+    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+  }
   for (int level = 0; level <= kAtlasMipLevels; ++level)
-    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, UiAtlas::kSize >> level, height >> level, 0,
-                 GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, level, glyphs ? GL_R8 : GL_RGBA8, UiAtlas::kSize >> level,
+                 height >> level, 0, glyphs ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  return tex;
+}
+
+// Sends one atlas piece (its page's texture bound) and its part of the smaller levels.
+void sendAtlasPiece(const UiAtlas::Piece& piece) {
+  std::vector<uint8_t> coverage;
+  auto send = [&](int level, int x, int y, const Pixmap& px) {
+    const void* data = px.pixels.data();
+    if (piece.glyphs) {
+      coverage.resize(static_cast<size_t>(px.width) * px.height);
+      for (size_t i = 0; i < coverage.size(); ++i) coverage[i] = px.pixels[i * 4 + 3];
+      data = coverage.data();
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, level, x, y, px.width, px.height,
+                    piece.glyphs ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, data);
+  };
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  send(0, piece.x, piece.y, piece.pixels);
+  for (int level = 1; level <= kAtlasMipLevels; ++level) {
+    int lx0 = 0, ly0 = 0, lx1 = piece.pixels.width, ly1 = piece.pixels.height;
+    Pixmap part = reduceRegion(piece.pixels, level, lx0, ly0, lx1, ly1);
+    if (!part.empty()) send(level, (piece.x >> level) + lx0, (piece.y >> level) + ly0, part);
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
 Vec3 toLinear(Color c, float k = 1) { return Vec3{c.r * c.r, c.g * c.g, c.b * c.b} * k; }
@@ -272,8 +312,8 @@ struct Renderer::Gpu {
   int sceneW = 0, sceneH = 0;
 
   GLuint canvasVao = 0, canvasVbo = 0, canvasEbo = 0;
-  GLuint atlasTex = 0;
-  int atlasHeight = 0;  // the atlas grows once; the texture follows
+  GLuint atlasTex = 0, glyphTex = 0;  // the UI atlas's sprite and glyph pages
+  int glyphHeight = 0;                // the glyph page grows once; its texture follows
   bool canvasUniformsSet = false;
 };
 
@@ -360,19 +400,11 @@ bool Renderer::init() {
                         reinterpret_cast<void*>(offsetof(Vertex2D, fillMode)));
   glBindVertexArray(0);
 
-  glGenTextures(1, &g.atlasTex);
-  glBindTexture(GL_TEXTURE_2D, g.atlasTex);
-  // One mip level per pixel (not a blend of two): UI is drawn near its size, and blending levels
-  // costs a software rasteriser dearly.
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kAtlasMipLevels);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  // The levels are made empty; the canvas passes send what the atlas draws (each sprite and
+  // The pages are made empty; the canvas passes send what the atlas draws (each sprite and
   // glyph as it is added, from here on) with the matching part of the smaller levels. A full
   // upload and mipmap build here cost a software driver about 0.1 s before the first frame.
-  allocateAtlasLevels(g.atlasHeight = UiAtlas::shared().height());
+  g.atlasTex = makeAtlasPage(false, UiAtlas::kSpriteHeight);
+  g.glyphTex = makeAtlasPage(true, g.glyphHeight = UiAtlas::shared().height());
   glBindTexture(GL_TEXTURE_2D, 0);
   UiAtlas::shared().startSending();
   glGenSamplers(3, g.canvasSamplers);
@@ -423,6 +455,7 @@ void Renderer::shutdown() {
     GLuint bufs[] = {g.instanceVbo, g.canvasVbo, g.canvasEbo};
     glDeleteBuffers(3, bufs);
     glDeleteTextures(1, &g.atlasTex);
+    glDeleteTextures(1, &g.glyphTex);
     if (g.shadowFbo) glDeleteFramebuffers(1, &g.shadowFbo);
     if (g.shadowTex) glDeleteTextures(1, &g.shadowTex);
     if (g.keptFbo) glDeleteFramebuffers(1, &g.keptFbo);
@@ -1280,22 +1313,18 @@ void Renderer::drawCanvas() {
   if (canvas_.indices().empty()) return;
   UiAtlas& atlas = UiAtlas::shared();
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, g.atlasTex);
-  if (g.atlasHeight != atlas.height()) allocateAtlasLevels(g.atlasHeight = atlas.height());
+  if (g.glyphHeight != atlas.height()) {
+    glDeleteTextures(1, &g.glyphTex);
+    g.glyphTex = makeAtlasPage(true, g.glyphHeight = atlas.height());
+  }
   // Each piece is whole blocks of the smallest level's texels: its part of the two smaller
   // levels comes from its own texels. Rebuilding the whole chain of a 2048 texture would cost a
   // software rasteriser several milliseconds each time a glyph is added.
+  GLuint bound = 0;
   for (const UiAtlas::Piece& piece : atlas.takePieces()) {
-    const Pixmap& px = piece.pixels;
-    glTexSubImage2D(GL_TEXTURE_2D, 0, piece.x, piece.y, px.width, px.height, GL_RGBA,
-                    GL_UNSIGNED_BYTE, px.pixels.data());
-    for (int level = 1; level <= kAtlasMipLevels; ++level) {
-      int lx0 = 0, ly0 = 0, lx1 = px.width, ly1 = px.height;
-      Pixmap part = reduceRegion(px, level, lx0, ly0, lx1, ly1);
-      if (part.empty()) continue;
-      glTexSubImage2D(GL_TEXTURE_2D, level, (piece.x >> level) + lx0, (piece.y >> level) + ly0,
-                      part.width, part.height, GL_RGBA, GL_UNSIGNED_BYTE, part.pixels.data());
-    }
+    GLuint page = piece.glyphs ? g.glyphTex : g.atlasTex;
+    if (page != bound) glBindTexture(GL_TEXTURE_2D, bound = page);
+    sendAtlasPiece(piece);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, frameW_, frameH_);
@@ -1332,6 +1361,8 @@ void Renderer::drawCanvas() {
     int s = b.fill == Fill::Nearest ? 0 : b.fill == Fill::Linear ? 1 : 2;
     if (p != program) glUseProgram(g.canvasPrograms[program = p]);
     if (p != 0 && s != sampler) glBindSampler(0, g.canvasSamplers[sampler = s]);
+    if (GLuint page = b.glyphs ? g.glyphTex : g.atlasTex; p != 0 && page != bound)
+      glBindTexture(GL_TEXTURE_2D, bound = page);
     if (b.clipped) {
       glEnable(GL_SCISSOR_TEST);
       glScissor(static_cast<GLint>(b.clipX * kx), static_cast<GLint>(b.clipY * ky),

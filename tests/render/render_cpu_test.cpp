@@ -22,8 +22,9 @@ std::vector<MeshKind> allKinds() {
 
 Vec3 pos(const Vertex& v) { return {v.px, v.py, v.pz}; }
 
-// The UI atlas as a texture that takes its pieces sees it: made anew (all clear) when the atlas's
-// height changes, as the renderer's is, and sent all the atlas holds when it starts taking.
+// The UI atlas's two pages as textures that take its pieces see them: the glyph page made anew
+// (all clear) when its height changes, as the renderer's is, and both sent all the atlas holds
+// when they start taking.
 class AtlasTexture {
  public:
   AtlasTexture() {
@@ -33,33 +34,34 @@ class AtlasTexture {
   ~AtlasTexture() { UiAtlas::shared().stopSending(); }
   std::vector<UiAtlas::Piece> take() {
     UiAtlas& atlas = UiAtlas::shared();
-    if (texels_.height != atlas.height())
-      texels_ = Pixmap(UiAtlas::kSize, atlas.height(), Color{0, 0, 0, 0});
+    if (pages_[0].empty()) pages_[0] = Pixmap(UiAtlas::kSize, UiAtlas::kSpriteHeight, Color{});
+    if (pages_[1].height != atlas.height())
+      pages_[1] = Pixmap(UiAtlas::kSize, atlas.height(), Color{0, 0, 0, 0});
     std::vector<UiAtlas::Piece> pieces = atlas.takePieces();
     for (const UiAtlas::Piece& p : pieces) {
+      Pixmap& page = pages_[p.glyphs];
       for (int v : {p.x, p.y, p.pixels.width, p.pixels.height})
         EXPECT_EQ(v % UiAtlas::kBlock, 0) << "a piece off the block grid at " << p.x << "," << p.y;
-      EXPECT_LE(p.x + p.pixels.width, texels_.width);
-      EXPECT_LE(p.y + p.pixels.height, texels_.height);
+      EXPECT_LE(p.x + p.pixels.width, page.width);
+      EXPECT_LE(p.y + p.pixels.height, page.height);
       for (int y = 0; y < p.pixels.height; ++y)
-        std::copy(p.pixels.at(0, y), p.pixels.at(0, y) + p.pixels.width * 4,
-                  texels_.at(p.x, p.y + y));
+        std::copy(p.pixels.at(0, y), p.pixels.at(0, y) + p.pixels.width * 4, page.at(p.x, p.y + y));
     }
     return pieces;
   }
-  const uint8_t* at(int x, int y) const { return texels_.at(x, y); }
-  std::vector<uint8_t> pixelsOf(const UiAtlas::Region& r) const {
+  const uint8_t* at(bool glyphs, int x, int y) const { return pages_[glyphs].at(x, y); }
+  std::vector<uint8_t> pixelsOf(const UiAtlas::Region& r, bool glyphs) const {
     std::vector<uint8_t> out;
     int x0 = static_cast<int>(std::lround(r.u0 * UiAtlas::kSize)),
-        y0 = static_cast<int>(std::lround(r.v0 * texels_.height));
+        y0 = static_cast<int>(std::lround(r.v0 * pages_[glyphs].height));
     for (int y = 0; y < r.height; ++y)
       for (int x = 0; x < r.width; ++x)
-        out.insert(out.end(), at(x0 + x, y0 + y), at(x0 + x, y0 + y) + 4);
+        out.insert(out.end(), at(glyphs, x0 + x, y0 + y), at(glyphs, x0 + x, y0 + y) + 4);
     return out;
   }
 
  private:
-  Pixmap texels_;
+  Pixmap pages_[2];
 };
 
 }  // namespace
@@ -253,14 +255,15 @@ TEST(Sprites, AtlasDrawsEachBuiltInSpriteOnFirstUse) {
     texture.take();
     Pixmap img = generateSprite(s);
     int x0 = static_cast<int>(std::lround(r.u0 * UiAtlas::kSize)),
-        y0 = static_cast<int>(std::lround(r.v0 * atlas.height()));
+        y0 = static_cast<int>(std::lround(r.v0 * UiAtlas::kSpriteHeight));
     if (s == Sprite::White) x0 -= 2, y0 -= 2;  // its UVs sit inside its 8 x 8 square
     for (int y = -1; y <= img.height; ++y)
       for (int x = -1; x <= img.width; ++x) {
         bool inside = x >= 0 && y >= 0 && x < img.width && y < img.height;
         const uint8_t* want = inside ? img.at(x, y) : nullptr;
         const uint8_t blank[4] = {255, 255, 255, 0};
-        if (std::memcmp(texture.at(x0 + x, y0 + y), want ? want : blank, 4) != 0) return false;
+        if (std::memcmp(texture.at(false, x0 + x, y0 + y), want ? want : blank, 4) != 0)
+          return false;
       }
     return true;
   };
@@ -289,6 +292,7 @@ TEST(Sprites, AtlasSendsEachGlyphInItsOwnCell) {
       ASSERT_TRUE(glyphs.back().ok);
       std::vector<UiAtlas::Piece> got = texture.take();
       ASSERT_EQ(got.size(), 1u) << cp;
+      EXPECT_TRUE(got[0].glyphs);
       pieces.push_back(std::move(got[0]));
     }
     for (size_t i = 0; i < pieces.size(); ++i) {
@@ -321,9 +325,9 @@ TEST(Sprites, AtlasSendsEachGlyphInItsOwnCell) {
   EXPECT_TRUE(atlas.takePieces().empty());
 }
 
-// The atlas starts at half height and doubles once when glyphs fill it: every sprite and cached
-// glyph keeps its pixels, its texture coordinates follow, and a texture made anew at the new height
-// is sent all of it.
+// The glyph page grows once when glyphs fill it: every sprite and cached glyph keeps its pixels,
+// the glyphs' texture coordinates follow, and a glyph texture made anew at the new height is sent
+// all of them.
 TEST(Sprites, AtlasGrowsOnceThenRecyclesGlyphs) {
   UiAtlas& atlas = UiAtlas::shared();
   AtlasTexture texture;
@@ -331,12 +335,12 @@ TEST(Sprites, AtlasGrowsOnceThenRecyclesGlyphs) {
   const uint64_t generation = atlas.generation();
   const UiAtlas::Region& coinRegion = atlas.sprite(spriteId(Sprite::Coin));
   texture.take();
-  std::vector<uint8_t> coin = texture.pixelsOf(coinRegion);
+  std::vector<uint8_t> coin = texture.pixelsOf(coinRegion, false);
   const UiAtlas::Glyph& g = atlas.glyph(false, 'Q', 48);
   ASSERT_TRUE(g.ok);
   UiAtlas::Glyph q = g;
   texture.take();
-  std::vector<uint8_t> qPixels = texture.pixelsOf(q.region);
+  std::vector<uint8_t> qPixels = texture.pixelsOf(q.region, true);
   // Big glyphs (26 letters at sizes from 60 up) until the cache is nearly full, a frame at a time.
   uint32_t n = 0;
   auto addSome = [&] {
@@ -348,13 +352,13 @@ TEST(Sprites, AtlasGrowsOnceThenRecyclesGlyphs) {
     addSome();
     ASSERT_LT(n, 5000u) << "the atlas never filled";
   }
-  if (startHeight < UiAtlas::kSize) {
-    ASSERT_EQ(atlas.height(), UiAtlas::kSize);
+  if (startHeight < UiAtlas::kGlyphHeight) {
+    ASSERT_EQ(atlas.height(), UiAtlas::kGlyphHeight);
     EXPECT_GT(atlas.generation(), generation);
-    EXPECT_EQ(texture.pixelsOf(atlas.sprite(spriteId(Sprite::Coin))), coin);
+    EXPECT_EQ(texture.pixelsOf(atlas.sprite(spriteId(Sprite::Coin)), false), coin);
     const UiAtlas::Glyph& again = atlas.glyph(false, 'Q', 48);
-    EXPECT_FLOAT_EQ(again.region.v0, q.region.v0 * 0.5f);
-    EXPECT_EQ(texture.pixelsOf(again.region), qPixels);
+    EXPECT_FLOAT_EQ(again.region.v0 * UiAtlas::kGlyphHeight, q.region.v0 * startHeight);
+    EXPECT_EQ(texture.pixelsOf(again.region, true), qPixels);
   }
   // Full at full height: the glyph cache is dropped, the sprites stay.
   const uint64_t grown = atlas.generation();
@@ -362,12 +366,12 @@ TEST(Sprites, AtlasGrowsOnceThenRecyclesGlyphs) {
     addSome();
     ASSERT_LT(n, 10000u) << "the atlas never filled";
   }
-  EXPECT_EQ(atlas.height(), UiAtlas::kSize);
-  EXPECT_EQ(texture.pixelsOf(atlas.sprite(spriteId(Sprite::Coin))), coin);
+  EXPECT_EQ(atlas.height(), UiAtlas::kGlyphHeight);
+  EXPECT_EQ(texture.pixelsOf(atlas.sprite(spriteId(Sprite::Coin)), false), coin);
   // A glyph cached after the drop is sent whole, over whatever its cell held.
   const UiAtlas::Glyph& fresh = atlas.glyph(false, 'Q', 48);
   texture.take();
-  EXPECT_EQ(texture.pixelsOf(fresh.region), qPixels);
+  EXPECT_EQ(texture.pixelsOf(fresh.region, true), qPixels);
 }
 
 // --------------------------------------------------------------------------------------------

@@ -321,11 +321,11 @@ TEST_F(RenderGl, ARendererMadeLaterShowsTheSameUi) {
   EXPECT_LT(mid.b, 0.5f) << str(mid);
   // The atlas growing under a live renderer (glyphs of a big UI fill it) changes nothing seen.
   UiAtlas& atlas = UiAtlas::shared();
-  for (uint32_t n = 0; atlas.height() < UiAtlas::kSize && n < 5000; ++n) {
+  for (uint32_t n = 0; atlas.height() < UiAtlas::kGlyphHeight && n < 5000; ++n) {
     atlas.glyph(true, 'A' + n % 26, 60 + int(n / 26) % 196);
     if (n % 40 == 39) atlas.beginFrame();
   }
-  ASSERT_EQ(atlas.height(), UiAtlas::kSize);
+  ASSERT_EQ(atlas.height(), UiAtlas::kGlyphHeight);
   Pixmap grown = ui();
   differing = 0;
   for (size_t i = 0; i < first.pixels.size(); ++i) differing += first.pixels[i] != grown.pixels[i];
