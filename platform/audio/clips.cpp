@@ -1,9 +1,11 @@
 #include "platform/audio/clips.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 
@@ -176,14 +178,37 @@ const std::vector<std::pair<std::string_view, std::function<ClipPtr()>>>& makers
   return m;
 }
 
+// Each clip is made once, outside the lock: a clip asked for while another thread makes it waits
+// for that one instead of making it again, and asking for a ready clip never waits on a clip
+// being made.
+std::mutex& cacheMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::map<std::string, std::shared_future<ClipPtr>, std::less<>>& cache() {
+  static std::map<std::string, std::shared_future<ClipPtr>, std::less<>> c;
+  return c;
+}
+
 ClipPtr cached(std::string_view name) {
-  static std::mutex mutex;
-  static std::map<std::string, ClipPtr, std::less<>> cache;
-  std::lock_guard lock(mutex);
-  if (auto it = cache.find(name); it != cache.end()) return it->second;
-  for (auto& [n, make] : makers())
-    if (n == name) return cache[std::string(name)] = make();
-  return nullptr;
+  const std::function<ClipPtr()>* make = nullptr;
+  for (auto& [n, m] : makers())
+    if (n == name) make = &m;
+  if (!make) return nullptr;
+  std::shared_future<ClipPtr> ready;
+  std::promise<ClipPtr> made;
+  {
+    std::lock_guard lock(cacheMutex());
+    if (auto it = cache().find(name); it != cache().end())
+      ready = it->second;
+    else
+      cache().emplace(std::string(name), made.get_future().share());
+  }
+  if (ready.valid()) return ready.get();
+  ClipPtr c = (*make)();
+  made.set_value(c);
+  return c;
 }
 
 }  // namespace
@@ -199,6 +224,18 @@ ClipPtr slide() { return cached("slide"); }
 ClipPtr crash() { return cached("crash"); }
 ClipPtr music() { return cached("music"); }
 ClipPtr byName(std::string_view name) { return cached(name); }
+
+bool isReady(std::string_view name) {
+  std::lock_guard lock(cacheMutex());
+  auto it = cache().find(name);
+  return it != cache().end() &&
+         it->second.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+void prepareAll(const std::atomic<bool>& stop) {
+  for (auto& [name, make] : makers())
+    if (name != "music" && !stop) cached(name);
+}
 
 const std::vector<std::string_view>& names() {
   static const std::vector<std::string_view> n = [] {

@@ -1,9 +1,12 @@
 // The game's sounds, generated in code: no sound files ship with the game.
 //
-// Clips are made on first use and shared. Scene data names them by these strings in a sound
-// source's "clip" field.
+// Clips are made on first use and shared; a game with a window makes the short ones in the
+// background once its first frame is up (the audio system), so that a sound's first play does not
+// hold up a frame. Scene
+// data names them by these strings in a sound source's "clip" field.
 #pragma once
 
+#include <atomic>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +33,10 @@ ClipPtr music();    // the background music, a seamless loop of a few bars
 // "music". Null for an unknown name.
 ClipPtr byName(std::string_view name);
 const std::vector<std::string_view>& names();
+// Makes every clip not made yet but the music (whose scene asks for it as it loads), until stop
+// is set (checked between clips). Safe to run on another thread while clips are asked for.
+void prepareAll(const std::atomic<bool>& stop);
+bool isReady(std::string_view name);  // made, without making it
 }  // namespace clips
 
 // Pitch of the engine hum for a speed: 1 at rest, rising smoothly to about 2.15 at top speed and

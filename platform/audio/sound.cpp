@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include "platform/engine/registry_fields.h"
 #include "platform/misc/log.h"
 
@@ -146,8 +152,25 @@ void SoundListener::describe(ClassBuilder<SoundListener>&) {}
 PF_REGISTER(SoundListener)
 
 // ------------------------------------------------------------------------------------- AudioSystem
-AudioSystem::AudioSystem(bool openDevice) {
+AudioSystem::AudioSystem(bool openDevice) : prepare_(openDevice) {
   if (openDevice) device_.open();
+}
+
+void AudioSystem::endFrame(Engine&) {
+  if (!prepare_) return;
+  prepare_ = false;
+  preparer_ = std::thread([this] {
+#ifdef __linux__
+    // Behind the frame's threads: on a two-core machine it takes what they leave.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
+    clips::prepareAll(stopPreparing_);
+  });
+}
+
+AudioSystem::~AudioSystem() {
+  stopPreparing_ = true;
+  if (preparer_.joinable()) preparer_.join();
 }
 
 void AudioSystem::syncListener(Engine&) {

@@ -10,8 +10,10 @@
 //   paused or disabled.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/audio_device.h"
@@ -68,18 +70,27 @@ class SoundListener : public Behaviour {
 };
 
 // Owns the mixer and the output device, and keeps the mixer's listener in step with the scene.
+// With a device it also makes the game's short clips on a background thread of low priority once
+// the first frame is drawn (not to slow the start), so that the first coin, crash or finished
+// level plays a clip that is ready instead of making it inside that frame (a few milliseconds
+// each, the finished level's tune the most).
 class AudioSystem : public EngineSystem {
  public:
-  // openDevice = false: no SDL output at all (tests mix by hand).
+  // openDevice = false: no SDL output at all (tests mix by hand), and no background work.
   explicit AudioSystem(bool openDevice);
+  ~AudioSystem() override;
   Mixer& mixer() { return mixer_; }
   AudioDevice& device() { return device_; }
   void syncListener(Engine& e);
   void afterLateFrame(Engine& e) override { syncListener(e); }
+  void endFrame(Engine& e) override;
 
  private:
   Mixer mixer_;
   AudioDevice device_{mixer_};
+  bool prepare_ = false;
+  std::atomic<bool> stopPreparing_{false};
+  std::thread preparer_;
 };
 
 AudioSystem* installAudio(Engine& e, bool openDevice = true);

@@ -7,9 +7,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "platform/audio/audio_device.h"
 #include "platform/audio/clips.h"
+#include "platform/audio/sound.h"
 #include "platform/misc/log.h"
 
 using namespace pf;
@@ -61,4 +63,30 @@ TEST(AudioDevice, NoOutputRunsSilentWithOneLogLine) {
   dev.close();
   EXPECT_EQ(audioLogLines(), 1) << "closing a silent device says nothing more";
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+TEST(AudioDevice, AGameWithOutputMakesItsClipsInTheBackgroundAndEachOnce) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  Engine engine{EngineOptions{"", "", true}};
+  installAudio(engine, true);
+  engine.step(1.0 / 60);  // the background work starts once the first frame is drawn
+  // Asked from several threads while the background may be making it: one clip for all.
+  std::vector<ClipPtr> got(4);
+  std::vector<std::thread> askers;
+  for (auto& g : got) askers.emplace_back([&g] { g = clips::byName("success"); });
+  for (auto& t : askers) t.join();
+  for (auto& g : got) EXPECT_EQ(g, clips::success());
+
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // All but the music, which its scene asks for as it loads.
+  auto allReady = [] {
+    for (std::string_view n : clips::names())
+      if (n != "music" && !clips::isReady(n)) return false;
+    return true;
+  };
+  while (!allReady() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (std::string_view n : clips::names())
+    if (n != "music") EXPECT_TRUE(clips::isReady(n)) << n;
+  EXPECT_FALSE(clips::isReady("nope"));
 }
