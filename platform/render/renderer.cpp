@@ -638,7 +638,8 @@ void Renderer::addLight(const LightSource& light) {
 struct Renderer::Visible {
   const DrawItem* item;
   float distance;
-  uint32_t mesh;  // the item's mesh or a lighter level of it
+  uint32_t mesh;     // the item's mesh or a lighter level of it
+  float lights = 0;  // the lamps and headlights that reach it: see assignLights()
 };
 
 namespace {
@@ -864,6 +865,10 @@ void Renderer::drawCamera(const CameraView& cam, unsigned target, int tw, int th
         fogStart = std::min(env_.fogStart, fogEnd * 0.7f);
   int taps = !shadows ? 0 : (quality_.shadowMapSize > 1024 ? 2 : 1);  // 4 taps above 1024
   const int lightCount = pickLights(cam, viewProj, farZ);
+  if (lightCount > 0) {
+    assignLights(opaque);
+    assignLights(transparent);
+  }
   float shadowRadius = std::max(quality_.shadowDistance, 5.0f) * 0.5f * 1.25f;  // the map's reach
   Vec3 toSun = (-env_.sunDirection).normalized();
   auto setUp = [&](GLuint p) {
@@ -890,10 +895,17 @@ void Renderer::drawCamera(const CameraView& cam, unsigned target, int tw, int th
   };
   // Untextured batches (most props) skip the texture fetch, the dearest part of their pixels.
   auto programs = [&](bool alpha) {
-    Programs ps{meshProgram(taps, env_.fog, alpha, lightCount > 0, false),
-                meshProgram(taps, env_.fog, alpha, lightCount > 0, true)};
+    // Things no lamp reaches are drawn without the lamps' code at all.
+    Programs ps{meshProgram(taps, env_.fog, alpha, false, false),
+                meshProgram(taps, env_.fog, alpha, false, true)};
+    if (lightCount > 0) {
+      ps.plainLit = meshProgram(taps, env_.fog, alpha, true, false);
+      ps.texturedLit = meshProgram(taps, env_.fog, alpha, true, true);
+    }
     setUp(ps.plain);
     setUp(ps.textured);
+    setUp(ps.plainLit);
+    setUp(ps.texturedLit);
     return ps;
   };
   Programs p = programs(false);
@@ -961,6 +973,48 @@ int Renderer::pickLights(const CameraView& cam, const Mat4& viewProj, float farZ
   return static_cast<int>(picked_.size());
 }
 
+bool lightReaches(const LightSource& l, Vec3 c, Vec3 h) {
+  // The box's nearest point to the light, within range?
+  Vec3 d = l.position - c;
+  auto out = [](float v, float e) { return std::max(std::fabs(v) - e, 0.0f); };
+  Vec3 gap{out(d.x, h.x), out(d.y, h.y), out(d.z, h.z)};
+  if (gap.lengthSq() >= l.range * l.range) return false;
+  if (l.spotAngle <= 0 || l.spotAngle >= 180 || l.direction.lengthSq() < 1e-8f) return true;
+  // A spot light: the box's bounding sphere against the cone (a narrower cone than 180 degrees).
+  float half = std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad;
+  Vec3 axis = l.direction.normalized();
+  Vec3 v = c - l.position;
+  float r = h.length();
+  float along = dot(v, axis);
+  if (along < -r) return false;  // wholly behind the lamp
+  float across = std::sqrt(std::max(v.lengthSq() - along * along, 0.0f));
+  return std::cos(half) * across - std::sin(half) * along <= r;
+}
+
+// Each item's own short list of the picked lights, packed into one float that the instance carries
+// to its pixels: the count in the low four bits, then each light's index in four bits (20 bits at
+// most, exact in a float). Bounds are the mesh's box carried into world axes.
+void Renderer::assignLights(std::vector<Visible>& list) const {
+  static_assert(kMaxLights <= 4, "four 4-bit indices and a count must fit a float's 24 bits");
+  const Gpu& g = *gpu_;
+  for (Visible& v : list) {
+    const DrawItem& it = *v.item;
+    v.lights = 0;
+    if (it.material.unlit) continue;  // so the lit programs only ever draw lit things
+    const GpuMesh& m = g.meshes[v.mesh];
+    const float* M = it.model.m;
+    Vec3 c = it.model.transformPoint(m.centre), e = (m.bmax - m.bmin) * 0.5f;
+    Vec3 h{std::fabs(M[0]) * e.x + std::fabs(M[4]) * e.y + std::fabs(M[8]) * e.z,
+           std::fabs(M[1]) * e.x + std::fabs(M[5]) * e.y + std::fabs(M[9]) * e.z,
+           std::fabs(M[2]) * e.x + std::fabs(M[6]) * e.y + std::fabs(M[10]) * e.z};
+    uint32_t packed = 0, count = 0;
+    for (size_t i = 0; i < picked_.size(); ++i)
+      if (lightReaches(*picked_[i].light, c, h))
+        packed |= static_cast<uint32_t>(i) << (4 + 4 * count++);
+    v.lights = static_cast<float>(packed | count);
+  }
+}
+
 void Renderer::setLightUniforms(unsigned p, int count) {
   float pos[kMaxLights * 4], col[kMaxLights * 4], dir[kMaxLights * 4];
   for (int i = 0; i < count; ++i) {
@@ -979,7 +1033,6 @@ void Renderer::setLightUniforms(unsigned p, int count) {
     float* dd = dir + i * 4;
     dd[0] = d.x, dd[1] = d.y, dd[2] = d.z, dd[3] = cosEdge;
   }
-  glUniform1i(glGetUniformLocation(p, "uLightCount"), count);
   glUniform4fv(glGetUniformLocation(p, "uLightPos"), count, pos);
   glUniform4fv(glGetUniformLocation(p, "uLightColor"), count, col);
   glUniform4fv(glGetUniformLocation(p, "uLightDir"), count, dir);
@@ -1164,6 +1217,7 @@ void Renderer::drawList(std::vector<Visible>& list, Programs progs, bool opaque)
     size_t first, count;
     int order;
     float size;
+    bool lit;
   };
   std::vector<Batch> batches;
   g.staging.resize(list.size());
@@ -1172,10 +1226,12 @@ void Renderer::drawList(std::vector<Visible>& list, Programs progs, bool opaque)
     const DrawItem& it = *list[i].item;
     uint32_t mesh = list[i].mesh;
     fillInstance(g.staging[i], it);
+    g.staging[i].params[3] = list[i].lights;
     uint32_t tex = depthOnly ? 0 : it.material.texture.value;
+    bool lit = list[i].lights != 0;
     if (batches.empty() || batches.back().mesh != mesh || batches.back().texture != tex ||
-        batches.back().order != it.sortingOrder)
-      batches.push_back({mesh, tex, i, 0, it.sortingOrder, 0});
+        batches.back().order != it.sortingOrder || batches.back().lit != lit)
+      batches.push_back({mesh, tex, i, 0, it.sortingOrder, 0, lit});
     Batch& b = batches.back();
     ++b.count;
     b.size = std::max(b.size, g.meshes[mesh].radius * maxScale(it.model));
@@ -1194,7 +1250,8 @@ void Renderer::drawList(std::vector<Visible>& list, Programs progs, bool opaque)
   for (const Batch& b : batches) {
     const GpuMesh& m = g.meshes[b.mesh];
     GLuint tex = b.texture && b.texture < g.textures.size() ? g.textures[b.texture].id : 0;
-    GLuint prog = tex ? progs.textured : progs.plain;
+    GLuint prog = tex ? (b.lit && progs.texturedLit ? progs.texturedLit : progs.textured)
+                      : (b.lit && progs.plainLit ? progs.plainLit : progs.plain);
     if (!prog) continue;  // its program did not compile (logged)
     if (prog != current) glUseProgram(current = prog);
     glBindVertexArray(m.vao);

@@ -122,6 +122,11 @@ struct LightSource {
   float spotAngle = 0;       // full cone angle in degrees, 0 = all round
 };
 
+// Whether any of a light's reach (its range, and a spot light's cone) falls inside a box given by
+// its centre and half sizes along the world axes. Errs on the side of reaching: a box it says no
+// to gets nothing from the light.
+bool lightReaches(const LightSource& light, Vec3 boxCentre, Vec3 boxHalf);
+
 struct QualityLevel {
   std::string name;
   float resolutionScale = 1;  // 3D scene resolution relative to the window; the UI stays sharp
@@ -177,7 +182,9 @@ class Renderer {
   void submit(const DrawItem& item);
   void addCamera(const CameraView& camera);
   void addLight(const LightSource& light);
-  static constexpr int kMaxLights = 4;  // per camera: the nearest ones in view
+  // Per camera: the nearest ones in view. Each object is lit only by those of them that reach its
+  // bounds, so most pixels pay for none or one.
+  static constexpr int kMaxLights = 4;
   Canvas2D& canvas() { return canvas_; }
   void endFrame();
 
@@ -206,7 +213,8 @@ class Renderer {
   struct Gpu;
   struct Visible;
   struct Programs {
-    unsigned plain = 0, textured = 0;  // for untextured and textured batches
+    unsigned plain = 0, textured = 0;        // for untextured and textured batches
+    unsigned plainLit = 0, texturedLit = 0;  // the same for things lamps reach (0: none in view)
   };
   unsigned meshProgram(int taps, bool fog, bool alpha, bool lights, bool textured);
   void drawCamera(const CameraView& cam, unsigned target, int targetW, int targetH);
@@ -218,6 +226,7 @@ class Renderer {
   void drawWeather(const Mat4& viewProj, const CameraView& cam);
   int pickLights(const CameraView& cam, const Mat4& viewProj, float farZ);
   void setLightUniforms(unsigned program, int count);
+  void assignLights(std::vector<Visible>& list) const;
 
   std::unique_ptr<Gpu> gpu_;
   bool ready_ = false;

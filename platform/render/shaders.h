@@ -12,7 +12,8 @@ namespace pf::shaders {
 // TEXTURED (0, 1) defined in front: such rasterisers run both sides of a branch, so unused features
 // must not be in the code at all. Every value handed to the pixels costs each of them, so the sun's
 // share travels as one number times its colour. Lamps and headlights (LIGHTS) are the one per-pixel
-// light: their pools are smaller than the faces they fall on.
+// light: their pools are smaller than the faces they fall on. Each instance brings the short list
+// of those that reach its bounds, and what none reaches is drawn by the variant without them.
 inline const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -25,7 +26,7 @@ layout(location = 7) in vec4 iM2;
 layout(location = 8) in vec4 iM3;
 layout(location = 9) in vec4 iColor;
 layout(location = 10) in vec4 iUV;     // tiling xy, offset zw
-layout(location = 11) in vec4 iParams; // emission, world mapped, unlit
+layout(location = 11) in vec4 iParams; // emission, world mapped, unlit, the lights that reach it
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform float uShadowNormalOffset;
@@ -64,7 +65,7 @@ out float vDepth;
 #if LIGHTS
 out vec3 vWorld;
 out vec3 vNormal;
-out float vLit;
+flat out int vLightList;  // count in the low 4 bits, then 4 bits per index into the light arrays
 #endif
 void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
@@ -113,7 +114,7 @@ void main() {
 #if LIGHTS
   vWorld = w.xyz;
   vNormal = N;
-  vLit = lit;
+  vLightList = int(iParams.w);
 #endif
   gl_Position = uViewProj * w;
 }
@@ -148,8 +149,7 @@ in float vDepth;
 #if LIGHTS
 in vec3 vWorld;
 in vec3 vNormal;
-in float vLit;
-uniform int uLightCount;
+flat in int vLightList;
 uniform vec4 uLightPos[MAX_LIGHTS];    // xyz, 1 / range
 uniform vec4 uLightColor[MAX_LIGHTS];  // linear, times intensity; 1 / width of the cone's soft edge
 uniform vec4 uLightDir[MAX_LIGHTS];    // where a spot points; cosine where its cone starts (-3: all round)
@@ -189,7 +189,13 @@ void main() {
 #if LIGHTS
   vec3 n = normalize(vNormal);
   vec3 local = vec3(0.0);
-  for (int i = 0; i < uLightCount; ++i) {
+  // Only the lights that reach this object: on the ground's tiles and most props none or one.
+  // Drawn with this code only when at least one reaches it; tested at the end of each round, a
+  // software rasteriser runs no extra round to find the loop done.
+  int count = vLightList & 15;
+  int k = 0;
+  do {
+    int i = (vLightList >> (4 + 4 * k)) & 15;
     vec3 d = uLightPos[i].xyz - vWorld;
     float dd = max(dot(d, d), 1e-8);
     float inv = inversesqrt(dd);
@@ -199,8 +205,8 @@ void main() {
     float t = clamp((dot(-l, uLightDir[i].xyz) - uLightDir[i].w) * uLightColor[i].w, 0.0, 1.0);
     float cone = t * t * (3.0 - 2.0 * t);
     local += uLightColor[i].rgb * (max(dot(n, l), 0.0) * fall * fall * cone);
-  }
-  color += base * local * vLit;
+  } while (++k < count);
+  color += base * local;  // never unlit things: they are drawn without lamps
 #endif
 #if FOG
   color = mix(color, uFogColor, clamp((vDepth - uFog.x) * uFog.y, 0.0, 1.0));

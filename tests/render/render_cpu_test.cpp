@@ -6,6 +6,7 @@
 #include "platform/render/canvas.h"
 #include "platform/render/image.h"
 #include "platform/render/mesh.h"
+#include "platform/render/renderer.h"
 #include "platform/render/sprites.h"
 #include "platform/render/text.h"
 
@@ -650,4 +651,40 @@ TEST(Text, DecodesUtf8AndUtf16) {
   EXPECT_EQ(decodeUtf16(u"\U0001F697x"), U"\U0001F697x");
   EXPECT_EQ(decodeUtf16(std::u16string(1, char16_t(0xD83D)) + u"x"), U"\uFFFDx");  // lone high half
   EXPECT_FLOAT_EQ(measureText(u"Caf\u00e9 3:05", 22).x, measureText("Caf\xC3\xA9 3:05", 22).x);
+}
+
+// ------------------------------------------------------------------------------------------ lights
+
+// Which boxes a lamp or a headlight reaches: a box it says no to is drawn without it, so a wrong
+// "no" cuts a pool of light off at the box's edge.
+TEST(Lights, ReachBoxesWithinRangeAndCone) {
+  LightSource lamp;
+  lamp.position = {0, 5, 0};
+  lamp.range = 10;
+  LightSource spot = lamp;  // a headlight pointing along +Z, 60 degrees wide
+  spot.position = {0, 1, 0};
+  spot.direction = {0, 0, 2};  // not normalised: the renderer does it
+  spot.spotAngle = 60;
+  struct Case {
+    const char* what;
+    const LightSource& light;
+    Vec3 centre, half;
+    bool reaches;
+  };
+  const Case cases[] = {
+      {"holds the lamp", lamp, {0, 5, 0}, {1, 1, 1}, true},
+      {"the floor below, far wider than the range", lamp, {0, 0, 0}, {50, 0, 50}, true},
+      {"a corner just inside the range", lamp, {7.9f, 5, 7.9f}, {2, 2, 2}, true},
+      {"a corner just outside the range", lamp, {8.2f, 5, 8.2f}, {1, 1, 1}, false},
+      {"beside the range on one axis", lamp, {0, 5, 12}, {1, 1, 1.9f}, false},
+      {"all round: behind counts too", lamp, {0, 5, -6}, {1, 1, 1}, true},
+      {"ahead in the cone", spot, {0, 0, 6}, {1, 0, 1}, true},
+      {"behind the headlight", spot, {0, 1, -4}, {1, 1, 1}, false},
+      {"ahead but beyond the range", spot, {0, 1, 12}, {1, 1, 1}, false},
+      {"beside the cone", spot, {6, 1, 2}, {0.5f, 0.5f, 0.5f}, false},
+      {"a wide floor tile reaching into the cone", spot, {6, 0, 4}, {4, 0, 4}, true},
+      {"under the lamp it sits in", spot, {0, 0, 0}, {0.2f, 1.5f, 0.2f}, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(lightReaches(c.light, c.centre, c.half), c.reaches) << c.what;
 }

@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -231,6 +232,63 @@ TEST_F(RenderGl, KeptShadowMapFollowsItsCasters) {
     // Drawn afresh: the plate moving (so not in the kept map), the kept map holding the ground.
     Pixmap fresh = draw({row.frames.back().x, false});
     EXPECT_EQ(differing(last, fresh), 0) << row.name;
+  }
+}
+
+// At night each thing is lit only by the lamps that reach it. A floor laid as tiles (turned a
+// quarter, so their bounds must follow the turn) shows the same pools as one big slab that every
+// lamp reaches, at the edges of each lamp's range and of the headlight's cone too.
+TEST_F(RenderGl, LampsLightTilesAsTheyLightOneSlab) {
+  // No moon: its highlight is worked out per corner, so it differs between a slab and tiles.
+  Environment env = Environment::night();
+  env.fog = false;
+  env.sunIntensity = 0;
+  renderer.setEnvironment(env);
+  CameraView cam;
+  cam.position = {0, 7, -9};
+  cam.rotation = Quat::lookRotation(Vec3{0, -0.55f, 1}.normalized());
+  auto lamp = [](Vec3 at, float range) {
+    LightSource l;
+    l.position = at;
+    l.range = range;
+    l.intensity = 2.6f;
+    return l;
+  };
+  LightSource headlight = lamp({1, 1, -2}, 20);
+  headlight.direction = {0.2f, -0.25f, 1};
+  headlight.spotAngle = 55;
+  const LightSource lights[] = {lamp({-3, 2.5f, 3}, 7), lamp({4, 2.5f, 9}, 6),
+                                lamp({-1, 2.5f, 17}, 8), headlight};
+  auto draw = [&](bool tiles, bool lit) {
+    return frame([&] {
+      if (tiles) {
+        DrawItem t = ground();
+        t.mesh = renderer.mesh({MeshKind::Plane, {5, 0, 10}});
+        for (int i = 0; i < 10; ++i)
+          for (int k = 0; k < 20; ++k) {
+            t.model =
+                Mat4::trs({-45.0f + 10 * i, 0, -47.5f + 5 * k}, Quat::euler(0, 90, 0), {1, 1, 1});
+            renderer.submit(t);
+          }
+      } else {
+        renderer.submit(ground());
+      }
+      if (lit)
+        for (const LightSource& l : lights) renderer.addLight(l);
+      renderer.addCamera(cam);
+    });
+  };
+  for (int quality : {2, 0}) {
+    renderer.setQuality(defaultQualityLevels()[quality]);
+    Pixmap slab = draw(false, true), tiled = draw(true, true), dark = draw(true, false);
+    int worst = 0, pooled = 0;
+    for (size_t i = 0; i < slab.pixels.size(); i += 4) {
+      pooled += tiled.pixels[i] > dark.pixels[i] + 12;
+      for (size_t c = 0; c < 3; ++c)
+        worst = std::max(worst, std::abs(slab.pixels[i + c] - tiled.pixels[i + c]));
+    }
+    EXPECT_GT(pooled, kW * kH / 10) << "quality " << quality << ": the lamps light the floor";
+    EXPECT_LE(worst, 2) << "quality " << quality;
   }
 }
 
