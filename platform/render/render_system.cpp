@@ -1,6 +1,7 @@
 #include "platform/render/render_system.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -70,6 +71,7 @@ void RenderSystem::afterLateFrame(Engine& e) {
 }
 
 void RenderSystem::sceneLoaded(Engine&, Scene& s) {
+  quietFrames_ = 0;
   // The sky belongs to the scene: the new scene's authored settings, or the day sky.
   RenderSettings* settings = nullptr;
   for (auto& root : s.roots())
@@ -269,6 +271,16 @@ void RenderSystem::render(Engine& e) {
   prof.add(FrameStage::Scene, st.sceneMs);
   prof.add(FrameStage::Canvas, st.canvasMs);
   prof.setDrawCalls(st.drawCalls);
+  // A level's first frames make its meshes and shader variants, and the working memory of that
+  // (generated vertices, the shader compiler's) is freed in holes all through the heap, which
+  // the allocator keeps unless asked: once things have been quiet for a second, hand the whole
+  // free pages back (about 8 MB on level 1).
+  if (renderer_.resourcesMade() != resourcesSeen_) {
+    resourcesSeen_ = renderer_.resourcesMade();
+    quietFrames_ = 0;
+  } else if (quietFrames_ < 60 && ++quietFrames_ == 60) {
+    malloc_trim(0);
+  }
 }
 
 // Top left, over everything: the frame time and each stage's share, averaged over the last half

@@ -67,6 +67,9 @@ class RenderSystem : public EngineSystem {
   bool profilerShown_ = false;
   std::vector<std::string> profilerLines_;  // refreshed a few times a second, so they can be read
   double profilerRefreshAt_ = 0;
+  // Frames since the renderer last made something (or the scene loaded); see render().
+  uint64_t resourcesSeen_ = 0;
+  int quietFrames_ = 0;
 };
 
 // Adds the render system (needs a current GL context); null with one log line if GL is unusable.

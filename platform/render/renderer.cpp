@@ -480,6 +480,7 @@ GLuint Renderer::meshProgram(int taps, bool fog, bool alpha, bool lights, bool t
                      "\n";
   std::string vs = defs + shaders::kMeshVertex, fs = defs + shaders::kMeshFragment;
   p = program(vs.c_str(), fs.c_str(), "mesh");
+  ++resourcesMade_;
   failed = p == 0;  // logged once by program(); the variant then draws nothing
   return p;
 }
@@ -522,6 +523,7 @@ MeshId Renderer::createMesh(const MeshData& data) {
   }
   glBindVertexArray(0);
   m.indexCount = static_cast<GLsizei>(data.indices.size());
+  ++resourcesMade_;
   m.bmin = data.boundsMin;
   m.bmax = data.boundsMax;
   m.centre = (data.boundsMin + data.boundsMax) * 0.5f;
@@ -574,6 +576,7 @@ TextureId Renderer::createTexture(const Pixmap& img, bool repeat, bool mipmaps) 
   if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, 0);
   gpu_->textures.push_back(t);
+  ++resourcesMade_;
   return TextureId{static_cast<uint32_t>(gpu_->textures.size() - 1)};
 }
 

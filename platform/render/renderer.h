@@ -202,6 +202,9 @@ class Renderer {
   bool saveScreenshot(const std::string& path) const;
 
   const FrameStats& stats() const { return stats_; }
+  // Counts the meshes, textures and shader programs made so far: making them leaves freed
+  // working memory behind.
+  uint64_t resourcesMade() const { return resourcesMade_; }
   // Wait for the GL to finish each pass, so that a software rasteriser's work is timed in the pass
   // that caused it (the profiler overlay and the frame benchmark). Off in plain play: waiting costs
   // the overlap of the next frame's work with this one's rasterising.
@@ -246,6 +249,7 @@ class Renderer {
   int frameW_ = 0, frameH_ = 0;
   bool skipUnchanged_ = false, drawn_ = false, exactPasses_ = false;
   uint64_t lastSignature_ = 0;
+  uint64_t resourcesMade_ = 0;
   uint64_t frameSignature() const;
 };
 
