@@ -160,7 +160,7 @@ MeshBuilder::Prism MeshBuilder::taperedBox(float y0, float y1, float z0, float z
 
 void MeshBuilder::inset(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n, float margin, float lift,
                         const Paint& p) {
-  if (detail_ < 1) return;  // panes are surface detail: shadow casters skip them
+  if (detail_ < MeshDesc::kDistant) return;  // panes are surface detail: shadow casters skip them
   Vec3 centre = (a + b + c + d) * 0.25f;
   n = n.normalized();
   auto shrink = [&](Vec3 v) {
@@ -259,6 +259,22 @@ void MeshBuilder::simpleWheel(Vec3 c, float radius, float width, float outward) 
     triangle(face + Vec3{outward * 0.02f, 0, 0}, face + ring(rimR, a0), face + ring(rimR, a1),
              {outward, 0, 0}, rim);
   }
+}
+
+void MeshBuilder::wheelDisc(Vec3 c, float radius, float outward) {
+  const int segs = 8;
+  Paint tyre{{0.07f, 0.07f, 0.075f}, 0, 0, 0.05f};
+  Paint rim{{0.72f, 0.73f, 0.75f}, 0, 0, 0.9f};
+  Vec3 n{outward, 0, 0};
+  auto at = [&](float r, int i, float lift) {
+    // Start at the bottom so a corner touches the ground, as the tyre's does.
+    float a = 2 * kPi * i / segs - kPi / 2;
+    return c + Vec3{outward * lift, std::sin(a) * r, std::cos(a) * r};
+  };
+  for (int i = 1; i + 1 < segs; ++i)
+    triangle(at(radius, 0, 0), at(radius, i, 0), at(radius, i + 1, 0), n, tyre);
+  const float rimR = radius * 0.62f;
+  quad(at(rimR, 0, 0.01f), at(rimR, 2, 0.01f), at(rimR, 4, 0.01f), at(rimR, 6, 0.01f), n, rim);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -459,15 +475,22 @@ bool hasDetailLevels(MeshKind kind) {
          kind == MeshKind::Cone || kind == MeshKind::Wheel || kind == MeshKind::Forks;
 }
 
+bool hasDistantLevel(MeshKind kind) {
+  return isVehicleKind(kind) || kind == MeshKind::Cylinder || kind == MeshKind::Sphere ||
+         kind == MeshKind::Cone;
+}
+
 MeshData generateMesh(const MeshDesc& desc) {
   if (isVehicleKind(desc.kind)) return generateVehicleBody(desc);
   MeshData out;
   MeshBuilder b(out, desc.detail);
   Vec3 s = resolvedSize(desc);
-  // Round shapes lose segments with detail: half far away, a handful for shadows.
+  // Round shapes lose segments with detail: half far away, a handful far off and for shadows.
   auto segments = [&](int full) {
     int n = desc.segments > 0 ? desc.segments : full;
-    return desc.detail >= 2 ? n : desc.detail == 1 ? std::max(n / 2, 8) : std::max(n / 3, 6);
+    return desc.detail >= MeshDesc::kFull  ? n
+           : desc.detail == MeshDesc::kFar ? std::max(n / 2, 8)
+                                           : std::max(n / 3, 6);
   };
   switch (desc.kind) {
     case MeshKind::Box:
@@ -490,9 +513,9 @@ MeshData generateMesh(const MeshDesc& desc) {
       ramp(b, s);
       break;
     case MeshKind::Wheel:
-      if (desc.detail >= 2)
+      if (desc.detail >= MeshDesc::kFull)
         b.wheel({}, s.y / 2, s.x, segments(20));
-      else if (desc.detail == 1)
+      else if (desc.detail >= MeshDesc::kDistant)
         for (float side : {-1.0f, 1.0f}) b.simpleWheel({}, s.y / 2, s.x, side);
       else
         b.cylinder({}, s.y / 2, s.x, 8, 0, Paint{}, Paint{});

@@ -64,7 +64,11 @@ struct MeshDesc {
   int segments = 0;     // round shapes; 0 = the kind's default
   float thickness = 0;  // Frame border width; 0 = 0.12 m
   bool wheels = false;  // vehicle bodies: bake the wheels in (parked traffic)
-  int detail = 2;  // 2 full, 1 seen from afar (small trim dropped), 0 shadow caster (volumes only)
+  // Levels of detail, richest first: the full mesh; seen from afar (small trim dropped); seen from
+  // far away, where a vehicle is a few dozen pixels (bodies without wheel arches, wheels as flat
+  // discs, round shapes with few sides); a shadow caster (volumes only).
+  static constexpr int kFull = 3, kFar = 2, kDistant = 1, kShadow = 0;
+  int detail = kFull;
   bool operator==(const MeshDesc&) const = default;
 };
 
@@ -77,8 +81,10 @@ bool isVehicleKind(MeshKind kind);
 Vec3 naturalSize(MeshKind kind);
 
 MeshData generateMesh(const MeshDesc& desc);
-// Whether lower detail levels of this kind differ from the full mesh.
+// Whether lower detail levels of this kind differ from the full mesh, and whether its distant level
+// differs from its far one.
 bool hasDetailLevels(MeshKind kind);
+bool hasDistantLevel(MeshKind kind);
 
 // Where a vehicle body's wheels go (body at natural size), so controllers and scene builders can
 // place wheel objects to match the body.
@@ -103,7 +109,7 @@ class MeshBuilder {
     float shine = 0.2f;  // strength of the sun highlight
   };
 
-  explicit MeshBuilder(MeshData& out, int detail = 2) : out_(out), detail_(detail) {}
+  explicit MeshBuilder(MeshData& out, int detail = MeshDesc::kFull) : out_(out), detail_(detail) {}
   int detail() const { return detail_; }
 
   // A quad a-b-c-d (in order around its edge) facing n.
@@ -129,13 +135,15 @@ class MeshBuilder {
   void wheel(Vec3 center, float radius, float width, int segments, bool paintedRim = true);
   // Cheap wheel for bodies with baked wheels: tyre, outer sidewall and rim on the outer face only.
   void simpleWheel(Vec3 center, float radius, float width, float outward);
+  // Cheapest wheel, seen from far off: a flat tyre-coloured octagon facing outward with a rim.
+  void wheelDisc(Vec3 faceCentre, float radius, float outward);
 
   void setUvScale(float s) { uvScale_ = s; }
 
  private:
   uint32_t vertex(Vec3 p, Vec3 n, Vec3 uvSource, const Paint& paint);
   MeshData& out_;
-  int detail_ = 2;
+  int detail_ = MeshDesc::kFull;
   float uvScale_ = 1;
 };
 

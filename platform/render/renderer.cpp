@@ -111,6 +111,10 @@ const std::vector<QualityLevel>& defaultQualityLevels() {
 
 namespace {
 
+// Past this many times the quality's LOD distance, meshes use their distant level: a car there is
+// a few dozen pixels long at most.
+constexpr float kDistantLod = 2.5f;
+
 // Mip levels below the UI atlas's full size: UI is drawn near its size, so two are plenty.
 constexpr int kAtlasMipLevels = 2;
 static_assert(UiAtlas::kBlock == 1 << kAtlasMipLevels);
@@ -126,8 +130,9 @@ static_assert(sizeof(Instance) == 112);
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ebo = 0;
   GLsizei indexCount = 0;
-  uint32_t farMesh = 0;     // lighter version for distant objects, 0 = none
-  uint32_t shadowMesh = 0;  // volumes only, for the shadow pass, 0 = none
+  uint32_t farMesh = 0;      // lighter version for distant objects, 0 = none
+  uint32_t distantMesh = 0;  // lighter still, for objects far off (kDistantLod), 0 = none
+  uint32_t shadowMesh = 0;   // volumes only, for the shadow pass, 0 = none
   Vec3 bmin, bmax;
   Vec3 centre;
   float radius = 0;
@@ -541,12 +546,15 @@ MeshId Renderer::mesh(const MeshDesc& desc) {
   MeshId id = createMesh(generateMesh(desc));
   if (!id) return id;
   gpu_->meshCache.emplace(h, std::make_pair(desc, id));
-  if (desc.detail >= 2 && hasDetailLevels(desc.kind)) {
-    MeshDesc far = desc, shadow = desc;
-    far.detail = 1;
-    shadow.detail = 0;
+  if (desc.detail >= MeshDesc::kFull && hasDetailLevels(desc.kind)) {
+    MeshDesc far = desc, distant = desc, shadow = desc;
+    far.detail = MeshDesc::kFar;
+    distant.detail = MeshDesc::kDistant;
+    shadow.detail = MeshDesc::kShadow;
     MeshId farId = mesh(far), shadowId = mesh(shadow);
+    MeshId distantId = hasDistantLevel(desc.kind) ? mesh(distant) : farId;
     gpu_->meshes[id.value].farMesh = farId.value;
+    gpu_->meshes[id.value].distantMesh = distantId.value;
     gpu_->meshes[id.value].shadowMesh = shadowId.value;
   }
   return id;
@@ -830,7 +838,10 @@ void Renderer::drawCamera(const CameraView& cam, unsigned target, int tw, int th
       ++stats_.culled;
       continue;
     }
-    uint32_t mesh = m.farMesh && d - r > quality_.lodDistance ? m.farMesh : it.mesh.value;
+    uint32_t mesh = it.mesh.value;
+    if (m.farMesh && d - r > quality_.lodDistance)
+      mesh =
+          m.distantMesh && d - r > quality_.lodDistance * kDistantLod ? m.distantMesh : m.farMesh;
     (it.material.transparent ? transparent : opaque).push_back({&it, d, mesh});
   }
 

@@ -68,6 +68,11 @@ void lowerBody(MeshBuilder& b, float z0, float z1, float y0, float y1, float hw,
   auto solid = [&](float a, float c) {
     if (c - a > 1e-3f) b.box({0, (y0 + y1) / 2, (a + c) / 2}, {hw * 2, y1 - y0, c - a}, paint);
   };
+  // Far off the arches are a pixel or two: one block, the wheels' discs on its sides.
+  if (b.detail() == MeshDesc::kDistant) {
+    solid(z0, z1);
+    return;
+  }
   for (Axle ax : axles) {
     float archHalf = ax.radius * 1.12f, archTop = ax.radius * 2 + 0.05f;
     float a = std::max(z0, ax.z - archHalf), c = std::min(z1, ax.z + archHalf);
@@ -75,38 +80,50 @@ void lowerBody(MeshBuilder& b, float z0, float z1, float y0, float y1, float hw,
     if (archTop < y1)
       b.box({0, (archTop + y1) / 2, (a + c) / 2}, {hw * 2, y1 - archTop, c - a}, paint);
     float linerTop = std::min(archTop, y1);
-    if (b.detail() >= 1)
+    if (b.detail() >= MeshDesc::kFar)
       b.box({0, (y0 + linerTop) / 2, (a + c) / 2}, {(hw - 0.3f) * 2, linerTop - y0, c - a}, kLiner);
     z = c;
   }
   solid(z, z1);
 }
 
-// Detail levels: 2 everything, 1 (far) drops small trim, 0 (shadow caster) keeps only the volumes.
+// Detail levels: everything at full; far drops small trim; distant draws lights as flat faces;
+// the shadow caster keeps only the volumes.
 void lights(MeshBuilder& b, float zFront, float zRear, float y, float x, Vec3 headSize,
             Vec3 tailSize) {
-  if (b.detail() < 1) return;
+  if (b.detail() < MeshDesc::kDistant) return;
   for (float s : {-1.0f, 1.0f}) {
+    if (b.detail() == MeshDesc::kDistant) {
+      // Only the faces seen from the front and the back, where the boxes' faces lie.
+      auto face = [&](Vec3 c, Vec3 size, float dir, const Paint& p) {
+        float hx = size.x / 2, hy = size.y / 2;
+        b.quad(c + Vec3{-hx, -hy, 0}, c + Vec3{hx, -hy, 0}, c + Vec3{hx, hy, 0},
+               c + Vec3{-hx, hy, 0}, {0, 0, dir}, p);
+      };
+      face({s * x, y, zFront + headSize.z - 0.02f}, headSize, 1, kHeadlight);
+      face({s * x, y, zRear - tailSize.z + 0.02f}, tailSize, -1, kTaillight);
+      continue;
+    }
     b.box({s * x, y, zFront + headSize.z / 2 - 0.02f}, headSize, kHeadlight);
     b.box({s * x, y, zRear - tailSize.z / 2 + 0.02f}, tailSize, kTaillight);
-    if (b.detail() >= 2)
+    if (b.detail() >= MeshDesc::kFull)
       b.box({s * (x + headSize.x / 2 + 0.04f), y, zFront + 0.01f},
             {0.08f, headSize.y * 0.8f, 0.04f}, kIndicator);
   }
 }
 
 void bumpers(MeshBuilder& b, float zFront, float zRear, float y, float width, float height) {
-  if (b.detail() < 1) return;
+  if (b.detail() < MeshDesc::kDistant) return;
   b.box({0, y, zFront + 0.05f}, {width, height, 0.16f}, kTrim);
   b.box({0, y, zRear - 0.05f}, {width, height, 0.16f}, kTrim);
-  if (b.detail() < 2) return;
+  if (b.detail() < MeshDesc::kFull) return;
   b.box({0, y + 0.01f, zFront + 0.14f}, {0.52f, 0.12f, 0.02f}, kPlate);
   b.box({0, y + 0.01f, zRear - 0.14f}, {0.52f, 0.12f, 0.02f}, kPlate);
 }
 
 // Small parts: only at full detail.
 void trim(MeshBuilder& b, Vec3 c, Vec3 s, const MeshBuilder::Paint& p) {
-  if (b.detail() >= 2) b.box(c, s, p);
+  if (b.detail() >= MeshDesc::kFull) b.box(c, s, p);
 }
 
 void mirrors(MeshBuilder& b, float x, float y, float z) {
@@ -126,7 +143,7 @@ void cabinGlass(MeshBuilder& b, const Prism& c, float pillar) {
 }
 
 void doorLines(MeshBuilder& b, float hw, float y0, float y1, std::initializer_list<float> zs) {
-  if (b.detail() < 2) return;
+  if (b.detail() < MeshDesc::kFull) return;
   for (float z : zs)
     for (float s : {-1.0f, 1.0f}) {
       b.box({s * (hw + 0.003f), (y0 + y1) / 2, z}, {0.01f, y1 - y0, 0.018f}, kLiner);
@@ -160,7 +177,7 @@ void hatchback(MeshBuilder& b, const VehicleLayout& l) {
       b.taperedBox(0.9f, 1.5f, -hz + 0.02f, 0.6f, -hz + 0.28f, -0.12f, hw - 0.04f, 0.7f, 0, kBody);
   cabinGlass(b, c, 0.5f);
   for (float s : {-1.0f, 1.0f}) {
-    if (b.detail() < 1) break;
+    if (b.detail() < MeshDesc::kDistant) break;
     b.box({s * 0.58f, 0.74f, hz + 0.01f}, {0.36f, 0.16f, 0.06f}, kHeadlight);
     b.box({s * 0.72f, 0.95f, -hz + 0.0f}, {0.16f, 0.3f, 0.06f}, kTaillight);
   }
@@ -318,11 +335,11 @@ void forklift(MeshBuilder& b, const VehicleLayout& l) {
     b.box({x, 1.2f, 0.98f}, {0.1f, 2.2f, 0.12f}, steel);  // mast rails
   b.box({0, 2.25f, 0.98f}, {0.82f, 0.08f, 0.12f}, steel);
   b.box({0, 0.3f, 0.98f}, {0.82f, 0.1f, 0.12f}, steel);
-  if (b.detail() < 1) return;
-  b.cylinder({0, 1.1f, 0.9f}, 0.05f, 1.6f, b.detail() >= 2 ? 10 : 6, 1, kChrome,
+  if (b.detail() < MeshDesc::kFar) return;
+  b.cylinder({0, 1.1f, 0.9f}, 0.05f, 1.6f, b.detail() >= MeshDesc::kFull ? 10 : 6, 1, kChrome,
              kChrome);  // lift cylinder
   for (float x : {-0.52f, 0.52f}) b.box({x, 2.0f, 0.64f}, {0.1f, 0.1f, 0.06f}, kHeadlight);
-  b.cylinder({0, 2.34f, -0.7f}, 0.07f, 0.1f, b.detail() >= 2 ? 10 : 6, 1, kIndicator,
+  b.cylinder({0, 2.34f, -0.7f}, 0.07f, 0.1f, b.detail() >= MeshDesc::kFull ? 10 : 6, 1, kIndicator,
              kIndicator);  // beacon
   for (float s : {-1.0f, 1.0f}) b.box({s * 0.42f, 0.7f, -1.31f}, {0.1f, 0.1f, 0.03f}, kTaillight);
 }
@@ -386,12 +403,19 @@ MeshData buildBody(const MeshDesc& desc) {
     default:
       break;
   }
-  if (desc.wheels && desc.detail >= 1) {
+  if (desc.wheels && desc.detail >= MeshDesc::kDistant) {
     std::vector<float> axles{l.frontAxleZ, l.rearAxleZ};
     if (l.rearAxle2Z != 0) axles.push_back(l.rearAxle2Z);
+    // A distant body has no arches: its wheels are discs just outside its widest side.
+    out.computeBounds();
+    float side = std::max({l.track / 2 + l.wheelWidth / 2, out.boundsMax.x, -out.boundsMin.x});
     for (float z : axles)
-      for (float s : {-1.0f, 1.0f})
-        b.simpleWheel({s * l.track / 2, l.wheelRadius, z}, l.wheelRadius, l.wheelWidth, s);
+      for (float s : {-1.0f, 1.0f}) {
+        if (desc.detail >= MeshDesc::kFar)
+          b.simpleWheel({s * l.track / 2, l.wheelRadius, z}, l.wheelRadius, l.wheelWidth, s);
+        else
+          b.wheelDisc({s * (side + 0.01f), l.wheelRadius, z}, l.wheelRadius, s);
+      }
   }
   out.computeBounds();
   return out;
