@@ -470,6 +470,8 @@ int main(int argc, char** argv) {
         rs->renderer().forceRedraw();
       feed(engine, win, ev);
     });
+    // Nothing is drawn once the window is gone: a software driver may crash drawing into it.
+    if (win.quitRequested()) break;
     engine.input().setWindowSize(win.width(), win.height());
     auto now = clock::now();
     double dt = std::chrono::duration<double>(now - last).count();

@@ -476,8 +476,8 @@ bool hasDetailLevels(MeshKind kind) {
 }
 
 bool hasDistantLevel(MeshKind kind) {
-  return isVehicleKind(kind) || kind == MeshKind::Cylinder || kind == MeshKind::Sphere ||
-         kind == MeshKind::Cone;
+  // A sphere with fewer sides than its far level's loses its equator and shrinks.
+  return isVehicleKind(kind) || kind == MeshKind::Cylinder || kind == MeshKind::Cone;
 }
 
 MeshData generateMesh(const MeshDesc& desc) {

@@ -335,7 +335,7 @@ void forklift(MeshBuilder& b, const VehicleLayout& l) {
     b.box({x, 1.2f, 0.98f}, {0.1f, 2.2f, 0.12f}, steel);  // mast rails
   b.box({0, 2.25f, 0.98f}, {0.82f, 0.08f, 0.12f}, steel);
   b.box({0, 0.3f, 0.98f}, {0.82f, 0.1f, 0.12f}, steel);
-  if (b.detail() < MeshDesc::kFar) return;
+  if (b.detail() < MeshDesc::kDistant) return;
   b.cylinder({0, 1.1f, 0.9f}, 0.05f, 1.6f, b.detail() >= MeshDesc::kFull ? 10 : 6, 1, kChrome,
              kChrome);  // lift cylinder
   for (float x : {-0.52f, 0.52f}) b.box({x, 2.0f, 0.64f}, {0.1f, 0.1f, 0.06f}, kHeadlight);

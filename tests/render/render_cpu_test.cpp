@@ -69,31 +69,33 @@ class AtlasTexture {
 
 // ------------------------------------------------------------------------------------------ meshes
 
-// Every generated mesh is well formed, and every triangle's winding agrees with its normals: the
-// renderer culls by winding, so a flipped triangle would be an invisible face.
+// Every generated mesh is well formed at every level of detail, and every triangle's winding agrees
+// with its normals: the renderer culls by winding, so a flipped triangle would be an invisible
+// face.
 TEST(Meshes, EveryKindIsWellFormedAndWoundOutward) {
   for (MeshKind kind : allKinds())
-    for (bool wheels : {false, true}) {
-      if (wheels && !isVehicleKind(kind)) continue;
-      MeshData m = generateMesh({kind, {}, 0, 0, wheels});
-      std::string name(meshKindName(kind));
-      ASSERT_FALSE(m.indices.empty()) << name;
-      ASSERT_EQ(m.indices.size() % 3, 0u) << name;
-      for (uint32_t i : m.indices) ASSERT_LT(i, m.vertices.size()) << name;
-      for (const Vertex& v : m.vertices)
-        ASSERT_NEAR(Vec3(v.nx, v.ny, v.nz).length(), 1.0f, 1e-3f) << name;
-      int flipped = 0;
-      for (size_t t = 0; t < m.indices.size(); t += 3) {
-        const Vertex &a = m.vertices[m.indices[t]], &b = m.vertices[m.indices[t + 1]],
-                     &c = m.vertices[m.indices[t + 2]];
-        Vec3 cr = cross(pos(b) - pos(a), pos(c) - pos(a));
-        if (cr.length() < 1e-8f) continue;
-        Vec3 n = Vec3{a.nx + b.nx + c.nx, a.ny + b.ny + c.ny, a.nz + b.nz + c.nz};
-        if (dot(cr, n) <= 0) ++flipped;
+    for (bool wheels : {false, true})
+      for (int detail : {MeshDesc::kFull, MeshDesc::kFar, MeshDesc::kDistant, MeshDesc::kShadow}) {
+        if (wheels && !isVehicleKind(kind)) continue;
+        MeshData m = generateMesh({kind, {}, 0, 0, wheels, detail});
+        std::string name = std::string(meshKindName(kind)) + " detail " + std::to_string(detail);
+        ASSERT_FALSE(m.indices.empty()) << name;
+        ASSERT_EQ(m.indices.size() % 3, 0u) << name;
+        for (uint32_t i : m.indices) ASSERT_LT(i, m.vertices.size()) << name;
+        for (const Vertex& v : m.vertices)
+          ASSERT_NEAR(Vec3(v.nx, v.ny, v.nz).length(), 1.0f, 1e-3f) << name;
+        int flipped = 0;
+        for (size_t t = 0; t < m.indices.size(); t += 3) {
+          const Vertex &a = m.vertices[m.indices[t]], &b = m.vertices[m.indices[t + 1]],
+                       &c = m.vertices[m.indices[t + 2]];
+          Vec3 cr = cross(pos(b) - pos(a), pos(c) - pos(a));
+          if (cr.length() < 1e-8f) continue;
+          Vec3 n = Vec3{a.nx + b.nx + c.nx, a.ny + b.ny + c.ny, a.nz + b.nz + c.nz};
+          if (dot(cr, n) <= 0) ++flipped;
+        }
+        EXPECT_EQ(flipped, 0) << name << (wheels ? " with wheels" : "");
+        EXPECT_EQ(meshKindFromName(meshKindName(kind)), kind);
       }
-      EXPECT_EQ(flipped, 0) << name << (wheels ? " with wheels" : "");
-      EXPECT_EQ(meshKindFromName(name), kind);
-    }
   EXPECT_FALSE(meshKindFromName("Spaceship"));
 }
 
@@ -142,6 +144,41 @@ TEST(Meshes, VehicleBodiesMatchTheirLayout) {
     EXPECT_NEAR(big.boundsMax.z - big.boundsMin.z, 2 * (plain.boundsMax.z - plain.boundsMin.z),
                 1e-3f)
         << name;
+  }
+}
+
+// Far off a parked car costs a fraction of its triangles yet keeps the outline it has from afar,
+// its dark tyres and its lit head and tail lights; round shapes keep their size with fewer sides.
+TEST(Meshes, DistantLevelsAreLighterAndKeepTheOutline) {
+  auto hasColour = [](const MeshData& m, auto pred) {
+    for (const Vertex& v : m.vertices)
+      if (pred(v)) return true;
+    return false;
+  };
+  for (MeshKind kind : allKinds()) {
+    if (!hasDistantLevel(kind)) continue;
+    bool wheels = isVehicleKind(kind);
+    std::string name(meshKindName(kind));
+    MeshData full = generateMesh({kind, {}, 0, 0, wheels});
+    MeshData far = generateMesh({kind, {}, 0, 0, wheels, MeshDesc::kFar});
+    MeshData distant = generateMesh({kind, {}, 0, 0, wheels, MeshDesc::kDistant});
+    EXPECT_LT(distant.triangleCount(), far.triangleCount()) << name;
+    EXPECT_LE(far.triangleCount(), full.triangleCount()) << name;
+    for (auto [got, want] : {std::pair{distant.boundsMin, far.boundsMin},
+                             std::pair{distant.boundsMax, far.boundsMax}}) {
+      EXPECT_NEAR(got.x, want.x, 0.08f) << name;
+      EXPECT_NEAR(got.y, want.y, 0.08f) << name;
+      EXPECT_NEAR(got.z, want.z, 0.08f) << name;
+    }
+    if (!wheels || kind == MeshKind::Forklift) continue;
+    EXPECT_LT(distant.triangleCount() * 2, far.triangleCount()) << name;
+    EXPECT_TRUE(hasColour(distant, [](const Vertex& v) { return v.r < 30 && v.paint == 0; }))
+        << name << ": tyres";
+    EXPECT_TRUE(hasColour(distant, [](const Vertex& v) { return v.emission > 200; }))
+        << name << ": headlights";
+    EXPECT_TRUE(
+        hasColour(distant, [](const Vertex& v) { return v.r > 150 && v.g < 40 && v.paint == 0; }))
+        << name << ": tail lights";
   }
 }
 
