@@ -488,9 +488,11 @@ MeshData generateMesh(const MeshDesc& desc) {
   // Round shapes lose segments with detail: half far away, a handful far off and for shadows.
   auto segments = [&](int full) {
     int n = desc.segments > 0 ? desc.segments : full;
-    return desc.detail >= MeshDesc::kFull  ? n
-           : desc.detail == MeshDesc::kFar ? std::max(n / 2, 8)
-                                           : std::max(n / 3, 6);
+    // Far off a pole or a trunk is a pixel or two wide: four sides show it as well as sixteen.
+    return desc.detail >= MeshDesc::kFull      ? n
+           : desc.detail == MeshDesc::kFar     ? std::max(n / 2, 8)
+           : desc.detail == MeshDesc::kDistant ? std::max(n / 4, 4)
+                                               : std::max(n / 3, 6);
   };
   switch (desc.kind) {
     case MeshKind::Box:
