@@ -101,9 +101,11 @@ const std::vector<QualityLevel>& defaultQualityLevels() {
       {"Ultra",      1.0f,  true,   1536, 100,     800,    80},
   };
   // clang-format on
-  // Ultra's map: over its 100 m a texel is 6.5 cm, about High's 5.9 cm over 60 m, and its four-tap
-  // filter softens the edge past the texel. A 2048 map bought 4.9 cm for 78% more texels to clear
-  // and fill, which a software rasteriser pays for in full.
+  // Ultra's map: over its 100 m a texel is 6.5 cm, about High's 5.9 cm over 60 m, and its two-tap
+  // filter softens the edge past the texel (four taps looked the same to the eye and cost a
+  // software rasteriser 2 to 6 ms more a frame; one tap shows the texels' steps). A 2048 map
+  // bought 4.9 cm for 78% more texels to clear and fill, which a software rasteriser pays for in
+  // full.
   return levels;
 }
 
@@ -284,7 +286,7 @@ size_t hashDesc(const MeshDesc& d) {
 }  // namespace
 
 struct Renderer::Gpu {
-  // [shadow taps 0/1/4][fog off/on][opaque/alpha][without/with lamps and headlights]
+  // [shadow taps 0/1/2][fog off/on][opaque/alpha][without/with lamps and headlights]
   // [untextured/textured]
   GLuint meshPrograms[3][2][2][2][2] = {};  // built on first use (Renderer::meshProgram)
   bool meshProgramFailed[3][2][2][2][2] = {};
@@ -478,7 +480,7 @@ GLuint Renderer::meshProgram(int taps, bool fog, bool alpha, bool lights, bool t
   GLuint& p = g.meshPrograms[taps][fog][alpha][lights][textured];
   bool& failed = g.meshProgramFailed[taps][fog][alpha][lights][textured];
   if (p || failed) return p;
-  std::string defs = std::string("#version 330 core\n#define SHADOW_TAPS ") + "014"[taps] +
+  std::string defs = std::string("#version 330 core\n#define SHADOW_TAPS ") + "012"[taps] +
                      "\n#define FOG " + char('0' + fog) + "\n#define ALPHA " + char('0' + alpha) +
                      "\n#define LIGHTS " + char('0' + lights) + "\n#define TEXTURED " +
                      char('0' + textured) + "\n#define MAX_LIGHTS " + std::to_string(kMaxLights) +
@@ -877,7 +879,7 @@ void Renderer::drawCamera(const CameraView& cam, unsigned target, int tw, int th
   // Fog always ends before the draw distance, so objects fade out rather than pop.
   float fogEnd = std::min(env_.fogEnd, farZ * 0.97f),
         fogStart = std::min(env_.fogStart, fogEnd * 0.7f);
-  int taps = !shadows ? 0 : (quality_.shadowMapSize > 1024 ? 2 : 1);  // 4 taps above 1024
+  int taps = !shadows ? 0 : (quality_.shadowMapSize > 1024 ? 2 : 1);  // 2 taps above 1024
   const int lightCount = pickLights(cam, viewProj, farZ);
   if (lightCount > 0) {
     assignLights(opaque);

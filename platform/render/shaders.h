@@ -8,7 +8,7 @@ namespace pf::shaders {
 // vertex shader does all it can: faces are flat, so diffuse and ambient light are exact per vertex,
 // the shadow-map position and the view depth are affine (exact when interpolated), and the
 // sun highlight is per vertex (soft on big faces, which suits the low-poly look). Both stages are
-// compiled per feature set, with SHADOW_TAPS (0, 1, 4), FOG (0, 1), ALPHA (0, 1), LIGHTS (0, 1) and
+// compiled per feature set, with SHADOW_TAPS (0, 1, 2), FOG (0, 1), ALPHA (0, 1), LIGHTS (0, 1) and
 // TEXTURED (0, 1) defined in front: such rasterisers run both sides of a branch, so unused features
 // must not be in the code at all. Every value handed to the pixels costs each of them, so the sun's
 // share travels as one number times its colour. Lamps and headlights (LIGHTS) are the one per-pixel
@@ -172,11 +172,10 @@ void main() {
   vec3 base = albedo * albedo;
 #if SHADOW_TAPS == 1
   float sh = texture(uShadowMap, vShadowPos);
-#elif SHADOW_TAPS == 4
-  float t = uShadowTexel;
-  vec3 p = vShadowPos;
-  float sh = 0.25 * (texture(uShadowMap, p + vec3(-t, -t, 0)) + texture(uShadowMap, p + vec3(t, -t, 0)) +
-                     texture(uShadowMap, p + vec3(-t, t, 0)) + texture(uShadowMap, p + vec3(t, t, 0)));
+#elif SHADOW_TAPS == 2
+  // Each tap is already a 2 x 2 compare-and-blend; two across the diagonal soften the edge.
+  vec3 q = vec3(uShadowTexel, uShadowTexel, 0.0);
+  float sh = 0.5 * (texture(uShadowMap, vShadowPos - q) + texture(uShadowMap, vShadowPos + q));
 #endif
 #if SHADOW_TAPS > 0
   // Fade out towards the edge of the shadowed square instead of a hard border.
