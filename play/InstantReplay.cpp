@@ -60,9 +60,15 @@ bool under(const pf::SceneObject* o, const pf::SceneObject* root) {
   return false;
 }
 
+// Asked for every frame of a replay: the one found is kept until it goes with its scene, instead
+// of searching the whole scene each time.
 ReplayViewer* viewer() {
+  static pf::Ref<ReplayViewer> found;
+  if (ReplayViewer* v = found.get()) return v;
   pf::Engine* e = pf::Engine::currentPtr();
-  return e ? e->findObjectOfType<ReplayViewer>(true) : nullptr;
+  ReplayViewer* v = e ? e->findObjectOfType<ReplayViewer>(true) : nullptr;
+  found = v;
+  return v;
 }
 
 void refreshViewer() {
