@@ -46,8 +46,9 @@ using nlohmann::json;
 
 namespace {
 
-// The software rasteriser sizes its thread pool from the machine's cores, not the affinity mask;
-// told the usable cores, it behaves as on a real machine of that size.
+// The cores it may run on (taskset narrows them). The window sizes the software rasteriser's
+// threads from them as in the game (LP_NUM_THREADS set beforehand wins), so a run on two cores
+// behaves as a two-core machine would.
 int usableCores() {
   cpu_set_t set;
   return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
@@ -313,7 +314,6 @@ int main(int argc, char** argv) {
         "[--warmup N] [--size WxH] [--shots DIR] [--frames-csv FILE] [--bare] [--still]\n");
     return 2;
   }
-  setenv("LP_NUM_THREADS", std::to_string(usableCores()).c_str(), 0);
   pf::Log::setEcho(false);
   std::string content = PC_SOURCE_DIR "/content";
   if (const char* c = std::getenv("PC_CONTENT_DIR")) content = c;
@@ -344,9 +344,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_frame: no GL window (run it under xvfb-run)\n");
     return 1;
   }
-  std::printf("bench_frame: %s %dx%d, %d cores, %d frames after %d of warm-up, audio %s\n",
-              win.videoDriver().c_str(), win.drawableWidth(), win.drawableHeight(), usableCores(),
-              o.frames, o.warmup, audioDriver().c_str());
+  const char* rasterThreads = std::getenv("LP_NUM_THREADS");
+  std::printf(
+      "bench_frame: %s %dx%d, %d cores (software GL threads %s), %d frames after %d of warm-up, "
+      "audio %s\n",
+      win.videoDriver().c_str(), win.drawableWidth(), win.drawableHeight(), usableCores(),
+      rasterThreads ? rasterThreads : "-", o.frames, o.warmup, audioDriver().c_str());
   std::printf("%-6s %-9s %s\n", "level", "quality", "figures (ms; stages are means per frame)");
   std::fflush(stdout);
   if (o.bare) {

@@ -2,11 +2,13 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/misc/log.h"
 #include "platform/render/gl.h"
@@ -14,6 +16,18 @@
 namespace pf {
 
 namespace {
+
+// Without a GPU driver the GL is a software rasteriser that sizes its pool of drawing threads
+// from the machine's cores. One thread more than the cores this process may run on keeps a frame
+// from waiting on a thread the system paused while it shared a core with the game's own thread,
+// the X server or the sound mixer: on two cores the slowest frames (99th percentile) came down by
+// a third or more, and the median a little. GPU drivers ignore it, and a value already set (by the
+// player or a benchmark) stays.
+void sizeSoftwareRasteriser() {
+  cpu_set_t set;
+  int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+  setenv("LP_NUM_THREADS", std::to_string(cores + 1).c_str(), 0);
+}
 
 // Another client may destroy our window (a crashed compositor, a tool closing it), and the X
 // server itself may go away. Xlib's own handlers end the process with status 1 in both cases;
@@ -61,6 +75,7 @@ Window::~Window() { close(); }
 
 bool Window::open(const WindowDesc& desc) {
   if (window_) return true;
+  sizeSoftwareRasteriser();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     Log::error(std::string("Window: cannot start SDL video: ") + SDL_GetError());
     return false;
