@@ -31,6 +31,7 @@ struct Look {
   bool transparent = false;
   bool unlit = false;
   float emission = 0;
+  bool operator==(const Look&) const = default;
 };
 
 // ------------------------------------------------------------------------------------
@@ -103,10 +104,21 @@ class MeshRenderer : public Behaviour {
   static void describe(ClassBuilder<MeshRenderer>& c);
   static const std::vector<MeshRenderer*>& active();  // enabled and active in the hierarchy
 
-  // Kept by the render system: the pose last drawn and for how many frames it has not changed.
+  // Kept by the render system: the pose last drawn and for how many frames it has not changed, and
+  // what it drew from, so a still renderer's draw is not worked out again every frame.
   struct DrawnPose {
     Mat4 model;
     uint32_t stillFrames = 0;
+    uint64_t transformVersion = 0;  // of the model above; 0 = not yet drawn
+    const void* drawnBy = nullptr;  // the renderer the mesh and material below belong to
+    std::string meshName;
+    Vec3 size;
+    int segments = 0;
+    bool wheels = false;
+    MeshKind kind = MeshKind::Box;
+    uint32_t mesh = 0;
+    Look look;
+    Material material;
   } drawnPose;
 
  private:

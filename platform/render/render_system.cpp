@@ -138,36 +138,62 @@ Material toMaterial(const Look& l, TextureId tex) {
 }  // namespace
 
 void RenderSystem::submitRenderers() {
+  const bool contact = !QualitySettings::current().shadows;
   for (MeshRenderer* r : MeshRenderer::active()) {
     if (!r->isActiveAndEnabled()) continue;
-    if (!meshKindByName(r->mesh) && !warned_[r->mesh]) {
-      warned_[r->mesh] = true;
-      Log::warning("Renderer: " + r->object().path() + " asks for an unknown mesh '" + r->mesh +
-                   "'; drawing a box");
+    // What the renderer drew last frame is reused while its mesh fields, look and transform are
+    // the same: a level of still props costs a few comparisons each instead of a mesh and texture
+    // look-up and a world matrix.
+    MeshRenderer::DrawnPose& pose = r->drawnPose;
+    if (pose.drawnBy != &renderer_ || pose.mesh == 0 || pose.meshName != r->mesh ||
+        !(pose.size == r->size) || pose.segments != r->segments || pose.wheels != r->wheels) {
+      if (!meshKindByName(r->mesh) && !warned_[r->mesh]) {
+        warned_[r->mesh] = true;
+        Log::warning("Renderer: " + r->object().path() + " asks for an unknown mesh '" + r->mesh +
+                     "'; drawing a box");
+      }
+      MeshDesc d = r->desc();
+      pose.meshName = r->mesh, pose.size = r->size, pose.segments = r->segments;
+      pose.wheels = r->wheels, pose.kind = d.kind;
+      pose.mesh = renderer_.mesh(d).value;
+      pose.drawnBy = &renderer_;
+      pose.look = Look{};
+      pose.look.color.a = -1;  // matches no look: the material is worked out below
     }
+    if (!pose.mesh) continue;  // no GL mesh (the renderer is not ready)
     Look look = r->look();
+    if (!(look == pose.look)) {
+      pose.material = toMaterial(look, textureFor(look.texture));
+      pose.look = std::move(look);
+    }
     DrawItem it;
-    it.mesh = renderer_.mesh(r->desc());
-    it.material = toMaterial(look, textureFor(look.texture));
-    it.model = r->transform().worldMatrix();
+    it.mesh = MeshId{pose.mesh};
+    it.material = pose.material;
     // A renderer that held its pose for half a second counts as level geometry; one that moves
     // again counts as moving at once (and its old shadow leaves the kept map).
-    MeshRenderer::DrawnPose& pose = r->drawnPose;
-    if (std::memcmp(pose.model.m, it.model.m, sizeof it.model.m) == 0) {
+    uint64_t version = r->transform().version();
+    if (version == pose.transformVersion) {
+      it.model = pose.model;
       pose.stillFrames += pose.stillFrames < kStillFrames;
     } else {
-      pose.model = it.model;
-      pose.stillFrames = 0;
+      it.model = r->transform().worldMatrix();
+      if (pose.transformVersion != 0 &&
+          std::memcmp(pose.model.m, it.model.m, sizeof it.model.m) == 0) {
+        pose.stillFrames += pose.stillFrames < kStillFrames;
+      } else {
+        pose.model = it.model;
+        pose.stillFrames = 0;
+      }
+      pose.transformVersion = version;
     }
     it.still = pose.stillFrames >= kStillFrames;
     it.sortingOrder = r->sortingOrder;
     it.castShadows = r->castShadows && !it.material.transparent;
     renderer_.submit(it);
-    MeshDesc d = r->desc();
-    if (isVehicleKind(d.kind) && it.castShadows && !QualitySettings::current().shadows) {
-      Vec3 n = naturalSize(d.kind);
-      submitContactShadow(it.model,
-                          {d.size.x > 0 ? d.size.x : n.x, 0, d.size.z > 0 ? d.size.z : n.z});
+    if (isVehicleKind(pose.kind) && it.castShadows && contact) {
+      Vec3 n = naturalSize(pose.kind);
+      submitContactShadow(
+          it.model, {pose.size.x > 0 ? pose.size.x : n.x, 0, pose.size.z > 0 ? pose.size.z : n.z});
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "platform/render/components.h"
 #include "platform/render/game_render.h"
@@ -89,6 +90,71 @@ TEST_F(EngineGl, ActiveRenderersAndCamerasAreDrawnEachFrame) {
   Pixmap none = frame();
   EXPECT_FALSE(reddish(none.color(kW / 2, kH / 2)));
   EXPECT_EQ(rs->renderer().stats().cameras, 0);
+}
+
+// A renderer that has stood still long enough to count as level geometry still shows each change
+// in the very next frame: its colour (own or by a shared call), its mesh fields, its own move and
+// a move of its parent.
+TEST_F(EngineGl, AStillRendererShowsEachChangeAtOnce) {
+  auto* r = box->get<MeshRenderer>();
+  SceneObject* holder = engine.createObject("Holder");
+  box->setParent(holder);
+  for (int i = 0; i < 40; ++i) frame();
+  ASSERT_TRUE(reddish(frame().color(kW / 2, kH / 2)));
+  auto bluish = [](Color c) { return c.b > 0.45f && c.r < 0.25f && c.g < 0.25f; };
+  struct Row {
+    const char* change;
+    std::function<void()> apply;
+    int probeX;  // pixels right of the middle
+    bool expected;
+    std::function<bool(Color)> looks = reddish;
+  };
+  const Row rows[] = {
+      {"colour field",
+       [&] {
+         r->color = {0, 0, 1};
+       },
+       0, true, bluish},
+      {"SetColor",
+       [&] {
+         r->SetColor({1, 0, 0});
+       },
+       0, true},
+      {"wider",
+       [&] {
+         r->size = {6, 1, 1};
+       },
+       60, true},
+      {"natural size", [&] { r->size = {}; }, 60, false},
+      {"mesh kind", [&] { r->mesh = "plane"; }, 0, false},  // edge-on at eye height
+      {"mesh kind back", [&] { r->mesh = "box"; }, 0, true},
+      {"own move",
+       [&] {
+         box->transform().setLocalPosition({3, 1, 0});
+       },
+       0, false},
+      {"own move back",
+       [&] {
+         box->transform().setLocalPosition({0, 1, 0});
+       },
+       0, true},
+      {"parent move",
+       [&] {
+         holder->transform().setPosition({-3, 0, 0});
+       },
+       0, false},
+      {"parent back",
+       [&] {
+         holder->transform().setPosition({0, 0, 0});
+       },
+       0, true},
+  };
+  for (const Row& row : rows) {
+    row.apply();
+    Color c = frame().color(kW / 2 + row.probeX, kH / 2);
+    EXPECT_EQ(row.looks(c), row.expected) << row.change;
+    for (int i = 0; i < 40; ++i) frame();  // still again before the next change
+  }
 }
 
 TEST_F(EngineGl, TheSceneSkyAndQualityApply) {
