@@ -63,5 +63,6 @@ fi
 if [ -n "${extra_seeds+set}" ] && [ ${#extra_seeds[@]} -gt 0 ]; then cp "${extra_seeds[@]}" "$out/corpus/"; fi
 
 cd "$out"  # crash and leak inputs land here
+# A finding exits 1: the fuzzer's own code for it, 77, is the code ctest takes for "skipped".
 FUZZ_SEEDS_TO="$out/corpus" exec "./$target" -max_total_time="$seconds" -timeout=10 \
-  -rss_limit_mb=2048 -print_final_stats=1 corpus
+  -rss_limit_mb=2048 -error_exitcode=1 -timeout_exitcode=1 -print_final_stats=1 corpus

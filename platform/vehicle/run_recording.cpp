@@ -99,10 +99,16 @@ class Reader {
   size_t at_ = 0;
 };
 
+// Stored pose values stay within what a float gives back exactly once scaled again: past 2^23
+// steps (8 km at millimetres) reading a pose and writing it again would move it, so a recording
+// would not read back as the bytes it came from. No level comes near it; a vehicle that fell that
+// far keeps the limit.
+constexpr int64_t kPoseLimit = (int64_t(1) << 23) - 1;
+
 int64_t quantize(float v, double scale) {
   double q = std::round(double(v) * scale);
-  constexpr double lim = 1e12;  // far beyond any level; keeps the deltas small and defined
-  return int64_t(std::clamp(q, -lim, lim));
+  constexpr double lim = double(kPoseLimit);
+  return int64_t(std::isnan(q) ? 0 : std::clamp(q, -lim, lim));
 }
 
 // Runs of equal values: how many in a row, then the value.
@@ -338,13 +344,12 @@ DecodedRun decodeRun(std::span<const uint8_t> bytes) {
   if (r.failed()) return done();
   run.poses.reserve(size_t(poses));
   int64_t last[7] = {0, 0, 0, 0, 0, 0, 0};
-  constexpr int64_t kLimit = int64_t(1) << 42;  // quantized values stay far inside this
   for (uint64_t i = 0; i < poses && !r.failed(); ++i) {
     double v[7];
     for (int k = 0; k < 7 && !r.failed(); ++k) {
       int64_t delta = r.zigzag("pose");
-      if (delta < -kLimit || delta > kLimit || last[k] + delta < -kLimit ||
-          last[k] + delta > kLimit) {
+      if (delta < -2 * kPoseLimit || delta > 2 * kPoseLimit || last[k] + delta < -kPoseLimit ||
+          last[k] + delta > kPoseLimit) {
         r.fail("a pose beyond any level");
         break;
       }

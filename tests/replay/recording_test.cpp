@@ -1,6 +1,7 @@
 // The run recording file: what it keeps, and what it refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -96,6 +97,31 @@ TEST(RunRecordingFile, KeepsEverythingAndPosesToTheMillimetre) {
 
 // Two minutes of driving at 60 frames a second stay small: equal inputs and frame times are
 // stored as runs, poses as small steps.
+// Far poses (a vehicle fallen off the world) are kept at 8 km, so what reads back writes the same
+// bytes again; a file with a pose beyond that is refused.
+TEST(RunRecordingFile, FarPosesReadBackAsTheyWereWritten) {
+  RunRecording r = sample(3);
+  r.poses[1].px = 9.0e6f;  // 9,000 km
+  r.poses[2].pz = -1.0e9f;
+  std::vector<uint8_t> bytes = encodeRun(r);
+  DecodedRun d = decodeRun(bytes);
+  ASSERT_TRUE(d.ok) << d.error;
+  EXPECT_NEAR(d.run.poses[1].px, 8388.607, 0.001);
+  EXPECT_NEAR(d.run.poses[2].pz, -8388.607, 0.001);
+  EXPECT_EQ(encodeRun(d.run), bytes);
+  // A file one step past it: the first pose's x delta at the limit (zigzag varint FE FF FF 07)
+  // made one more (80 80 80 08).
+  RunRecording atLimit = sample(3);
+  atLimit.poses[0].px = 8388.607f;
+  std::vector<uint8_t> far = encodeRun(atLimit);
+  const uint8_t limitDelta[] = {0xfe, 0xff, 0xff, 0x07};
+  auto it = std::search(far.begin(), far.end(), std::begin(limitDelta), std::end(limitDelta));
+  ASSERT_NE(it, far.end());
+  const uint8_t beyond[] = {0x80, 0x80, 0x80, 0x08};
+  std::copy(std::begin(beyond), std::end(beyond), it);
+  EXPECT_NE(refusal(far).find("beyond any level"), std::string::npos) << refusal(far);
+}
+
 TEST(RunRecordingFile, TwoMinutesFitIn64KiB) {
   RunRecording r = sample(2 * 60 * 60);
   for (auto& in : r.inputs) in.steer = std::round(in.steer);  // keyboard steering
