@@ -3,6 +3,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <sched.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -35,19 +36,33 @@ void sizeSoftwareRasteriser() {
 // connection is gone and Xlib will not return, the process) with status 0. Preferences and the
 // save file are written when they change, so nothing is pending at that point.
 std::atomic<bool> g_windowLost{false};
+// Our window's id on the display, and whether this thread is asking the display about it itself.
+std::atomic<unsigned long> g_ourWindow{0};
+thread_local bool t_askingAboutWindow = false;
+
+[[noreturn]] void endProcess(const char* msg, size_t len) {
+  ssize_t n = write(STDERR_FILENO, msg, len);
+  (void)n;
+  std::fflush(stdout);
+  _exit(0);
+}
 
 int onXError(Display*, XErrorEvent* e) {
-  if (e->error_code == BadWindow || e->error_code == BadDrawable || e->error_code == BadMatch)
-    g_windowLost = true;
+  bool gone = e->error_code == BadWindow || e->error_code == BadDrawable;
+  if (gone || e->error_code == BadMatch) g_windowLost = true;
+  // The GL driver asks the display for the window's size before it draws and goes on with what
+  // the reply left when there was none: an unset size, which it then sizes its buffers by (the
+  // heap was seen corrupted this way). Nothing is pending, so the process ends here instead.
+  if (gone && !t_askingAboutWindow && g_ourWindow != 0 && e->resourceid == g_ourWindow) {
+    const char msg[] = "Window: the window was destroyed; quitting\n";
+    endProcess(msg, sizeof msg - 1);
+  }
   return 0;
 }
 
 int onXConnectionLost(Display*) {
   const char msg[] = "Window: the display connection was lost; quitting\n";
-  ssize_t n = write(STDERR_FILENO, msg, sizeof msg - 1);
-  (void)n;
-  std::fflush(stdout);
-  _exit(0);
+  endProcess(msg, sizeof msg - 1);
 }
 
 // SDL and the GL driver swap handlers in and out around some of their calls and may leave their
@@ -63,9 +78,11 @@ bool x11WindowGone(SDL_Window* w) {
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return false;
   watchX11();
+  t_askingAboutWindow = true;
   XWindowAttributes attrs;
   Status ok = XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attrs);
   XSync(info.info.x11.display, False);
+  t_askingAboutWindow = false;
   return !ok || g_windowLost;
 }
 
@@ -117,7 +134,17 @@ bool Window::open(const WindowDesc& desc) {
   setVsync(desc.vsync);
   g_windowLost = false;
   x11_ = videoDriver() == "x11";
-  if (x11_) watchX11();
+  if (x11_) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+      g_ourWindow = info.info.x11.window;
+    // A display that goes away may first show as a write to its socket: without this the signal
+    // ends the process (status 141) before Xlib can report the lost connection.
+    struct sigaction old {};
+    if (sigaction(SIGPIPE, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
+    watchX11();
+  }
   SDL_GetWindowSize(window_, &width_, &height_);
   quit_ = false;
   return true;
@@ -127,6 +154,7 @@ void Window::close() {
   // Whether someone else destroyed the window: ask the display, with our handler catching the
   // answer (a quit can come before the next swap would have told us).
   if (x11_ && window_ && !lost_ && x11WindowGone(window_)) lost_ = true;
+  g_ourWindow = 0;  // from here on errors about it are our own teardown's
   if (lost_) {
     // Tearing a vanished window down only raises errors that the display connection reports
     // later, when SDL has put Xlib's fatal handler back. Leave it: the process is ending.

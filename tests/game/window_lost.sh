@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Losing the window ends the game cleanly: destroyed by another client, the display going away,
-# or SIGTERM: each time exit status 0, and the save file the menu wrote is still there.
+# or SIGTERM: each time exit status 0, and the save file the menu wrote is still there. A window
+# destroyed mid-frame once corrupted the GL driver's buffers in about one run in eight, so that
+# case runs three times.
 set -uo pipefail
 game=$1
 out=$(mktemp -d)
@@ -27,7 +29,7 @@ wait_window() {
   return 1
 }
 fail=0
-for how in destroy display sigterm; do
+for how in destroy display sigterm destroy destroy; do
   start_x || { echo "no free display"; exit 77; }
   rm -rf "$out/data"
   DISPLAY=$disp SDL_AUDIODRIVER=dummy "$game" --data-dir "$out/data" >"$out/log" 2>&1 &
