@@ -2,8 +2,7 @@
 //
 // Clips are made on first use and shared; a game with a window makes the short ones in the
 // background once its first frame is up (the audio system), so that a sound's first play does not
-// hold up a frame. Scene
-// data names them by these strings in a sound source's "clip" field.
+// hold up a frame. Scene data names them by these strings in a sound source's "clip" field.
 #pragma once
 
 #include <atomic>

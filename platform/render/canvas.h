@@ -41,8 +41,8 @@ constexpr SpriteId spriteId(Sprite s) { return static_cast<SpriteId>(s); }
 class UiAtlas {
  public:
   static constexpr int kSize = 2048;  // width of both pages
-  static constexpr int kSpriteHeight =
-      448;  // rows of the sprite page (the built-in sprites take 400)
+  // Rows of the sprite page (the built-in sprites take 400).
+  static constexpr int kSpriteHeight = 448;
   static constexpr int kGlyphHeight = 1600;  // the most the glyph page grows to
   // Pieces are whole blocks of this many texels a side, so the texture's two smaller mip levels
   // over a piece come from the piece's own texels.

@@ -407,8 +407,11 @@ MeshData buildBody(const MeshDesc& desc) {
     std::vector<float> axles{l.frontAxleZ, l.rearAxleZ};
     if (l.rearAxle2Z != 0) axles.push_back(l.rearAxle2Z);
     // A distant body has no arches: its wheels are discs just outside its widest side.
-    out.computeBounds();
-    float side = std::max({l.track / 2 + l.wheelWidth / 2, out.boundsMax.x, -out.boundsMin.x});
+    float side = 0;
+    if (desc.detail == MeshDesc::kDistant) {
+      out.computeBounds();
+      side = std::max({l.track / 2 + l.wheelWidth / 2, out.boundsMax.x, -out.boundsMin.x});
+    }
     for (float z : axles)
       for (float s : {-1.0f, 1.0f}) {
         if (desc.detail >= MeshDesc::kFar)
