@@ -37,9 +37,9 @@
 #include "platform/misc/random.h"
 #include "platform/render/window.h"
 #include "platform/store/file_read.h"
-#include "play/InstantReplay.h"
+#include "game/play/InstantReplay.h"
 
-#include "economy/SaveCli.h"
+#include "game/economy/SaveCli.h"
 #include "platform/render/game_render.h"
 
 namespace {
@@ -476,7 +476,7 @@ int main(int argc, char** argv) {
     auto now = clock::now();
     double dt = std::chrono::duration<double>(now - last).count();
     last = now;
-    // A replay being watched paces the game itself (see play/InstantReplay.h).
+    // A replay being watched paces the game itself (see game/play/InstantReplay.h).
     InstantReplay::frame(engine, a.screenshot.empty() ? dt : 1.0 / 60);
     ++frame;
     if (!a.screenshot.empty() && frame >= std::max(1, a.frames)) {

@@ -4,9 +4,9 @@
 
 #include "platform/misc/random.h"
 #include "platform/store/prefs.h"
-#include "play/GameManager.h"
-#include "play/RunPlayback.h"
-#include "play/RunRecorder.h"
+#include "game/play/GameManager.h"
+#include "game/play/RunPlayback.h"
+#include "game/play/RunRecorder.h"
 
 namespace pc {
 

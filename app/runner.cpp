@@ -10,9 +10,9 @@
 #include "platform/misc/log.h"
 #include "platform/misc/random.h"
 #include "platform/store/prefs.h"
-#include "play/GameManager.h"
-#include "play/InstantReplay.h"
-#include "vehicles/Autopilot.h"
+#include "game/play/GameManager.h"
+#include "game/play/InstantReplay.h"
+#include "game/vehicles/Autopilot.h"
 
 namespace pc {
 

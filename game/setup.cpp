@@ -9,7 +9,7 @@
 #include "platform/render/game_render.h"
 #include "platform/ui/ui_draw.h"
 #include "platform/vehicle/vehicle_install.h"
-#include "settings/Options.h"
+#include "game/settings/Options.h"
 
 namespace pc {
 

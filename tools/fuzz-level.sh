@@ -14,10 +14,10 @@ target=fuzz_level
 sources=("$root"/platform/engine/{object,engine,registry,input,events,clip_player,scene_loader,piece_reader,profiler}.cpp
          "$root"/platform/misc/{math,log,random}.cpp "$root"/platform/store/{prefs,file_read}.cpp
          "$root"/platform/render/*.cpp
-         "$root"/play/{LevelTemplate,ParkingPieces,TaskZonePiece,HazardPieces}.cpp
-         "$root"/vehicles/{MechanismPieces,PickupPieces}.cpp
+         "$root"/game/play/{LevelTemplate,ParkingPieces,TaskZonePiece,HazardPieces}.cpp
+         "$root"/game/vehicles/{MechanismPieces,PickupPieces}.cpp
          "$root/tests/play_hazards/fuzz_level.cpp")
-headers=("$root"/platform/engine/*.h "$root"/play/LevelTemplate.h)
+headers=("$root"/platform/engine/*.h "$root"/game/play/LevelTemplate.h)
 extra_seeds=("$root"/content/levels/level*.json)
 # The level template names meshes and textures as the renderer does, so the render folder comes
 # along; its drawing code is linked, never run, so it is compiled plain.

@@ -10,10 +10,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 tool=fuzz-save
 target=fuzz_nrbf
-sources=("$root/platform/store/nrbf.cpp" "$root/economy/VehicleSaveFile.cpp"
+sources=("$root/platform/store/nrbf.cpp" "$root/game/economy/VehicleSaveFile.cpp"
          "$root/platform/store/prefs.cpp" "$root/platform/store/file_read.cpp"
          "$root/platform/misc/log.cpp" "$root/tests/economy/fuzz_nrbf.cpp")
 headers=("$root/platform/store/nrbf.h" "$root/platform/store/file_read.h"
-         "$root/economy/VehicleSaveFile.h" "$root/economy/VehicleInfo.h")
+         "$root/game/economy/VehicleSaveFile.h" "$root/game/economy/VehicleInfo.h")
 extra_seeds=("$root"/tests/economy/fixtures/*.bin)
 source "$root/tools/fuzz-lib.sh"

@@ -38,8 +38,8 @@
 #include "platform/render/game_render.h"
 #include "platform/render/gl.h"
 #include "platform/store/prefs.h"
-#include "play/GameManager.h"
-#include "vehicles/Autopilot.h"
+#include "game/play/GameManager.h"
+#include "game/vehicles/Autopilot.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;

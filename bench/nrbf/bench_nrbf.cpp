@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "economy/VehicleSaveFile.h"
+#include "game/economy/VehicleSaveFile.h"
 
 namespace {
 

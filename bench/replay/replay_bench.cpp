@@ -15,9 +15,9 @@
 #include "platform/engine/engine.h"
 #include "platform/misc/log.h"
 #include "platform/store/prefs.h"
-#include "play/GameManager.h"
-#include "play/RunRecorder.h"
-#include "vehicles/Autopilot.h"
+#include "game/play/GameManager.h"
+#include "game/play/RunRecorder.h"
+#include "game/vehicles/Autopilot.h"
 
 namespace {
 

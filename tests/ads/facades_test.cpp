@@ -5,12 +5,12 @@
 #include <atomic>
 #include <thread>
 
-#include "ads/AdSettings.h"
-#include "ads/Admob.h"
-#include "ads/OrbisAds.h"
-#include "ads/RewardedAdAdmob.h"
-#include "ads/RewardedAdOrbis.h"
-#include "ads/ShowIntersitialOnButton.h"
+#include "game/ads/AdSettings.h"
+#include "game/ads/Admob.h"
+#include "game/ads/OrbisAds.h"
+#include "game/ads/RewardedAdAdmob.h"
+#include "game/ads/RewardedAdOrbis.h"
+#include "game/ads/ShowIntersitialOnButton.h"
 #include "ads_fixture.h"
 
 using namespace pf::ads;

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "ads/Admob.h"
-#include "ads/OrbisAds.h"
+#include "game/ads/Admob.h"
+#include "game/ads/OrbisAds.h"
 #include "ads_fixture.h"
 
 PF_REGISTER(Wallet)

@@ -8,8 +8,8 @@
 #include "app/runner.h"
 #include "platform/render/components.h"
 #include "platform/ui/controls.h"
-#include "play/GameManager.h"
-#include "vehicles/Autopilot.h"
+#include "game/play/GameManager.h"
+#include "game/vehicles/Autopilot.h"
 
 using pf::Prefs;
 

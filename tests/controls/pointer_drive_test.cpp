@@ -15,7 +15,7 @@
 #include "platform/ui/controls.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_input.h"
-#include "play/GameManager.h"
+#include "game/play/GameManager.h"
 
 using namespace pf;
 

@@ -12,9 +12,9 @@
 #include "platform/ui/controls.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_input.h"
-#include "play/GameManager.h"
-#include "vehicles/GearButton.h"
-#include "vehicles/IndicatorOnOffSprite.h"
+#include "game/play/GameManager.h"
+#include "game/vehicles/GearButton.h"
+#include "game/vehicles/IndicatorOnOffSprite.h"
 
 using namespace pf;
 

@@ -11,7 +11,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/ui_system.h"
 #include "platform/vehicle/vehicle_input.h"
-#include "vehicles/Steering.h"
+#include "game/vehicles/Steering.h"
 
 using namespace pf;
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "vehicles/VehicleCatalogue.h"
+#include "game/vehicles/VehicleCatalogue.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "economy/VehicleSaveFile.h"
+#include "game/economy/VehicleSaveFile.h"
 #include "tests/fuzz_seeds.h"
 
 namespace {

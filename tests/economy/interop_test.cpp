@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "economy/VehicleSaveFile.h"
+#include "game/economy/VehicleSaveFile.h"
 #include "save_test_util.h"
 
 using namespace savetest;

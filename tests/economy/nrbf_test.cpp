@@ -2,8 +2,8 @@
 // (what other conforming writers may do) and its strictness on malformed input.
 #include <gtest/gtest.h>
 
-#include "economy/SaveCli.h"
-#include "economy/VehicleSaveFile.h"
+#include "game/economy/SaveCli.h"
+#include "game/economy/VehicleSaveFile.h"
 #include "save_test_util.h"
 
 using namespace savetest;

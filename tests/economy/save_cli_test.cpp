@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "economy/SaveCli.h"
-#include "economy/VehicleSaveFile.h"
+#include "game/economy/SaveCli.h"
+#include "game/economy/VehicleSaveFile.h"
 #include "save_test_util.h"
 
 using namespace savetest;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "economy/VehicleSaveFile.h"
+#include "game/economy/VehicleSaveFile.h"
 #include "save_test_util.h"
 
 using namespace savetest;

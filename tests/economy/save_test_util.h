@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "economy/VehicleInfo.h"
+#include "game/economy/VehicleInfo.h"
 #include "platform/store/nrbf.h"
 
 namespace savetest {

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <optional>
 
-#include "economy/SaveLoadVehiclesData.h"
-#include "economy/VehicleData.h"
-#include "economy/VehicleSaveFile.h"
+#include "game/economy/SaveLoadVehiclesData.h"
+#include "game/economy/VehicleData.h"
+#include "game/economy/VehicleSaveFile.h"
 #include "platform/engine/registry.h"
 #include "platform/misc/log.h"
 #include "platform/store/prefs.h"

@@ -5,8 +5,8 @@
 
 #include "fixture.h"
 #include "platform/ui/controls.h"
-#include "ui/SlidingNumber.h"
-#include "ui/TextCountEffect.h"
+#include "game/ui/SlidingNumber.h"
+#include "game/ui/TextCountEffect.h"
 
 using results_test::Game;
 

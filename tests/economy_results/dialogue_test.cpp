@@ -1,6 +1,6 @@
 // Opening and closing panels: which objects are active when and the delayed hide in scaled time.
 // The transitions' own animations are played by the shipped panels (panels_test.cpp).
-#include "ui/Dialogue.h"
+#include "game/ui/Dialogue.h"
 #include "fixture.h"
 #include "platform/ui/controls.h"
 

@@ -4,11 +4,11 @@
 #include <map>
 #include <vector>
 
-#include "economy/EconomyManager.h"
-#include "economy/StoreManager.h"
+#include "game/economy/EconomyManager.h"
+#include "game/economy/StoreManager.h"
 #include "fixture.h"
 #include "platform/store/prefs.h"
-#include "ui/Dialogue.h"
+#include "game/ui/Dialogue.h"
 
 using pf::Prefs;
 using results_test::Game;

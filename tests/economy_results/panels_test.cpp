@@ -3,14 +3,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "economy/EconomyManager.h"
+#include "game/economy/EconomyManager.h"
 #include "fixture.h"
 #include "platform/engine/scene_loader.h"
 #include "platform/store/prefs.h"
 #include "platform/ui/controls.h"
-#include "play/GameManager.h"
-#include "play/LevelCompleteDialogue.h"
-#include "ui/Dialogue.h"
+#include "game/play/GameManager.h"
+#include "game/play/LevelCompleteDialogue.h"
+#include "game/ui/Dialogue.h"
 
 namespace fs = std::filesystem;
 using pf::Prefs;

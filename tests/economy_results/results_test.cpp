@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "economy/EconomyManager.h"
+#include "game/economy/EconomyManager.h"
 #include "fixture.h"
 #include "platform/misc/random.h"
 #include "platform/store/prefs.h"
 #include "platform/ui/controls.h"
-#include "play/GameManager.h"
-#include "play/LevelCompleteDialogue.h"
-#include "play/LevelManager.h"
-#include "ui/TextCountEffect.h"
+#include "game/play/GameManager.h"
+#include "game/play/LevelCompleteDialogue.h"
+#include "game/play/LevelManager.h"
+#include "game/ui/TextCountEffect.h"
 
 using pf::Prefs;
 using results_test::Game;

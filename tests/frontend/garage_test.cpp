@@ -1,15 +1,15 @@
 // The garage: browsing, the direct buy and the confirmed purchase and upgrade against the wallet,
 // each change saved at once; a request is carried out at most once, and never for free.
-#include "economy/EconomyManager.h"
-#include "economy/SaveLoadVehiclesData.h"
-#include "economy/VehicleData.h"
-#include "economy/VehicleSaveFile.h"
-#include "economy/VehicleUnlock.h"
-#include "economy/VehicleUpgrade.h"
+#include "game/economy/EconomyManager.h"
+#include "game/economy/SaveLoadVehiclesData.h"
+#include "game/economy/VehicleData.h"
+#include "game/economy/VehicleSaveFile.h"
+#include "game/economy/VehicleUnlock.h"
+#include "game/economy/VehicleUpgrade.h"
 #include "fixture.h"
-#include "frontend/ChangeVehicleColor.h"
-#include "frontend/SelectionManager.h"
-#include "frontend/VehicleSelection.h"
+#include "game/frontend/ChangeVehicleColor.h"
+#include "game/frontend/SelectionManager.h"
+#include "game/frontend/VehicleSelection.h"
 #include "platform/render/components.h"
 
 using frontend_test::Front;

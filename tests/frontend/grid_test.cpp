@@ -3,10 +3,10 @@
 #include <gmock/gmock.h>
 
 #include "fixture.h"
-#include "frontend/Level.h"
-#include "frontend/LevelSelection.h"
-#include "frontend/LevelsPageController.h"
-#include "frontend/PageScript.h"
+#include "game/frontend/Level.h"
+#include "game/frontend/LevelSelection.h"
+#include "game/frontend/LevelsPageController.h"
+#include "game/frontend/PageScript.h"
 #include "platform/ui/notices.h"
 
 #include <fstream>

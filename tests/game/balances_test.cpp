@@ -1,5 +1,5 @@
 // The menu's balances follow the store: a purchase counts the figures to their new values.
-#include "economy/Balances.h"
+#include "game/economy/Balances.h"
 #include "fixture.h"
 #include "platform/ui/controls.h"
 

@@ -5,9 +5,9 @@
 #include "fixture.h"
 #include "platform/ui/controls.h"
 #include "platform/vehicle/vehicle_camera.h"
-#include "play/CameraDragControl.h"
-#include "play/CameraHandler.h"
-#include "play/GameManager.h"
+#include "game/play/CameraDragControl.h"
+#include "game/play/CameraHandler.h"
+#include "game/play/GameManager.h"
 
 using pf::PointerKind;
 using pf::Prefs;

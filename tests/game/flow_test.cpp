@@ -2,9 +2,9 @@
 
 #include "app/runner.h"
 #include "fixture.h"
-#include "frontend/LevelLoader.h"
+#include "game/frontend/LevelLoader.h"
 #include "platform/ui/controls.h"
-#include "play/GameManager.h"
+#include "game/play/GameManager.h"
 
 using pf::Prefs;
 

@@ -1,9 +1,9 @@
-#include "ads/Admob.h"
-#include "economy/EconomyManager.h"
+#include "game/ads/Admob.h"
+#include "game/economy/EconomyManager.h"
 #include "fixture.h"
 #include "platform/ads/ads_system.h"
 #include "platform/engine/registry_fields.h"
-#include "play/GameManager.h"
+#include "game/play/GameManager.h"
 
 using pf::Prefs;
 using Status = LevelManager::LevelStatus;

@@ -5,8 +5,8 @@
 #include "fixture.h"
 #include "platform/render/components.h"
 #include "platform/vehicle/vehicle_controller.h"
-#include "play/GameManager.h"
-#include "play/OrbitCamera.h"
+#include "game/play/GameManager.h"
+#include "game/play/OrbitCamera.h"
 
 using pf::Prefs;
 

@@ -2,8 +2,8 @@
 // one press belongs to the behaviour that took it.
 #include "fixture.h"
 #include "platform/ui/controls.h"
-#include "play/GameManager.h"
-#include "play/SpeedGauge.h"
+#include "game/play/GameManager.h"
+#include "game/play/SpeedGauge.h"
 
 using pf::Key;
 using pf::Prefs;

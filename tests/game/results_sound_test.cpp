@@ -1,7 +1,7 @@
 // The results panel is heard: each outcome plays its clip through the mixer.
 #include "fixture.h"
 #include "platform/audio/sound.h"
-#include "play/GameManager.h"
+#include "game/play/GameManager.h"
 
 using pf::Prefs;
 

@@ -5,13 +5,13 @@
 #include <fstream>
 #include <functional>
 
-#include "economy/EconomyManager.h"
-#include "economy/SaveLoadVehiclesData.h"
-#include "economy/VehicleData.h"
-#include "economy/VehicleSaveFile.h"
+#include "game/economy/EconomyManager.h"
+#include "game/economy/SaveLoadVehiclesData.h"
+#include "game/economy/VehicleData.h"
+#include "game/economy/VehicleSaveFile.h"
 #include "fixture.h"
-#include "frontend/LevelSelection.h"
-#include "play/GameManager.h"
+#include "game/frontend/LevelSelection.h"
+#include "game/play/GameManager.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;

@@ -7,7 +7,7 @@
 
 #include "fixture.h"
 #include "platform/vehicle/vehicle_controller.h"
-#include "play/GameManager.h"
+#include "game/play/GameManager.h"
 
 using nlohmann::json;
 using pf::Prefs;

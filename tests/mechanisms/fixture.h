@@ -18,8 +18,8 @@
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_install.h"
-#include "play/CameraHandler.h"
-#include "play/GameManager.h"
+#include "game/play/CameraHandler.h"
+#include "game/play/GameManager.h"
 
 namespace mech_test {
 

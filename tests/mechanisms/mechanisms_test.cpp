@@ -1,11 +1,11 @@
 // The level mechanisms through real physics: an elevator and a lift carry the car up with its
 // controller on, a turntable turns it with the controller off, a barrier opens for vehicle bodies.
 #include "tests/mechanisms/fixture.h"
-#include "vehicles/Barrier.h"
-#include "vehicles/Elivator.h"
-#include "vehicles/RotatingDisc.h"
-#include "vehicles/RotatingDiscCollider.h"
-#include "vehicles/VerticalLift.h"
+#include "game/vehicles/Barrier.h"
+#include "game/vehicles/Elivator.h"
+#include "game/vehicles/RotatingDisc.h"
+#include "game/vehicles/RotatingDiscCollider.h"
+#include "game/vehicles/VerticalLift.h"
 
 namespace {
 

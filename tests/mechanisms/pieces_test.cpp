@@ -6,11 +6,11 @@
 #include <fstream>
 
 #include "tests/mechanisms/fixture.h"
-#include "vehicles/Forklifter.h"
-#include "vehicles/MoveableCar.h"
-#include "vehicles/PlayerCarTriger.h"
-#include "vehicles/RotatingDisc.h"
-#include "vehicles/VerticalLift.h"
+#include "game/vehicles/Forklifter.h"
+#include "game/vehicles/MoveableCar.h"
+#include "game/vehicles/PlayerCarTriger.h"
+#include "game/vehicles/RotatingDisc.h"
+#include "game/vehicles/VerticalLift.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Switching from the player's car into a standing forklift and back, through real physics; the
 // forklift's forks and their lever.
 #include "platform/engine/registry_fields.h"
-#include "play/Paint.h"
+#include "game/play/Paint.h"
 #include "tests/mechanisms/fixture.h"
-#include "vehicles/Forklifter.h"
-#include "vehicles/MoveableCar.h"
-#include "vehicles/MoveableCarTriger.h"
-#include "vehicles/PlayerCarTriger.h"
-#include "vehicles/SwitchVehicle.h"
+#include "game/vehicles/Forklifter.h"
+#include "game/vehicles/MoveableCar.h"
+#include "game/vehicles/MoveableCarTriger.h"
+#include "game/vehicles/PlayerCarTriger.h"
+#include "game/vehicles/SwitchVehicle.h"
 
 PF_REGISTER_NAMED(mech_test::FakeClips, "FakeClips")
 

@@ -2,7 +2,7 @@
 // group, and only closing the dialogue through OK stores it.
 #include <string>
 
-#include "frontend/ModeSelection.h"
+#include "game/frontend/ModeSelection.h"
 #include "platform/ui/controls.h"
 #include "tests/game/fixture.h"
 

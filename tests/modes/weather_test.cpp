@@ -6,9 +6,9 @@
 
 #include "platform/render/components.h"
 #include "tests/game/fixture.h"
-#include "vehicles/EnvironmentSetting.h"
-#include "vehicles/SetBikeTextures.h"
-#include "vehicles/SetTextures.h"
+#include "game/vehicles/EnvironmentSetting.h"
+#include "game/vehicles/SetBikeTextures.h"
+#include "game/vehicles/SetTextures.h"
 
 using pf::Prefs;
 using pf::RenderSettings;

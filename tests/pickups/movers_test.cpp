@@ -6,13 +6,13 @@
 
 #include "platform/engine/engine.h"
 #include "platform/misc/log.h"
-#include "play/GameManager.h"
-#include "vehicles/Bus.h"
-#include "vehicles/CameraRotate.h"
-#include "vehicles/MoveWithPlayer.h"
-#include "vehicles/ObjectRotation.h"
-#include "vehicles/PlayerFollow.h"
-#include "vehicles/SmoothFollowCSharp.h"
+#include "game/play/GameManager.h"
+#include "game/vehicles/Bus.h"
+#include "game/vehicles/CameraRotate.h"
+#include "game/vehicles/MoveWithPlayer.h"
+#include "game/vehicles/ObjectRotation.h"
+#include "game/vehicles/PlayerFollow.h"
+#include "game/vehicles/SmoothFollowCSharp.h"
 
 namespace {
 

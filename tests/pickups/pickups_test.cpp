@@ -8,16 +8,16 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "economy/EconomyManager.h"
+#include "game/economy/EconomyManager.h"
 #include "platform/audio/sound.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_loader.h"
 #include "platform/misc/log.h"
 #include "platform/physics/physics_components.h"
-#include "play/GameManager.h"
-#include "vehicles/PowerUps.h"
-#include "vehicles/ShowMotion.h"
-#include "vehicles/TimeManager.h"
+#include "game/play/GameManager.h"
+#include "game/vehicles/PowerUps.h"
+#include "game/vehicles/ShowMotion.h"
+#include "game/vehicles/TimeManager.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;

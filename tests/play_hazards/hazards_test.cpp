@@ -1,8 +1,8 @@
 // Checkpoints, finish line, game-over trigger, hurdles and the vehicle's hurdle hits. The physics
 // contacts are stood in for by calling what the trigger-enter and collision hooks do with the other
 // object, then stepping the frame loop so the controller's end check and the timed calls run.
-#include "play/FinishLine.h"
-#include "play/GameOverTriger.h"
+#include "game/play/FinishLine.h"
+#include "game/play/GameOverTriger.h"
 #include "play_fixture.h"
 
 using namespace play_test;

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "platform/engine/scene_loader.h"
-#include "play/LevelManager.h"
+#include "game/play/LevelManager.h"
 #include "play_fixture.h"
 
 namespace fs = std::filesystem;

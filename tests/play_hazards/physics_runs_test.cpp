@@ -2,7 +2,7 @@
 // real trigger volumes and into a real solid hurdle. (The drivable vehicle component comes later;
 // these runs use a pushed rigid body with the same tags.)
 #include "platform/physics/physics_components.h"
-#include "play/GameOverTriger.h"
+#include "game/play/GameOverTriger.h"
 #include "play_fixture.h"
 
 using namespace play_test;

@@ -5,7 +5,7 @@
 
 #include "platform/engine/clip_player.h"
 #include "platform/engine/scene_loader.h"
-#include "play/FinishLine.h"
+#include "game/play/FinishLine.h"
 #include "play_fixture.h"
 
 namespace fs = std::filesystem;

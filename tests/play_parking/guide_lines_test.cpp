@@ -3,8 +3,8 @@
 #include "../game/fixture.h"
 #include "platform/render/components.h"
 #include "platform/vehicle/vehicle_controller.h"
-#include "play/GameManager.h"
-#include "play/ReverseGuideLines.h"
+#include "game/play/GameManager.h"
+#include "game/play/ReverseGuideLines.h"
 
 using pf::Key;
 using pf::Vec2;

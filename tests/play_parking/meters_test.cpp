@@ -6,10 +6,10 @@
 
 #include "fixture.h"
 #include "platform/ui/controls.h"
-#include "ui/PointBar.h"
-#include "ui/ScaleTween.h"
-#include "ui/iBar.h"
-#include "ui/iDetail.h"
+#include "game/ui/PointBar.h"
+#include "game/ui/ScaleTween.h"
+#include "game/ui/iBar.h"
+#include "game/ui/iDetail.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "platform/render/components.h"
 #include "platform/store/prefs.h"
 #include "platform/ui/controls.h"
-#include "play/GameManager.h"
-#include "play/Parking.h"
-#include "play/ParkingCollider.h"
-#include "settings/CuePalette.h"
+#include "game/play/GameManager.h"
+#include "game/play/Parking.h"
+#include "game/play/ParkingCollider.h"
+#include "game/settings/CuePalette.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // Parking bays: the two sensors, the outline colour and the progress bar that completes the level.
 // The sensors' trigger hooks are driven with the markers' tags, as the physics step delivers them.
-#include "play/Parking.h"
+#include "game/play/Parking.h"
 #include "fixture.h"
 #include "platform/ui/controls.h"
-#include "play/GameManager.h"
-#include "play/ParkingCollider.h"
-#include "play/ParkingProgressBar.h"
-#include "play/ProgressBar.h"
-#include "play/Task.h"
-#include "ui/iBar.h"
+#include "game/play/GameManager.h"
+#include "game/play/ParkingCollider.h"
+#include "game/play/ParkingProgressBar.h"
+#include "game/play/ProgressBar.h"
+#include "game/play/Task.h"
+#include "game/ui/iBar.h"
 
 namespace {
 

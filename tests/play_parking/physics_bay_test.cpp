@@ -3,10 +3,10 @@
 #include "fixture.h"
 #include "platform/engine/registry_fields.h"
 #include "platform/physics/physics_components.h"
-#include "play/GameManager.h"
-#include "play/Parking.h"
-#include "play/ParkingCollider.h"
-#include "play/ParkingProgressBar.h"
+#include "game/play/GameManager.h"
+#include "game/play/Parking.h"
+#include "game/play/ParkingCollider.h"
+#include "game/play/ParkingProgressBar.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include "fixture.h"
 #include "platform/ui/controls.h"
-#include "play/GameManager.h"
-#include "play/Parking.h"
-#include "play/ParkingCollider.h"
-#include "play/ParkingProgressBar.h"
-#include "play/Task.h"
-#include "play/TaskManager.h"
+#include "game/play/GameManager.h"
+#include "game/play/Parking.h"
+#include "game/play/ParkingCollider.h"
+#include "game/play/ParkingProgressBar.h"
+#include "game/play/Task.h"
+#include "game/play/TaskManager.h"
 
 namespace {
 

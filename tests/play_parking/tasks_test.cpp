@@ -1,9 +1,9 @@
 // Tasks: the announcement pop-up's timing and the hand-over along a chain of switchable tasks.
 #include "fixture.h"
 #include "platform/ui/controls.h"
-#include "play/Task.h"
-#include "play/TaskDialogue.h"
-#include "play/TaskManager.h"
+#include "game/play/Task.h"
+#include "game/play/TaskDialogue.h"
+#include "game/play/TaskManager.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include "platform/store/prefs.h"
 #include "platform/ui/controls.h"
 #include "platform/vehicle/vehicle_controller.h"
-#include "play/GameManager.h"
-#include "play/Parking.h"
-#include "play/ParkingProgressBar.h"
-#include "play/Task.h"
-#include "play/TaskManager.h"
+#include "game/play/GameManager.h"
+#include "game/play/Parking.h"
+#include "game/play/ParkingProgressBar.h"
+#include "game/play/Task.h"
+#include "game/play/TaskManager.h"
 
 namespace {
 

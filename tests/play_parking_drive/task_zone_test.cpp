@@ -9,9 +9,9 @@
 #include "platform/misc/log.h"
 #include "platform/engine/scene_loader.h"
 #include "platform/ui/controls.h"
-#include "play/Task.h"
-#include "play/TaskManager.h"
-#include "play/TaskZone.h"
+#include "game/play/Task.h"
+#include "game/play/TaskManager.h"
+#include "game/play/TaskZone.h"
 
 namespace {
 

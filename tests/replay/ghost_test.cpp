@@ -5,10 +5,10 @@
 #include "../game/fixture.h"
 #include "platform/physics/physics_components.h"
 #include "platform/render/components.h"
-#include "play/GameManager.h"
-#include "play/GhostRun.h"
-#include "play/RunRecorder.h"
-#include "vehicles/Autopilot.h"
+#include "game/play/GameManager.h"
+#include "game/play/GhostRun.h"
+#include "game/play/RunRecorder.h"
+#include "game/vehicles/Autopilot.h"
 
 namespace {
 

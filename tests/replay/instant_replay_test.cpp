@@ -5,13 +5,13 @@
 #include "../game/fixture.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/ui_system.h"
-#include "play/GameManager.h"
-#include "play/InstantReplay.h"
-#include "play/LevelCompleteDialogue.h"
-#include "play/OrbitCamera.h"
-#include "play/ParkingProgressBar.h"
-#include "play/RunRecorder.h"
-#include "vehicles/Autopilot.h"
+#include "game/play/GameManager.h"
+#include "game/play/InstantReplay.h"
+#include "game/play/LevelCompleteDialogue.h"
+#include "game/play/OrbitCamera.h"
+#include "game/play/ParkingProgressBar.h"
+#include "game/play/RunRecorder.h"
+#include "game/vehicles/Autopilot.h"
 
 namespace fs = std::filesystem;
 

@@ -4,8 +4,8 @@
 #include "platform/physics/physics_components.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
-#include "play/GameManager.h"
-#include "play/ParkingAssist.h"
+#include "game/play/GameManager.h"
+#include "game/play/ParkingAssist.h"
 
 using pf::DriveAction;
 using pf::Key;

@@ -5,9 +5,9 @@
 
 #include "../game/fixture.h"
 #include "app/replay.h"
-#include "play/GameManager.h"
-#include "play/RunRecorder.h"
-#include "vehicles/Autopilot.h"
+#include "game/play/GameManager.h"
+#include "game/play/RunRecorder.h"
+#include "game/vehicles/Autopilot.h"
 
 namespace fs = std::filesystem;
 

@@ -1,11 +1,11 @@
 // The options panel: reached from the main menu and from the pause panel, every choice stored at
 // once and shown again, the key list remapping with its refusals, and the panel keeping the
 // keyboard to itself while it is up.
-#include "settings/Options.h"
+#include "game/settings/Options.h"
 #include "../game/fixture.h"
 #include "platform/ui/controls.h"
 #include "platform/vehicle/key_bindings.h"
-#include "play/GameManager.h"
+#include "game/play/GameManager.h"
 
 using pf::DriveAction;
 using pf::Key;

@@ -6,11 +6,11 @@
 #include "platform/render/render_system.h"
 #include "platform/ui/controls.h"
 #include "platform/vehicle/vehicle_input.h"
-#include "play/GameManager.h"
-#include "settings/SettingDialogue.h"
-#include "settings/SoundManager.h"
+#include "game/play/GameManager.h"
+#include "game/settings/SettingDialogue.h"
+#include "game/settings/SoundManager.h"
 #include "tests/game/fixture.h"
-#include "ui/iButton.h"
+#include "game/ui/iButton.h"
 
 using pf::Prefs;
 

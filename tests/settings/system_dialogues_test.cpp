@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/runner.h"
-#include "frontend/PlayerName.h"
+#include "game/frontend/PlayerName.h"
 #include "platform/ui/controls.h"
-#include "settings/ExitDialogue.h"
+#include "game/settings/ExitDialogue.h"
 #include "tests/game/fixture.h"
 
 using pf::Prefs;

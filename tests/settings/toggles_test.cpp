@@ -12,12 +12,12 @@
 #include "platform/engine/scene_loader.h"
 #include "platform/misc/log.h"
 #include "platform/ui/controls.h"
-#include "ui/ChangeImageOnClick.h"
-#include "ui/ChangeObjects.h"
-#include "ui/ToggleButton.h"
-#include "ui/ToggleButtons.h"
-#include "ui/ToggleObjects.h"
-#include "ui/iButton.h"
+#include "game/ui/ChangeImageOnClick.h"
+#include "game/ui/ChangeObjects.h"
+#include "game/ui/ToggleButton.h"
+#include "game/ui/ToggleButtons.h"
+#include "game/ui/ToggleObjects.h"
+#include "game/ui/iButton.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The counting label (1000 a second of real time, ends its slide) and the star reveal (one star per
 // delay on scaled time, never past the stars it has).
 #include "fixture.h"
-#include "ui/StarsFX.h"
-#include "ui/iCountAnimation.h"
-#include "ui/iRectAnimation.h"
+#include "game/ui/StarsFX.h"
+#include "game/ui/iCountAnimation.h"
+#include "game/ui/iRectAnimation.h"
 
 using kit_test::Kit;
 using ::testing::HasSubstr;

@@ -3,11 +3,11 @@
 #include "fixture.h"
 #include "platform/engine/clip_player.h"
 #include "platform/physics/physics_components.h"
-#include "ui/AnimationDelay.h"
-#include "ui/DestroyObject.h"
-#include "ui/HideObject.h"
-#include "ui/SelfDestroy.h"
-#include "ui/SelfHide.h"
+#include "game/ui/AnimationDelay.h"
+#include "game/ui/DestroyObject.h"
+#include "game/ui/HideObject.h"
+#include "game/ui/SelfDestroy.h"
+#include "game/ui/SelfHide.h"
 
 using kit_test::Kit;
 

@@ -1,8 +1,8 @@
 // Slides (fixed start points, 4000 units a second of real time, chains, counters) and the blink.
 #include "fixture.h"
-#include "ui/iBlink.h"
-#include "ui/iCountAnimation.h"
-#include "ui/iRectAnimation.h"
+#include "game/ui/iBlink.h"
+#include "game/ui/iCountAnimation.h"
+#include "game/ui/iRectAnimation.h"
 
 using kit_test::Kit;
 using Side = iRectAnimation::SlideFrom;

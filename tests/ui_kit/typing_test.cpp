@@ -2,7 +2,7 @@
 // label holds; a text outside the basic plane ends up whole, drawable glyph by glyph.
 #include "fixture.h"
 #include "platform/render/text.h"
-#include "ui/TextTypeEffect.h"
+#include "game/ui/TextTypeEffect.h"
 
 using kit_test::Kit;
 

@@ -1,0 +1,16 @@
+#include "game/economy/StoreDialogue.h"
+
+#include "platform/engine/engine.h"
+#include "platform/engine/registry_fields.h"
+#include "game/ui/Dialogue.h"
+
+void StoreDialogue::onFrame() {
+  pf::Input& in = pf::Engine::current().input();
+  if (!in.keyDown(pf::Key::Escape)) return;
+  if (Dialogue* d = get<Dialogue>()) {
+    in.consumePress(pf::Key::Escape);
+    d->HideDialogue();
+  }
+}
+
+PF_REGISTER(StoreDialogue)

@@ -1,0 +1,70 @@
+#include "game/economy/VehicleUpgrade.h"
+
+#include <cstdint>
+#include <string>
+
+#include "game/economy/EconomyManager.h"
+#include "game/economy/VehicleData.h"
+#include "game/frontend/VehicleSelection.h"
+#include "platform/engine/registry_fields.h"
+#include "platform/misc/log.h"
+#include "platform/store/prefs.h"
+#include "game/ui/Dialogue.h"
+
+namespace {
+void showDialogue(const pf::Ref<pf::SceneObject>& o) { Dialogue::showOn(o); }
+
+bool priceIsSound(const VehicleInfo& info) {
+  if (info.UpgradePrice >= 0) return true;
+  pf::Log::warning("Vehicle " + info.VehicleName + " has a negative upgrade price (" +
+                   std::to_string(info.UpgradePrice) + "); not upgraded");
+  return false;
+}
+
+bool belowLimit(const VehicleInfo& info) { return info.UpgradeNo < VehicleUpgrade::kUpgradeLimit; }
+}  // namespace
+
+void VehicleUpgrade::UpgradeVehicle(VehicleData* vehicleData) {
+  if (!vehicleData || !vehicleData->info) return;
+  const VehicleInfo& info = *vehicleData->info;
+  if (!belowLimit(info)) return;  // fully upgraded: nothing to say
+  if (info.VehicleLocked) {
+    showDialogue(UnlockVehicleDialogue);
+    return;
+  }
+  if (!priceIsSound(info)) return;
+  if (pf::Prefs::getIntIn("Gold", 0, 0, INT32_MAX) >= info.UpgradePrice) {
+    showDialogue(UpgradekVehicleConfirmationDialogue);
+    vData = vehicleData;
+  } else {
+    showDialogue(InsufficentGoldDialogue);
+  }
+}
+
+void VehicleUpgrade::UpgradeVehicleOnShow() {
+  if (auto* garage = get<VehicleSelection>()) UpgradeVehicle(garage->Vehicle.get());
+}
+
+void VehicleUpgrade::UpgradeVehicleConfirmed() {
+  // As for the purchase: each request is carried out at most once, and only while it still holds.
+  VehicleData* v = vData.get();
+  vData = nullptr;
+  if (!v || !v->info || v->info->VehicleLocked || !belowLimit(*v->info) || !priceIsSound(*v->info))
+    return;
+  EconomyManager* wallet = EconomyManager::Instance();
+  if (wallet->Gold < v->info->UpgradePrice) return;
+  v->SetUpgradeValues();  // counts and saves the catalogue before the payment
+  wallet->SubtractGold(v->info->UpgradePrice);
+  if (auto* garage = get<VehicleSelection>()) garage->UpdateUI();
+}
+
+void VehicleUpgrade::describe(pf::ClassBuilder<VehicleUpgrade>& c) {
+  c.field("InsufficentGoldDialogue", &VehicleUpgrade::InsufficentGoldDialogue);
+  c.field("UpgradekVehicleConfirmationDialogue",
+          &VehicleUpgrade::UpgradekVehicleConfirmationDialogue);
+  c.field("UnlockVehicleDialogue", &VehicleUpgrade::UnlockVehicleDialogue);
+  c.op("UpgradeVehicle", &VehicleUpgrade::UpgradeVehicle);
+  c.op("UpgradeVehicleOnShow", &VehicleUpgrade::UpgradeVehicleOnShow);
+  c.op("UpgradeVehicleConfirmed", &VehicleUpgrade::UpgradeVehicleConfirmed);
+}
+PF_REGISTER(VehicleUpgrade)

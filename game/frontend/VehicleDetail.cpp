@@ -1,0 +1,48 @@
+#include "game/frontend/VehicleDetail.h"
+
+#include <string>
+
+#include "game/economy/EconomyManager.h"
+#include "game/economy/VehicleData.h"
+#include "game/economy/VehicleUpgrade.h"
+#include "platform/engine/registry_fields.h"
+#include "platform/ui/controls.h"
+#include "game/ui/iDetail.h"
+
+void VehicleDetail::UpdateUI(VehicleData* vehicleData) {
+  EconomyManager* wallet = EconomyManager::Instance();
+  if (CashText) CashText->text = std::to_string(wallet->Earning);
+  if (GoldText) GoldText->text = std::to_string(wallet->Gold);
+  if (!vehicleData || !vehicleData->info) return;
+  const VehicleInfo& info = *vehicleData->info;
+  if (VehicleDetailImage) VehicleDetailImage->sprite = vehicleData->VehicleDetailImage;
+  if (accelerationDetail) accelerationDetail->SetValue(info.AccelerationValue);
+  if (speedDetail) speedDetail->SetValue(info.TopSpeedValue);
+  if (brakeDetail) brakeDetail->SetValue(info.BrakingValue);
+  if (VehicleNameText) VehicleNameText->text = info.VehicleName;
+  if (LockImage) LockImage->setActive(info.VehicleLocked);
+  // Strictly more Cash than the price: with exactly the price in hand the button stays hidden. A
+  // negative price (a tampered save file) is never for sale.
+  if (BuyButton)
+    BuyButton->setActive(info.VehicleLocked && info.Price >= 0 && info.Price < wallet->Earning);
+  if (VehiclePriceText) VehiclePriceText->text = std::to_string(info.Price);
+  if (UpgradeText)
+    UpgradeText->text = "UPGRADE " + std::to_string(info.UpgradeNo) + "/" +
+                        std::to_string(VehicleUpgrade::kUpgradeLimit);
+}
+
+void VehicleDetail::describe(pf::ClassBuilder<VehicleDetail>& c) {
+  c.field("VehicleDetailImage", &VehicleDetail::VehicleDetailImage);
+  c.field("accelerationDetail", &VehicleDetail::accelerationDetail);
+  c.field("speedDetail", &VehicleDetail::speedDetail);
+  c.field("brakeDetail", &VehicleDetail::brakeDetail);
+  c.field("VehicleNameText", &VehicleDetail::VehicleNameText);
+  c.field("VehiclePriceText", &VehicleDetail::VehiclePriceText);
+  c.field("BuyButton", &VehicleDetail::BuyButton);
+  c.field("LockImage", &VehicleDetail::LockImage);
+  c.field("UpgradeText", &VehicleDetail::UpgradeText);
+  c.field("CashText", &VehicleDetail::CashText);
+  c.field("GoldText", &VehicleDetail::GoldText);
+  c.op("UpdateUI", &VehicleDetail::UpdateUI);
+}
+PF_REGISTER(VehicleDetail)

@@ -1,0 +1,99 @@
+#include "game/play/CameraHandler.h"
+
+#include <cmath>
+
+#include "platform/vehicle/vehicle_camera.h"
+#include "platform/vehicle/vehicle_controller.h"
+
+#include "platform/engine/registry_fields.h"
+#include "platform/ui/controls.h"
+#include "game/play/GameManager.h"
+#include "game/play/LevelManager.h"
+#include "game/play/OrbitCamera.h"
+#include "game/play/SkipDialogue.h"
+
+void CameraHandler::setVehicleCameraTarget(pf::VehicleController* controller) {
+  vehicleCameraTarget_ = controller;
+  if (vehicleCamera)
+    if (auto* cam = vehicleCamera->get<pf::VehicleCamera>()) cam->setTarget(controller);
+}
+
+void CameraHandler::aimVehicleCamera() {
+  if (gameManager && gameManager->vehicle)
+    setVehicleCameraTarget(gameManager->vehicle->get<pf::VehicleController>());
+}
+
+pf::Button* CameraHandler::skipButton() const {
+  if (!skipDialogue || !skipDialogue->skipButton) return nullptr;
+  return skipDialogue->skipButton->get<pf::Button>();
+}
+
+static pf::SceneObject* levelCameraTarget(GameManager* gm) {
+  return gm && gm->levelManager ? gm->levelManager->levelCameraTarget.get() : nullptr;
+}
+
+void CameraHandler::ShowGame() {
+  aimVehicleCamera();
+  if (orbitCam) orbitCam->setTarget(levelCameraTarget(gameManager.get()));
+  if (cameraDragControl) cameraDragControl->setActive(true);
+  if (skipDialogue) skipDialogue->HideDialogue();
+  if (pf::Button* b = skipButton()) b->onClick.removeAllListeners();
+  if (vehicleCamera) vehicleCamera->setActive(true);
+  if (orbitCam) orbitCam->object().setActive(false);
+}
+
+void CameraHandler::ShowGameLevel() {
+  aimVehicleCamera();
+  if (orbitCam) orbitCam->setTarget(levelCameraTarget(gameManager.get()));
+  if (cameraDragControl) cameraDragControl->setActive(false);
+  if (skipDialogue) skipDialogue->ShowDialogue();
+  // One more copy per overview; the next game view removes them all.
+  if (pf::Button* b = skipButton())
+    b->onClick.addListener(
+        [self = pf::Ref<CameraHandler>(this)] {
+          if (self) self->Skip();
+        },
+        this, "Skip");
+  if (orbitCam) orbitCam->object().setActive(true);
+  if (vehicleCamera) vehicleCamera->setActive(false);
+  callLater("ShowGame", 20);
+}
+
+void CameraHandler::ShowHurdle(pf::SceneObject* hurdle) {
+  aimVehicleCamera();
+  if (orbitCam) {
+    orbitCam->setTarget(hurdle);
+    orbitCam->setDistance(5);  // stays for any later overview
+    // Start beside the crash, a quarter turn from the line between the hurdle and the car, and
+    // well above the roof: the car and the hurdle are both in frame from the first frame (from
+    // where the overview left the camera it could sit in the car's roof).
+    if (hurdle && gameManager && gameManager->vehicle) {
+      pf::Vec3 d = gameManager->vehicle->transform().position() - hurdle->transform().position();
+      float towardsCar = std::atan2(-d.x, -d.z) * 180.0f / 3.14159265f;
+      orbitCam->yaw = towardsCar + 90;
+    }
+    orbitCam->pitch = 35;
+  }
+  if (cameraDragControl) cameraDragControl->setActive(false);
+  if (orbitCam) orbitCam->object().setActive(true);
+  if (vehicleCamera) vehicleCamera->setActive(false);
+  callLater("GameOver", 7);
+}
+
+void CameraHandler::GameOver() {
+  if (gameManager) gameManager->gameOver = true;
+}
+
+void CameraHandler::describe(pf::ClassBuilder<CameraHandler>& c) {
+  c.field("gameManager", &CameraHandler::gameManager);
+  c.field("vehicleCamera", &CameraHandler::vehicleCamera);
+  c.field("orbitCam", &CameraHandler::orbitCam);
+  c.field("skipDialogue", &CameraHandler::skipDialogue);
+  c.field("cameraDragControl", &CameraHandler::cameraDragControl);
+  c.op("ShowGame", &CameraHandler::ShowGame);
+  c.op("ShowGameLevel", &CameraHandler::ShowGameLevel);
+  c.op("ShowHurdle", &CameraHandler::ShowHurdle);
+  c.op("GameOver", &CameraHandler::GameOver);
+  c.op("Skip", &CameraHandler::Skip);
+}
+PF_REGISTER(CameraHandler)

@@ -1,0 +1,177 @@
+#include "game/play/LevelCompleteDialogue.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <string>
+
+#include "game/economy/EconomyManager.h"
+#include "platform/engine/registry_fields.h"
+#include "platform/misc/log.h"
+#include "platform/misc/math.h"
+#include "platform/misc/random.h"
+#include "platform/store/prefs.h"
+#include "platform/ui/controls.h"
+#include "game/play/GameManager.h"
+#include "game/ui/TextCountEffect.h"
+
+using pf::Prefs;
+using Status = LevelManager::LevelStatus;
+
+namespace {
+// Absurd authored limits or earnings stick at the ends of the 32-bit range instead of wrapping.
+int clampToInt(double v) { return int(std::clamp(v, double(INT32_MIN), double(INT32_MAX))); }
+}  // namespace
+
+void LevelCompleteDialogue::raiseUnlockedLevels() {
+  Prefs::setInt("UnlockedLevels", pf::saturatingAdd(Prefs::getInt("UnlockedLevels", 0), 1));
+}
+
+// Sound sources answer "Play"; until an object carries one this stays silent.
+void LevelCompleteDialogue::playSound(pf::SceneObject* source) {
+  if (!source) return;
+  for (auto& b : source->behaviours())
+    if (!b->removed() && b->classInfo().op("Play")) {
+      b->invoke("Play");
+      return;
+    }
+}
+
+void LevelCompleteDialogue::countTo(pf::Text* label, int value) {
+  if (!label) return;
+  auto* counter = label->object().addBehaviour<TextCountEffect>();
+  counter->textObj = label;
+  counter->ShowNumberCount(float(value));
+}
+
+void LevelCompleteDialogue::onStart() {
+  if (InstantReplay::watching()) return;  // a viewing unlocks nothing
+  int level = Prefs::getInt("Level", 0);
+  if (level >= kStartUnlockBound) return;
+  if (level >= Prefs::getInt("UnlockedLevels", 0)) raiseUnlockedLevels();
+}
+
+void LevelCompleteDialogue::ShowDialogue(LevelManager* levelManager) {
+  // The level ends once; a second call must not pay again.
+  if (shown_) {
+    pf::Log::warning("Results already shown; ignoring a second ShowDialogue");
+    return;
+  }
+  shown_ = true;
+  if (InstantReplay::watching()) {
+    ShowSeen(InstantReplay::results());
+    return;
+  }
+
+  if (dialogue) dialogue->setActive(true);
+
+  // Whole seconds of the limit minus whole seconds left. Time left below 0 (the frame that ran
+  // out) counts as 0, so a timed-out level shows its full limit.
+  LevelManager* active = gameManager ? gameManager->levelManager.get() : levelManager;
+  float limit = active ? active->levelTotalTime : 0;
+  float left = gameManager ? std::max(gameManager->time, 0.0f) : 0;
+  time = clampToInt(std::trunc(double(limit)) - std::trunc(double(left)));
+
+  Status status = levelManager ? levelManager->levelStatus : Status::Playing;
+  switch (status) {
+    case Status::TimeUp:
+      if (levelFailObj) levelFailObj->setActive(true);
+      playSound(levelFailSound.get());
+      break;
+    case Status::Fail:
+      if (levelFailObj) levelFailObj->setActive(true);
+      earning = 0;
+      bonus = 0;
+      playSound(levelFailSound.get());
+      break;
+    case Status::Complete: {
+      if (levelCompleteObj) levelCompleteObj->setActive(true);
+      earning = levelManager->levelClearEarning;
+      bonus = clampToInt(double(time) * pf::Random::range(1, 3));  // slower completions earn more
+      playSound(levelCompleteSound.get());
+      int level = Prefs::getInt("Level", 0);
+      int levelCount = gameManager ? int(gameManager->Levels.size()) : 0;
+      if (level < levelCount && level >= Prefs::getInt("UnlockedLevels", 0)) raiseUnlockedLevels();
+      break;
+    }
+    default:
+      break;
+  }
+  total = clampToInt(double(earning) + bonus);
+
+  EconomyManager::Instance()->AddEarning(total);  // a failed level pays 0 and still stores Cash
+
+  if (timeMinText && timeSecText) {
+    countTo(timeMinText.get(), time / 60);
+    countTo(timeSecText.get(), time % 60);
+  }
+  if (levelNoText && levelManager) levelNoText->text = std::to_string(levelManager->levelNo);
+  countTo(earningText.get(), earning);
+  countTo(bonusText.get(), bonus);
+  countTo(totalText.get(), total);
+}
+
+void LevelCompleteDialogue::ShowSeen(const InstantReplay::Results& shown) {
+  shown_ = true;
+  seen_ = true;
+  time = shown.time;
+  earning = shown.earning;
+  bonus = shown.bonus;
+  total = shown.total;
+  if (dialogue) dialogue->setActive(true);
+  bool complete = shown.status == int(Status::Complete);
+  if (levelCompleteObj) levelCompleteObj->setActive(complete);
+  if (levelFailObj) levelFailObj->setActive(!complete);
+  auto set = [](pf::Text* label, int value) {
+    if (label) label->text = std::to_string(value);
+  };
+  if (timeMinText && timeSecText) {
+    set(timeMinText.get(), time / 60);
+    set(timeSecText.get(), time % 60);
+  }
+  if (levelNoText && gameManager) levelNoText->text = std::to_string(gameManager->levelNo);
+  set(earningText.get(), earning);
+  set(bonusText.get(), bonus);
+  set(totalText.get(), total);
+}
+
+void LevelCompleteDialogue::WatchReplay() {
+  if (!shown_) return;  // no finished run yet
+  // The run just played; after a replay, the run that was replayed.
+  const pf::RunRecording* run = nullptr;
+  if (gameManager && !gameManager->recorder.run().frameTimes.empty())
+    run = &gameManager->recorder.run();
+  else if (seen_)
+    run = InstantReplay::run();
+  if (!run) {
+    pf::Log::warning("Nothing to replay: the run was not recorded");
+    return;
+  }
+  InstantReplay::Results shown;
+  shown.status =
+      int(seen_                                      ? Status(InstantReplay::results().status)
+          : gameManager && gameManager->levelManager ? gameManager->levelManager->levelStatus
+                                                     : Status::Playing);
+  shown.time = time;
+  shown.earning = earning;
+  shown.bonus = bonus;
+  shown.total = total;
+  InstantReplay::watch(*run, shown);
+}
+
+void LevelCompleteDialogue::describe(pf::ClassBuilder<LevelCompleteDialogue>& c) {
+  c.field("gameManager", &LevelCompleteDialogue::gameManager);
+  c.field("dialogue", &LevelCompleteDialogue::dialogue);
+  c.field("levelCompleteSound", &LevelCompleteDialogue::levelCompleteSound);
+  c.field("levelFailSound", &LevelCompleteDialogue::levelFailSound);
+  c.field("levelCompleteObj", &LevelCompleteDialogue::levelCompleteObj);
+  c.field("levelFailObj", &LevelCompleteDialogue::levelFailObj);
+  c.field("levelNoText", &LevelCompleteDialogue::levelNoText);
+  c.field("timeMinText", &LevelCompleteDialogue::timeMinText);
+  c.field("timeSecText", &LevelCompleteDialogue::timeSecText);
+  c.field("earningText", &LevelCompleteDialogue::earningText);
+  c.field("bonusText", &LevelCompleteDialogue::bonusText);
+  c.field("totalText", &LevelCompleteDialogue::totalText);
+  c.op("WatchReplay", &LevelCompleteDialogue::WatchReplay);
+}
+PF_REGISTER(LevelCompleteDialogue)

@@ -1,0 +1,54 @@
+// The results panel of the play scene. Opened once when the level ends: works out the time used,
+// the earning, a random time bonus and the total, pays the total into Cash, raises
+// "UnlockedLevels" for a completed level, plays the complete or fail sound, and counts the numbers
+// up on its labels. Its start hook raises "UnlockedLevels" by a second rule bounded at 40 levels.
+#pragma once
+
+#include "platform/engine/object.h"
+#include "game/play/InstantReplay.h"
+#include "game/play/LevelManager.h"
+
+class GameManager;
+namespace pf {
+class Text;
+}
+
+class LevelCompleteDialogue : public pf::Behaviour {
+ public:
+  pf::Ref<GameManager> gameManager;
+  pf::Ref<pf::SceneObject> dialogue;
+  pf::Ref<pf::SceneObject> levelCompleteSound;  // objects carrying a sound source
+  pf::Ref<pf::SceneObject> levelFailSound;
+  pf::Ref<pf::SceneObject> levelCompleteObj;
+  pf::Ref<pf::SceneObject> levelFailObj;
+  pf::Ref<pf::Text> levelNoText;
+  pf::Ref<pf::Text> timeMinText;
+  pf::Ref<pf::Text> timeSecText;
+  pf::Ref<pf::Text> earningText;
+  pf::Ref<pf::Text> bonusText;
+  pf::Ref<pf::Text> totalText;
+  int time = 0;
+  int earning = 0;
+  int bonus = 0;
+  int total = 0;
+
+  void ShowDialogue(LevelManager* levelManager);
+  // The results of a run shown again after its replay: the same numbers, nothing paid or unlocked
+  // (during a replay ShowDialogue does this too). Any number of times.
+  void ShowSeen(const InstantReplay::Results& shown);
+  // Plays the run of these results again (the results' replay button).
+  void WatchReplay();
+
+  void onStart() override;
+  static void describe(pf::ClassBuilder<LevelCompleteDialogue>& c);
+
+  // Levels from 1 to this minus one unlock their successor in the start hook.
+  static constexpr int kStartUnlockBound = 40;
+
+ private:
+  bool shown_ = false;
+  bool seen_ = false;  // showing the results of a run again, after its replay
+  static void raiseUnlockedLevels();
+  static void playSound(pf::SceneObject* source);
+  static void countTo(pf::Text* label, int value);
+};

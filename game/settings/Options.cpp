@@ -1,0 +1,210 @@
+#include "game/settings/Options.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/registry_fields.h"
+#include "platform/misc/log.h"
+#include "platform/store/prefs.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/ui_system.h"
+#include "platform/vehicle/key_bindings.h"
+#include "game/settings/CuePalette.h"
+
+using pf::DriveAction;
+using pf::Key;
+using pf::KeyBindings;
+using pf::Prefs;
+
+namespace {
+constexpr const char* kActionLabels[] = {"Forward",   "Back", "Left",   "Right",
+                                         "Handbrake", "Gear", "Camera", "Pause"};
+constexpr int kActions = int(DriveAction::Count);
+
+pf::Text* slotLabel(pf::SceneObject* keyList, int slot) {
+  if (!keyList || slot < 0 || size_t(slot / 2) >= keyList->childCount()) return nullptr;
+  pf::SceneObject* button = keyList->child(size_t(slot / 2))->find(slot % 2 ? "Key 2" : "Key 1");
+  pf::SceneObject* label = button ? button->find("Label") : nullptr;
+  return label ? label->get<pf::Text>() : nullptr;
+}
+
+int clampScale(int percent) { return std::clamp(percent, Options::kMinScale, Options::kMaxScale); }
+}  // namespace
+
+bool Options::ghostOn() { return Prefs::getInt("Ghost", 1) != 0; }
+
+int Options::storedUiScale() { return clampScale(Prefs::getInt("UiScale", kMinScale)); }
+
+void Options::applyStoredUiScale() {
+  int stored = Prefs::getInt("UiScale", kMinScale);
+  if (stored != clampScale(stored))
+    pf::Log::warning("UiScale " + std::to_string(stored) + " is outside 100 to 150; using " +
+                     std::to_string(clampScale(stored)));
+  pf::Canvas::setUserScale(clampScale(stored) / 100.0f);
+}
+
+// ------------------------------------------------------------------------------------ show, hide
+void Options::ShowOptions() {
+  object().setActive(true);
+  Refresh();
+}
+
+void Options::HideOptions() {
+  waiting_ = -1;
+  if (auto* ui = pf::Engine::current().system<pf::UiSystem>()) ui->clearKeyHandler(this);
+  object().setActive(false);
+}
+
+void Options::onEnable() {
+  pf::loadKeyBindings();  // stored by another scene or an earlier run
+  Refresh();
+  if (auto* ui = pf::Engine::current().system<pf::UiSystem>())
+    ui->setKeyHandler(this, [this](Key k) { return onKey(k); });
+}
+
+void Options::onDisable() {
+  waiting_ = -1;
+  if (auto* ui = pf::Engine::current().system<pf::UiSystem>()) ui->clearKeyHandler(this);
+}
+
+// The window may be resized while the panel is up, which moves the cap.
+void Options::onFrame() { setUiScale(storedUiScale()); }
+
+void Options::Refresh() {
+  syncing_ = true;
+  if (ghost) ghost->setIsOn(ghostOn());
+  if (parkingAssist) parkingAssist->setIsOn(Prefs::getInt("ParkingAssist", 1) != 0);
+  if (palette) palette->setIsOn(CuePalette::colourBlindSafe());
+  syncing_ = false;
+  setUiScale(storedUiScale());
+  showKeys();
+}
+
+// ---------------------------------------------------------------------------------------- toggles
+void Options::SetGhost(bool on) {
+  if (!syncing_) Prefs::setInt("Ghost", on ? 1 : 0);
+}
+void Options::SetParkingAssist(bool on) {
+  if (!syncing_) Prefs::setInt("ParkingAssist", on ? 1 : 0);
+}
+void Options::SetPalette(bool on) {
+  if (!syncing_) CuePalette::setColourBlindSafe(on);
+}
+
+// --------------------------------------------------------------------------------------- UI scale
+void Options::UiScaleUp() { setUiScale(storedUiScale() + kScaleStep); }
+void Options::UiScaleDown() { setUiScale(storedUiScale() - kScaleStep); }
+
+void Options::setUiScale(int percent) {
+  percent = clampScale(percent);
+  if (Prefs::getInt("UiScale", kMinScale) != percent) Prefs::setInt("UiScale", percent);
+  pf::Canvas::setUserScale(percent / 100.0f);
+  if (uiScaleValue) uiScaleValue->setText(std::to_string(percent) + "%");
+  if (!uiScaleNote) return;
+  // Panels grow only as far as the window holds them whole; say so when this one is held back.
+  std::string note;
+  pf::SceneObject* card = object().find("Card");
+  auto* rt = card ? card->get<pf::RectTransform>() : nullptr;
+  pf::Canvas* canvas = pf::canvasOf(object());
+  if (rt && canvas) {
+    const pf::Input& in = pf::Engine::current().input();
+    pf::Vec2 units =
+        canvas->scaling().canvasSize({float(in.windowWidth()), float(in.windowHeight())});
+    int shown = int(rt->panelScale(units) * 100 + 0.5f);
+    if (shown < percent)
+      note = "Large panels grow to " + std::to_string(shown) + "% on this window";
+  }
+  uiScaleNote->setText(note);
+}
+
+// ------------------------------------------------------------------------------------------- keys
+void Options::showKeys() {
+  const KeyBindings& b = KeyBindings::current();
+  for (int slot = 0; slot < kActions * 2; ++slot) {
+    pf::Text* t = slotLabel(keyList.get(), slot);
+    if (!t) continue;
+    Key k = b.keys[size_t(slot / 2)][size_t(slot % 2)];
+    t->setText(slot == waiting_ ? "..." : k == Key::Unknown ? "-" : pf::keyName(k));
+  }
+}
+
+void Options::status(const std::string& line) {
+  if (keyStatus) keyStatus->setText(line);
+}
+
+void Options::RemapKey(int slot) {
+  if (slot < 0 || slot >= kActions * 2) return;
+  waiting_ = slot;
+  status(std::string("Press a key for ") + kActionLabels[slot / 2] + " (Escape cancels)");
+  showKeys();
+}
+
+void Options::ResetKeys() {
+  waiting_ = -1;
+  pf::saveKeyBindings(KeyBindings::defaults());
+  status("Default keys");
+  showKeys();
+}
+
+bool Options::onKey(Key k) {
+  if (waiting_ < 0) {
+    if (k == Key::Escape) HideOptions();
+    return true;  // nothing under the panel acts on a key while it is up
+  }
+  int action = waiting_ / 2, second = waiting_ % 2;
+  const char* name = kActionLabels[action];
+  auto done = [&](const std::string& line) {
+    waiting_ = -1;
+    status(line);
+    showKeys();
+    return true;
+  };
+  if (k == Key::Escape) return done("Unchanged");
+  if (k == Key::Return) {
+    status("Return stays with the menus: press another key (Escape cancels)");
+    return true;
+  }
+  KeyBindings b = KeyBindings::current();
+  KeyBindings::Keys& keys = b.keys[size_t(action)];
+  if (k == Key::Backspace) {
+    if (!second) {
+      status(std::string(name) + " needs a first key: press one (Escape cancels)");
+      return true;
+    }
+    keys[1] = Key::Unknown;
+  } else {
+    for (int a = 0; a < kActions; ++a)
+      for (int i = 0; i < 2; ++i)
+        if (b.keys[size_t(a)][size_t(i)] == k && (a != action || i != second))
+          return done(std::string(pf::keyName(k)) + " is already " +
+                      (a == action ? "this action's other key"
+                                   : "the key for " + std::string(kActionLabels[a])));
+    keys[size_t(second)] = k;
+    if (keys[0] == Key::Unknown) std::swap(keys[0], keys[1]);
+  }
+  pf::saveKeyBindings(b);
+  std::string line = std::string(name) + ": " + pf::keyName(keys[0]);
+  if (keys[1] != Key::Unknown) line += " / " + std::string(pf::keyName(keys[1]));
+  return done(line);
+}
+
+void Options::describe(pf::ClassBuilder<Options>& c) {
+  c.field("ghost", &Options::ghost);
+  c.field("parkingAssist", &Options::parkingAssist);
+  c.field("palette", &Options::palette);
+  c.field("uiScaleValue", &Options::uiScaleValue);
+  c.field("uiScaleNote", &Options::uiScaleNote);
+  c.field("keyList", &Options::keyList);
+  c.field("keyStatus", &Options::keyStatus);
+  c.op("ShowOptions", &Options::ShowOptions);
+  c.op("HideOptions", &Options::HideOptions);
+  c.op("SetGhost", &Options::SetGhost);
+  c.op("SetParkingAssist", &Options::SetParkingAssist);
+  c.op("SetPalette", &Options::SetPalette);
+  c.op("UiScaleUp", &Options::UiScaleUp);
+  c.op("UiScaleDown", &Options::UiScaleDown);
+  c.op("RemapKey", &Options::RemapKey);
+  c.op("ResetKeys", &Options::ResetKeys);
+}
+PF_REGISTER(Options)

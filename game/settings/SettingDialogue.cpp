@@ -1,0 +1,127 @@
+#include "game/settings/SettingDialogue.h"
+
+#include "platform/engine/registry_fields.h"
+#include "platform/render/render_system.h"
+#include "platform/store/prefs.h"
+#include "platform/ui/controls.h"
+#include "platform/vehicle/vehicle_input.h"
+#include "game/settings/SoundManager.h"
+#include "game/ui/iButton.h"
+
+using pf::Prefs;
+
+namespace {
+void turnOn(pf::Toggle* t) {
+  if (t) t->setIsOn(true);
+}
+}  // namespace
+
+void SettingDialogue::onStart() {
+  // Prompts only while no scheme was ever confirmed here.
+  if (Prefs::getString("Controls", "") == "" && Prefs::getInt("ShowSettingDialogue", 0) == 0)
+    ShowSettingDialogue();
+  UpdateUI();
+}
+
+void SettingDialogue::onEnable() { UpdateUI(); }
+
+void SettingDialogue::ShowSettingDialogue() {
+  if (settingDialouge) settingDialouge->setActive(true);
+}
+
+void SettingDialogue::HideSettingDialogue() {
+  SetControls();
+  if (settingDialouge) settingDialouge->setActive(false);
+}
+
+void SettingDialogue::UpdateUI() {
+  std::string controls = Prefs::getString("Controls", "Steering");
+  if (controls == "Steering")
+    turnOn(Steering.get());
+  else if (controls == "Tilt")
+    turnOn(Tilt.get());
+  else if (controls == "Buttons")
+    turnOn(Buttons.get());
+  // Another variant's "Arrow" matches none of these: the toggles stay as they are.
+  if (soundButton) {
+    if (Prefs::getInt("Sound", 0) == 1)
+      soundButton->SetOnState();
+    else
+      soundButton->SetOffState();
+  }
+}
+
+void SettingDialogue::SetControls() {
+  if (isOn(Tilt))
+    SelectTilt();
+  else if (isOn(Buttons))
+    SelectButtons();
+  else if (isOn(Steering))
+    SelectSteering();
+  // Confirmed, even with nothing chosen: no more prompting at start.
+  Prefs::setInt("ShowSettingDialogue", 1);
+}
+
+void SettingDialogue::SelectTilt() {
+  Prefs::setString("Controls", "Tilt");
+  pf::MobileControls::setMode(pf::MobileControlMode::Tilt);
+}
+
+void SettingDialogue::SelectButtons() {
+  Prefs::setString("Controls", "Buttons");
+  pf::MobileControls::setMode(pf::MobileControlMode::TouchButtons);
+}
+
+void SettingDialogue::SelectSteering() {
+  Prefs::setString("Controls", "Steering");
+  pf::MobileControls::setMode(pf::MobileControlMode::SteeringWheel);
+}
+
+void SettingDialogue::SoundOn() {
+  if (soundButton) soundButton->SetOnState();
+  SoundManager::Instance()->SoundOn();
+}
+
+void SettingDialogue::SoundOff() {
+  if (soundButton) soundButton->SetOffState();
+  SoundManager::Instance()->SoundOff();
+}
+
+void SettingDialogue::SoundOnOff() {
+  if (Prefs::getInt("Sound", 0) == 1)
+    SoundOff();
+  else
+    SoundOn();
+}
+
+// Level numbers as the quality list is authored; the list clamps a number it does not have.
+void SettingDialogue::QualityOn() {
+  Prefs::setInt("Quality", 1);
+  pf::QualitySettings::setLevel(2);
+}
+
+void SettingDialogue::QualityOff() {
+  Prefs::setInt("Quality", 0);
+  pf::QualitySettings::setLevel(3);
+}
+
+void SettingDialogue::describe(pf::ClassBuilder<SettingDialogue>& c) {
+  c.field("settingDialouge", &SettingDialogue::settingDialouge);
+  c.field("Tilt", &SettingDialogue::Tilt);
+  c.field("Buttons", &SettingDialogue::Buttons);
+  c.field("Steering", &SettingDialogue::Steering);
+  c.field("soundButton", &SettingDialogue::soundButton);
+  c.op("ShowSettingDialogue", &SettingDialogue::ShowSettingDialogue);
+  c.op("HideSettingDialogue", &SettingDialogue::HideSettingDialogue);
+  c.op("UpdateUI", &SettingDialogue::UpdateUI);
+  c.op("SetControls", &SettingDialogue::SetControls);
+  c.op("SelectTilt", &SettingDialogue::SelectTilt);
+  c.op("SelectButtons", &SettingDialogue::SelectButtons);
+  c.op("SelectSteering", &SettingDialogue::SelectSteering);
+  c.op("SoundOn", &SettingDialogue::SoundOn);
+  c.op("SoundOff", &SettingDialogue::SoundOff);
+  c.op("SoundOnOff", &SettingDialogue::SoundOnOff);
+  c.op("QualityOn", &SettingDialogue::QualityOn);
+  c.op("QualityOff", &SettingDialogue::QualityOff);
+}
+PF_REGISTER(SettingDialogue)

@@ -1,5 +1,0 @@
-#include "settings/WatchVideo.h"
-
-#include "platform/engine/registry_fields.h"
-
-PF_REGISTER(WatchVideo)

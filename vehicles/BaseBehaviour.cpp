@@ -1,5 +1,0 @@
-#include "vehicles/BaseBehaviour.h"
-
-#include "platform/engine/registry_fields.h"
-
-PF_REGISTER(BaseBehaviour)

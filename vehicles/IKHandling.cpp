@@ -1,5 +1,0 @@
-#include "vehicles/IKHandling.h"
-
-#include "platform/engine/registry_fields.h"
-
-PF_REGISTER(IKHandling)

@@ -1,5 +1,0 @@
-#include "vehicles/LightMove.h"
-
-#include "platform/engine/registry_fields.h"
-
-PF_REGISTER(LightMove)
