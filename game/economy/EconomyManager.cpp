@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "game/start_order.h"
+#include "game/ui/start_order.h"
 #include "platform/engine/registry_fields.h"
 #include "platform/misc/math.h"
 #include "platform/store/prefs.h"

@@ -6,7 +6,7 @@
 
 #include "game/economy/VehicleData.h"
 #include "game/economy/VehicleSaveFile.h"
-#include "game/start_order.h"
+#include "game/ui/start_order.h"
 #include "platform/engine/registry_fields.h"
 #include "platform/misc/log.h"
 #include "platform/store/prefs.h"

@@ -5,7 +5,7 @@
 
 #include "game/economy/EconomyManager.h"
 #include "game/economy/VehicleData.h"
-#include "game/frontend/VehicleSelection.h"
+#include "game/economy/VehicleOnShow.h"
 #include "platform/engine/registry_fields.h"
 #include "platform/misc/log.h"
 #include "platform/store/prefs.h"
@@ -36,7 +36,7 @@ void VehicleUnlock::UnlockVehicle(VehicleData* vehicleData) {
 }
 
 void VehicleUnlock::UnlockVehicleOnShow() {
-  if (auto* garage = get<VehicleSelection>()) UnlockVehicle(garage->Vehicle.get());
+  if (auto* garage = get<VehicleOnShow>()) UnlockVehicle(garage->vehicleOnShow());
 }
 
 void VehicleUnlock::UnlockVehicleConfirmed() {
@@ -49,7 +49,7 @@ void VehicleUnlock::UnlockVehicleConfirmed() {
   if (wallet->Earning < v->info->Price) return;
   v->UnlockVehicle();  // unlocks and saves the catalogue before the payment
   wallet->SubtractEarning(v->info->Price);
-  if (auto* garage = get<VehicleSelection>()) garage->UpdateUI();
+  if (auto* garage = get<VehicleOnShow>()) garage->refreshVehicleOnShow();
 }
 
 void VehicleUnlock::describe(pf::ClassBuilder<VehicleUnlock>& c) {

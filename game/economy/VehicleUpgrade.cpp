@@ -5,7 +5,7 @@
 
 #include "game/economy/EconomyManager.h"
 #include "game/economy/VehicleData.h"
-#include "game/frontend/VehicleSelection.h"
+#include "game/economy/VehicleOnShow.h"
 #include "platform/engine/registry_fields.h"
 #include "platform/misc/log.h"
 #include "platform/store/prefs.h"
@@ -42,7 +42,7 @@ void VehicleUpgrade::UpgradeVehicle(VehicleData* vehicleData) {
 }
 
 void VehicleUpgrade::UpgradeVehicleOnShow() {
-  if (auto* garage = get<VehicleSelection>()) UpgradeVehicle(garage->Vehicle.get());
+  if (auto* garage = get<VehicleOnShow>()) UpgradeVehicle(garage->vehicleOnShow());
 }
 
 void VehicleUpgrade::UpgradeVehicleConfirmed() {
@@ -55,7 +55,7 @@ void VehicleUpgrade::UpgradeVehicleConfirmed() {
   if (wallet->Gold < v->info->UpgradePrice) return;
   v->SetUpgradeValues();  // counts and saves the catalogue before the payment
   wallet->SubtractGold(v->info->UpgradePrice);
-  if (auto* garage = get<VehicleSelection>()) garage->UpdateUI();
+  if (auto* garage = get<VehicleOnShow>()) garage->refreshVehicleOnShow();
 }
 
 void VehicleUpgrade::describe(pf::ClassBuilder<VehicleUpgrade>& c) {

@@ -99,6 +99,8 @@ void VehicleSelection::setLeftRightButtons(int number, int min, int max) {
   setLeftRightArrows(leftButton, rightButton, number, min, max);
 }
 
+VehicleData* VehicleSelection::vehicleOnShow() const { return Vehicle.get(); }
+
 void VehicleSelection::UpdateUI() {
   setLeftRightButtons(selectedVehicle, 0, int(Vehicles.size()) - 1);
   if (vehicleDetail) vehicleDetail->UpdateUI(Vehicle.get());

@@ -6,13 +6,14 @@
 
 #include <vector>
 
+#include "game/economy/VehicleOnShow.h"
 #include "platform/engine/engine.h"
 
 class SelectionManager;
 class VehicleData;
 class VehicleDetail;
 
-class VehicleSelection : public pf::Behaviour {
+class VehicleSelection : public pf::Behaviour, public VehicleOnShow {
  public:
   pf::Ref<SelectionManager> selectionManager;
   pf::Ref<VehicleDetail> vehicleDetail;
@@ -34,6 +35,8 @@ class VehicleSelection : public pf::Behaviour {
   void onFrame() override;
   void setLeftRightButtons(int number, int min, int max);
   void UpdateUI();
+  VehicleData* vehicleOnShow() const override;
+  void refreshVehicleOnShow() override { UpdateUI(); }
   void LeftArrowButton();
   void RightArrowButton();
   void BuyVehicle();

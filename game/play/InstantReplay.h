@@ -15,6 +15,7 @@
 #pragma once
 
 #include "platform/engine/engine.h"
+#include "game/play/RunResults.h"
 #include "platform/vehicle/run_recording.h"
 
 class GameManager;
@@ -22,10 +23,7 @@ class GameManager;
 class InstantReplay {
  public:
   // What the results panel showed for the run: shown again after the replay, never paid again.
-  struct Results {
-    int status = 0;  // LevelManager::LevelStatus
-    int time = 0, earning = 0, bonus = 0, total = 0;
-  };
+  using Results = RunResults;
   static constexpr float kSpeeds[] = {0.25f, 0.5f, 1, 2, 4};
 
   // Starts watching a finished run: the play scene opens again at the end of this frame and the

@@ -13,6 +13,7 @@
 #include "platform/store/prefs.h"
 #include "platform/ui/controls.h"
 #include "game/play/GameManager.h"
+#include "game/play/InstantReplay.h"
 #include "game/ui/TextCountEffect.h"
 
 using pf::Prefs;
@@ -111,7 +112,7 @@ void LevelCompleteDialogue::ShowDialogue(LevelManager* levelManager) {
   countTo(totalText.get(), total);
 }
 
-void LevelCompleteDialogue::ShowSeen(const InstantReplay::Results& shown) {
+void LevelCompleteDialogue::ShowSeen(const RunResults& shown) {
   shown_ = true;
   seen_ = true;
   time = shown.time;

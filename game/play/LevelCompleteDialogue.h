@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/engine/object.h"
-#include "game/play/InstantReplay.h"
+#include "game/play/RunResults.h"
 #include "game/play/LevelManager.h"
 
 class GameManager;
@@ -35,7 +35,7 @@ class LevelCompleteDialogue : public pf::Behaviour {
   void ShowDialogue(LevelManager* levelManager);
   // The results of a run shown again after its replay: the same numbers, nothing paid or unlocked
   // (during a replay ShowDialogue does this too). Any number of times.
-  void ShowSeen(const InstantReplay::Results& shown);
+  void ShowSeen(const RunResults& shown);
   // Plays the run of these results again (the results' replay button).
   void WatchReplay();
 

@@ -4,7 +4,7 @@
 #include "game/play/Paint.h"
 #include "game/play/ParkingProgressBar.h"
 #include "game/play/Task.h"
-#include "game/settings/CuePalette.h"
+#include "game/ui/CuePalette.h"
 
 void Parking::VehicleIsParked() {
   ParkingProgressBar* bar = parkingProgressBar.get();

@@ -3,7 +3,7 @@
 #include "platform/engine/registry_fields.h"
 #include "game/play/Parking.h"
 #include "game/play/ParkingProgressBar.h"
-#include "game/settings/CuePalette.h"
+#include "game/ui/CuePalette.h"
 
 namespace {
 void show(const pf::Ref<pf::SceneObject>& o, bool on) {

@@ -8,7 +8,7 @@
 #include "platform/render/components.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "game/play/ParkingAssist.h"
-#include "game/settings/CuePalette.h"
+#include "game/ui/CuePalette.h"
 
 pf::Vec2 ReverseGuideLines::path(float wheelbase, float steerDeg, float across, float back,
                                  bool rearSteer) {

@@ -10,7 +10,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/ui_system.h"
 #include "platform/vehicle/key_bindings.h"
-#include "game/settings/CuePalette.h"
+#include "game/ui/CuePalette.h"
 
 using pf::DriveAction;
 using pf::Key;

@@ -1,6 +1,6 @@
 #include "game/settings/SoundManager.h"
 
-#include "game/start_order.h"
+#include "game/ui/start_order.h"
 #include "platform/engine/registry_fields.h"
 #include "platform/store/prefs.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/engine/registry_fields.h"
 #include "platform/ui/controls.h"
-#include "game/settings/CuePalette.h"
+#include "game/ui/CuePalette.h"
 
 void PaletteColor::onCreate() {
   if (auto* g = get<pf::Graphic>()) {

@@ -11,7 +11,7 @@
 #include "game/play/GameManager.h"
 #include "game/play/Parking.h"
 #include "game/play/ParkingCollider.h"
-#include "game/settings/CuePalette.h"
+#include "game/ui/CuePalette.h"
 
 namespace {
 

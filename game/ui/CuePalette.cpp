@@ -1,4 +1,4 @@
-#include "game/settings/CuePalette.h"
+#include "game/ui/CuePalette.h"
 
 #include "platform/store/prefs.h"
 
