@@ -220,6 +220,14 @@ class Renderer {
     unsigned plainLit = 0, texturedLit = 0;  // the same for things lamps reach (0: none in view)
   };
   unsigned meshProgram(int taps, bool fog, bool alpha, bool lights, bool textured);
+  // The frame's passes, in the order endFrame calls them; each in a file of its own.
+  struct SceneTarget {
+    unsigned fbo = 0;  // 0: the window itself
+    int w = 0, h = 0;
+    float scale = 1;
+  };
+  SceneTarget beginScene();                      // render_present.cpp
+  void presentScene(const SceneTarget& target);  // render_present.cpp
   void drawCamera(const CameraView& cam, unsigned target, int targetW, int targetH);
   bool shadowPass(const CameraView& cam, Mat4& lightViewProj);
   void drawList(std::vector<Visible>& list, Programs programs, bool opaque);
