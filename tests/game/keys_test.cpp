@@ -2,7 +2,9 @@
 // one press belongs to the behaviour that took it.
 #include "fixture.h"
 #include "platform/ui/controls.h"
+#include "platform/vehicle/key_bindings.h"
 #include "game/play/GameManager.h"
+#include "game/play/OrbitCamera.h"
 #include "game/play/SpeedGauge.h"
 
 using pf::Key;
@@ -124,4 +126,42 @@ TEST_F(Keys, GaugeShowsTheGearRFlipsAndTheSpeed) {
   frames(1);
   EXPECT_EQ(gear->text, "R");
   EXPECT_NE(speed->text, "0 km/h");
+}
+
+// V (and the HUD's VIEW button) looks over the level and skips back; it leaves a paused level, a
+// hurdle's replay and a V the player gave to driving alone.
+TEST_F(Keys, VLooksOverTheLevelAndSkipsBack) {
+  GameManager* gm = play(2);
+  ASSERT_TRUE(gm);
+  auto overview = [&] { return active("Canvas/Skip Dialogue/Panel"); };
+  press(Key::V);
+  EXPECT_TRUE(overview());
+  EXPECT_FALSE(active("Cameras/Vehicle Camera"));
+  EXPECT_TRUE(active("Cameras/Orbit Camera"));
+  press(Key::V);
+  EXPECT_FALSE(overview());
+  EXPECT_TRUE(active("Cameras/Vehicle Camera"));
+
+  pf::Button* view = engine.find("Canvas/HUD/Overview Button")->get<pf::Button>();
+  ASSERT_TRUE(view);
+  view->click();
+  EXPECT_TRUE(overview());
+  engine.find("Canvas/Skip Dialogue/Panel/Skip Button")->get<pf::Button>()->click();
+  EXPECT_FALSE(overview());
+
+  press(Key::Escape);  // paused: the key waits
+  press(Key::V);
+  EXPECT_FALSE(overview());
+  press(Key::Escape);
+
+  pf::KeyBindings::current().keys[size_t(pf::DriveAction::Gear)] = {Key::V, Key::Unknown};
+  press(Key::V);
+  EXPECT_FALSE(overview());
+  pf::KeyBindings::current() = pf::KeyBindings::defaults();
+
+  pf::SceneObject* cone = engine.createObject("Cone");
+  gm->hitDamage(1, cone);
+  press(Key::V);
+  EXPECT_FALSE(overview());
+  EXPECT_EQ(engine.findObjectOfType<OrbitCamera>()->target.get(), cone);
 }
