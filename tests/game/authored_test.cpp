@@ -1,0 +1,122 @@
+// Every behaviour a player can meet is somewhere in the shipped game: authored in a scene or a
+// level, attached by a piece template, or added while the game runs. The few that are nowhere say
+// why in the table below, so a class built and registered but forgotten fails here.
+#include <set>
+
+#include "fixture.h"
+#include "platform/engine/registry.h"
+#include "platform/ui/controls.h"
+
+namespace {
+
+struct NotInScenes {
+  const char* name;
+  const char* why;
+};
+
+// Attached while the game runs (by the named code), or kept out of the scenes on purpose.
+const NotInScenes kNotInScenes[] = {
+    {"GhostRun", "added beside the player's car when the Ghost option is on"},
+    {"ScaleTween", "added by the dialogue transitions that scale a card"},
+    {"TextCountEffect", "added to a results label each time it counts"},
+    {"BaseBehaviour", "the shared base of the vehicle mechanisms, never placed alone"},
+    {"WatchVideo", "does nothing by design; the rewarded-ad buttons do the watching"},
+    {"LightMove", "its hooks do nothing"},
+    {"IKHandling", "its hooks do nothing"},
+    {"TerrainRand", "holds scatter settings that nothing reads"},
+    {"SteeringWheelWidget", "the base of Steering, which the driving controls carry"},
+    {"CapsuleCollider", "no prop of ours is a capsule"},
+    {"SphereCollider", "no prop of ours needs a round collider"},
+    {"MeshCollider", "every prop's collider is a box or a cylinder"},
+    {"ProgressBar", "a bar that completes nothing; the bays use ParkingProgressBar"},
+    {"SmoothFollowCSharp", "the followCamera piece's; the vehicle camera follows in every level"},
+    // Not yet placed.
+    {"AnimationDelay", "not yet placed"},
+    {"Bus", "not yet placed"},
+    {"ChangeImageOnClick", "not yet placed"},
+    {"ChangeObjects", "not yet placed"},
+    {"DestroyObject", "not yet placed"},
+    {"HideObject", "not yet placed"},
+    {"MeshSortingOrder", "not yet placed"},
+    {"MoveWithPlayer", "not yet placed"},
+    {"ObjectRotation", "not yet placed"},
+    {"PlayerFollow", "not yet placed"},
+    {"PointBar", "not yet placed"},
+    {"SelfDestroy", "not yet placed"},
+    {"ShowIntersitialOnButton", "not yet placed"},
+    {"SlidingNumber", "not yet placed"},
+    {"SwitchVehicle", "not yet placed"},
+    {"ToggleButton", "not yet placed"},
+    {"ToggleButtons", "not yet placed"},
+    {"ToggleObjects", "not yet placed"},
+};
+
+std::set<std::string> classesInScenes(GameFixture& f) {
+  std::set<std::string> seen;
+  for (const char* scene : {"Splash", "Selection", "Game Play"}) {
+    EXPECT_TRUE(f.engine.openScene(scene)) << scene;
+    f.frames(2);
+    for (pf::Behaviour* b : f.engine.findObjectsOfType<pf::Behaviour>(true))
+      seen.insert(b->classInfo().name);
+  }
+  return seen;
+}
+
+}  // namespace
+
+TEST_F(GameFixture, EveryRegisteredClassIsInTheGameOrSaysWhyNot) {
+  // Every level of the play scene is built (inactive but for the chosen one), so its pieces'
+  // classes are all here.
+  std::set<std::string> seen = classesInScenes(*this);
+  std::set<std::string> excused;
+  for (const NotInScenes& n : kNotInScenes) {
+    excused.insert(n.name);
+    EXPECT_TRUE(pf::Registry::find(n.name)) << n.name << " is listed but not registered";
+    EXPECT_FALSE(seen.count(n.name)) << n.name << " is in the scenes now: take it off the list";
+  }
+  for (const auto& [name, info] : pf::Registry::all())
+    EXPECT_TRUE(seen.count(name) || excused.count(name))
+        << name << " is registered but no scene, level or piece template uses it";
+}
+
+namespace {
+
+bool shown(GameFixture& f, const std::string& path) { return f.active(path); }
+
+void click(GameFixture& f, const std::string& path) {
+  pf::SceneObject* o = f.engine.find(path);
+  ASSERT_TRUE(o) << path;
+  pf::Button* b = o->get<pf::Button>();
+  ASSERT_TRUE(b) << path;
+  b->click();
+  f.frames(20);
+}
+
+}  // namespace
+
+// HOW TO PLAY is a row of pages: the main menu's HELP opens it at the first page every time, the
+// arrows show only where there is a page to go to, and GOT IT still closes it.
+TEST_F(GameFixture, HelpOpensFromTheMainMenuAtItsFirstPage) {
+  pf::Prefs::setString("PlayerName", "Sam");
+  ASSERT_TRUE(engine.openScene("Selection"));
+  frames(5);
+  const std::string card = "Canvas/Help/Panel/Card";
+  EXPECT_FALSE(shown(*this, "Canvas/Help/Panel"));
+  click(*this, "Canvas/Main Menu/Help");
+  ASSERT_TRUE(shown(*this, "Canvas/Help/Panel"));
+  const char* pages[] = {"Driving", "Parking", "Tasks", "Mechanisms", "Options"};
+  for (int i = 0; i < 5; ++i) {
+    for (int j = 0; j < 5; ++j)
+      EXPECT_EQ(shown(*this, card + "/Pages/" + pages[j]), i == j) << "on page " << pages[i];
+    EXPECT_EQ(shown(*this, card + "/Previous"), i > 0);
+    EXPECT_EQ(shown(*this, card + "/Next"), i < 4);
+    if (i < 4) click(*this, card + "/Next");
+  }
+  click(*this, card + "/Previous");
+  EXPECT_TRUE(shown(*this, card + "/Pages/Mechanisms"));
+  click(*this, card + "/Got It");
+  EXPECT_FALSE(shown(*this, "Canvas/Help/Panel"));
+  click(*this, "Canvas/Main Menu/Help");
+  EXPECT_TRUE(shown(*this, card + "/Pages/Driving"));
+  EXPECT_FALSE(shown(*this, card + "/Previous"));
+}
