@@ -21,23 +21,30 @@ bool keyBoundToDriving(pf::Key k) {
 
 }  // namespace
 
+CameraHandler* LevelOverview::cameraHandler() const {
+  GameManager* gm = GameManager::Instance();
+  return gm ? gm->cameraHandler.get() : nullptr;
+}
+
 bool LevelOverview::overviewShown() const {
-  return cameraHandler && cameraHandler->skipDialogue && cameraHandler->skipDialogue->dialogue &&
-         cameraHandler->skipDialogue->dialogue->activeSelf();
+  CameraHandler* cams = cameraHandler();
+  return cams && cams->skipDialogue && cams->skipDialogue->dialogue &&
+         cams->skipDialogue->dialogue->activeSelf();
 }
 
 void LevelOverview::ToggleOverview() {
-  if (!cameraHandler) return;
   GameManager* gm = GameManager::Instance();
+  CameraHandler* cams = cameraHandler();
+  if (!cams) return;
   // A paused, finished or loading level, and the replay of a hurdle that was hit (the level fails
   // when it ends), keep their camera.
   if (!gm || gm->gamePause || gm->pauseUpdate || gm->pauseTime || gm->levelComplete ||
       gm->gameOver)
     return;
   if (overviewShown())
-    cameraHandler->Skip();
+    cams->Skip();
   else
-    cameraHandler->ShowGameLevel();
+    cams->ShowGameLevel();
 }
 
 void LevelOverview::onFrame() {
@@ -48,7 +55,6 @@ void LevelOverview::onFrame() {
 }
 
 void LevelOverview::describe(pf::ClassBuilder<LevelOverview>& c) {
-  c.field("cameraHandler", &LevelOverview::cameraHandler);
   c.op("ToggleOverview", &LevelOverview::ToggleOverview);
 }
 PF_REGISTER(LevelOverview)
