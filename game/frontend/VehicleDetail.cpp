@@ -1,5 +1,6 @@
 #include "game/frontend/VehicleDetail.h"
 
+#include <algorithm>
 #include <string>
 
 #include "game/economy/EconomyManager.h"
@@ -7,6 +8,7 @@
 #include "game/economy/VehicleUpgrade.h"
 #include "platform/engine/registry_fields.h"
 #include "platform/ui/controls.h"
+#include "game/ui/PointBar.h"
 #include "game/ui/iDetail.h"
 
 void VehicleDetail::UpdateUI(VehicleData* vehicleData) {
@@ -29,6 +31,8 @@ void VehicleDetail::UpdateUI(VehicleData* vehicleData) {
   if (UpgradeText)
     UpgradeText->text = "UPGRADE " + std::to_string(info.UpgradeNo) + "/" +
                         std::to_string(VehicleUpgrade::kUpgradeLimit);
+  if (UpgradePoints)
+    UpgradePoints->setBarValue(1 + std::clamp(info.UpgradeNo, 0, VehicleUpgrade::kUpgradeLimit));
 }
 
 void VehicleDetail::describe(pf::ClassBuilder<VehicleDetail>& c) {
@@ -41,6 +45,7 @@ void VehicleDetail::describe(pf::ClassBuilder<VehicleDetail>& c) {
   c.field("BuyButton", &VehicleDetail::BuyButton);
   c.field("LockImage", &VehicleDetail::LockImage);
   c.field("UpgradeText", &VehicleDetail::UpgradeText);
+  c.field("UpgradePoints", &VehicleDetail::UpgradePoints);
   c.field("CashText", &VehicleDetail::CashText);
   c.field("GoldText", &VehicleDetail::GoldText);
   c.op("UpdateUI", &VehicleDetail::UpdateUI);

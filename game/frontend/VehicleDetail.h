@@ -11,6 +11,7 @@ class Text;
 
 class VehicleData;
 class iDetail;
+class PointBar;
 
 class VehicleDetail : public pf::Behaviour {
  public:
@@ -25,6 +26,9 @@ class VehicleDetail : public pf::Behaviour {
   // Beside the authored detail: the upgrade count and the wallet, so the player sees what a
   // purchase or an upgrade costs against what is in hand.
   pf::Ref<pf::Text> UpgradeText;
+  // The upgrade count as a row of marks. The row's first and last children are blank spacers: a
+  // point row never draws its whole length or nothing, so the marks sit between the two.
+  pf::Ref<PointBar> UpgradePoints;
   pf::Ref<pf::Text> CashText;
   pf::Ref<pf::Text> GoldText;
 

@@ -190,6 +190,32 @@ TEST_F(Garage, UpgradesUpToFourPaidInGold) {
   EXPECT_FALSE(dialogueOpen("Upgrade Confirmation"));
 }
 
+// The row of marks beside UPGRADE shows the count of the vehicle on show, from none to all four.
+TEST_F(Garage, UpgradeMarksShowTheCountOfTheVehicleOnShow) {
+  openGarage(0, 10);
+  auto marks = [&] {
+    int n = 0;
+    for (int i = 1; i <= 4; ++i)
+      n += showing(std::string(kPanel) + "/Bottom Bar/Upgrade Points/Mark " + std::to_string(i));
+    return n;
+  };
+  EXPECT_EQ(marks(), 0);
+  record(0).UpgradePrice = 1;
+  record(0).UpgradeNo = 3;
+  vs->refreshVehicleOnShow();
+  EXPECT_EQ(marks(), 3);
+  click(std::string(kPanel) + "/Bottom Bar/Upgrade");
+  click("Canvas/Upgrade Confirmation/Card/Yes Button");
+  EXPECT_EQ(marks(), 4);
+  frames(12);  // the confirmation's closing
+  record(1).UpgradeNo = 0;
+  showSecond(500);
+  EXPECT_EQ(marks(), 0);
+  record(1).UpgradeNo = 9;  // an edited save past the limit shows the full row
+  vs->refreshVehicleOnShow();
+  EXPECT_EQ(marks(), 4);
+}
+
 TEST_F(Garage, UpgradeRefusalsTooLittleGoldAndALockedVehicle) {
   openGarage(0, 1);
   record(0).UpgradePrice = 2;

@@ -41,7 +41,6 @@ const NotInScenes kNotInScenes[] = {
     {"MoveWithPlayer", "not yet placed"},
     {"ObjectRotation", "not yet placed"},
     {"PlayerFollow", "not yet placed"},
-    {"PointBar", "not yet placed"},
     {"SelfDestroy", "not yet placed"},
     {"ShowIntersitialOnButton", "not yet placed"},
     {"SlidingNumber", "not yet placed"},
