@@ -234,6 +234,11 @@ void feed(pf::Engine& engine, pf::Window& win, const SDL_Event& ev) {
       if (ev.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) in.setAxis(pf::Axis::Brake, v);
       break;
     }
+    case SDL_WINDOWEVENT:
+      if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+          ev.window.event == SDL_WINDOWEVENT_MINIMIZED)
+        in.queueFocusLost();
+      break;
     case SDL_CONTROLLERDEVICEADDED:
       SDL_GameControllerOpen(ev.cdevice.which);
       break;

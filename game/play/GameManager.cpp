@@ -8,6 +8,7 @@
 #include "game/ads/Admob.h"
 #include "game/economy/EconomyManager.h"
 #include "game/economy/SaveLoadVehiclesData.h"
+#include "platform/engine/events.h"
 #include "platform/engine/registry_fields.h"
 #include "platform/misc/log.h"
 #include "platform/misc/math.h"
@@ -136,6 +137,13 @@ void GameManager::onStart() {
 
 void GameManager::onFrame() {
   if (pauseUpdate) return;
+  // A player who turns to another window finds the level paused, as the pause button leaves it.
+  // Made as a call for the player, so the run's recording keeps it and a replay pauses there too.
+  if (Engine::current().input().focusLost() && !pausedByPanel() && !InstantReplay::watching()) {
+    pf::BoundEvent pause;
+    pause.add({pf::Ref<pf::SceneObject>(&object()), "GameManager", "PauseWithoutAd", {}});
+    pause.fireForPlayer();
+  }
   if (!pauseTime && !gamePause) time -= Engine::current().frameTime();
   if (vehicle) recorder.frame(Engine::current().realFrameTime(), vehicle->transform());
 
@@ -158,19 +166,38 @@ void GameManager::onFrame() {
   pf::Log::info(std::string("Level ended: ") + names[int(outcome)]);
 }
 
-void GameManager::Pause() {
-  SoundManager::Instance()->SoundOff();
-  Engine::current().setTimeScale(0);
+void GameManager::holdPause(PauseHold why) {
+  if (pauseHolds_ == 0) {
+    if (SoundManager* s = SoundManager::Instance()) s->Silence();
+    Engine::current().setTimeScale(0);
+  }
+  pauseHolds_ |= why;
   gamePause = true;
+}
+
+void GameManager::releasePause(PauseHold why) {
+  if (!(pauseHolds_ & why)) return;
+  pauseHolds_ &= ~unsigned(why);
+  if (pauseHolds_ != 0) return;
+  gamePause = false;
+  Engine::current().setTimeScale(1);
+  if (SoundManager* s = SoundManager::Instance()) s->SetSounds();
+}
+
+void GameManager::Pause() {
+  bool wasOpen = pausedByPanel();
+  PauseWithoutAd();
+  if (!wasOpen) Admob::Instance()->ShowInterstitial();
+}
+
+void GameManager::PauseWithoutAd() {
+  holdPause(HoldPanel);
   if (PauseDialogue) PauseDialogue->setActive(true);
-  Admob::Instance()->ShowInterstitial();
 }
 
 void GameManager::Resume() {
-  SoundManager::Instance()->SoundOn();
-  Engine::current().setTimeScale(1);
-  gamePause = false;
   if (PauseDialogue) PauseDialogue->setActive(false);
+  releasePause(HoldPanel);
 }
 
 void GameManager::Restart() {
@@ -227,7 +254,10 @@ void GameManager::describe(pf::ClassBuilder<GameManager>& c) {
   c.field("Vehicles", &GameManager::Vehicles);
   c.field("Levels", &GameManager::Levels);
   c.op("Pause", &GameManager::Pause);
+  c.op("PauseWithoutAd", &GameManager::PauseWithoutAd);
   c.op("Resume", &GameManager::Resume);
+  c.op("HoldForHelp", &GameManager::HoldForHelp);
+  c.op("ReleaseForHelp", &GameManager::ReleaseForHelp);
   c.op("Restart", &GameManager::Restart);
   c.op("Home", &GameManager::Home);
   c.op("Next", &GameManager::Next);

@@ -41,15 +41,27 @@ class GameManager : public pf::Behaviour {
   int vehicleNo = 0;
   bool levelComplete = false;
   bool gameOver = false;
-  bool gamePause = false;
+  bool gamePause = false;  // something holds the level paused (see holdPause)
   bool pauseUpdate = false;
   bool pauseTime = false;
   RunRecorder recorder;  // this run, written out when the level ends
 
   static GameManager* Instance();
 
+  // The pause panel: its button and Escape pause with an interstitial offered, a lost window
+  // focus pauses the same way without one. Resume closes the panel.
   void Pause();
+  void PauseWithoutAd();
   void Resume();
+  bool pausedByPanel() const { return pauseHolds_ & HoldPanel; }
+
+  // The level stays paused (time scale 0, the game silent) while anything holds it: the pause
+  // panel, the help panel. It runs again, with the stored sound, once the last hold is let go.
+  enum PauseHold : unsigned { HoldPanel = 1, HoldHelp = 2 };
+  void holdPause(PauseHold why);
+  void releasePause(PauseHold why);
+  void HoldForHelp() { holdPause(HoldHelp); }
+  void ReleaseForHelp() { releasePause(HoldHelp); }
   void Restart();
   void Home();
   void Next();
@@ -69,4 +81,5 @@ class GameManager : public pf::Behaviour {
   void setUpLevel();
   void refuseLevel(int number, const std::string& firstError);
   bool levelRefused_ = false;
+  unsigned pauseHolds_ = 0;
 };

@@ -14,7 +14,7 @@ void PauseKey::onFrame() {
   in.consumePress(pf::Key::Escape);
   for (pf::Key k : keys.of(pf::DriveAction::Pause))
     if (k != pf::Key::Unknown) in.consumePress(k);
-  if (gm->gamePause)
+  if (gm->pausedByPanel())
     gm->Resume();
   else
     gm->Pause();

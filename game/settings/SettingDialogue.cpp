@@ -40,11 +40,10 @@ void SettingDialogue::UpdateUI() {
     turnOn(Steering.get());
   else if (controls == "Tilt")
     turnOn(Tilt.get());
-  else if (controls == "Buttons")
+  else if (controls == "Buttons" || controls == "Arrow")  // the other panels store "Arrow"
     turnOn(Buttons.get());
-  // Another variant's "Arrow" matches none of these: the toggles stay as they are.
   if (soundButton) {
-    if (Prefs::getInt("Sound", 0) == 1)
+    if (SoundManager::storedOn())
       soundButton->SetOnState();
     else
       soundButton->SetOffState();
@@ -88,7 +87,7 @@ void SettingDialogue::SoundOff() {
 }
 
 void SettingDialogue::SoundOnOff() {
-  if (Prefs::getInt("Sound", 0) == 1)
+  if (SoundManager::storedOn())
     SoundOff();
   else
     SoundOn();

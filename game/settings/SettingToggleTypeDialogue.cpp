@@ -6,6 +6,7 @@
 #include "platform/render/components.h"
 #include "platform/store/prefs.h"
 #include "platform/ui/controls.h"
+#include "game/settings/SoundManager.h"
 #include "game/ui/Dialogue.h"
 
 using pf::Prefs;
@@ -15,11 +16,6 @@ void turnOn(const pf::Ref<pf::Toggle>& t) {
   if (t) t->setIsOn(true);
 }
 Dialogue* dialogueOn(const pf::Ref<pf::SceneObject>& o) { return o ? o->get<Dialogue>() : nullptr; }
-// The listener sits on the main camera or on the rig that carries it.
-void setMainListener(bool on) {
-  pf::Camera* cam = pf::Camera::main();
-  if (auto* l = cam ? cam->object().getInParent<pf::SoundListener>() : nullptr) l->setEnabled(on);
-}
 }  // namespace
 
 void SettingToggleTypeDialogue::onStart() {
@@ -34,10 +30,10 @@ void SettingToggleTypeDialogue::SetToggle() {
     turnOn(Steering);
   else if (controls == "Tilt")
     turnOn(Tilt);
-  else if (controls == "Arrow")
+  else if (controls == "Arrow" || controls == "Buttons")  // two words for the arrow buttons
     turnOn(Arrow);
-  // Any non-zero value reads as on here.
-  if (Prefs::getInt("Sound", 0) != 0)
+  // Any non-zero value reads as on here, and so does no choice yet (the game then plays sound).
+  if (Prefs::getInt("Sound", 1) != 0)
     turnOn(SoundOn);
   else
     turnOn(SoundOff);
@@ -51,13 +47,11 @@ void SettingToggleTypeDialogue::SetControls() {
   else if (isOn(Steering))
     Prefs::setString("Controls", "Steering");
 
-  if (isOn(SoundOn)) {
-    Prefs::setInt("Sound", 1);
-    setMainListener(true);
-  } else if (isOn(SoundOff)) {
-    setMainListener(false);
-    Prefs::setInt("Sound", 0);
-  }
+  // Stored at once; a paused level stays silent until it resumes with this choice.
+  if (isOn(SoundOn))
+    SoundManager::Instance()->SoundOn();
+  else if (isOn(SoundOff))
+    SoundManager::Instance()->SoundOff();
   if (Dialogue* d = dialogueOn(SettingDialogueObj)) d->HideDialogue();
   Prefs::setInt("ShowSettingDialogue", 1);
 }

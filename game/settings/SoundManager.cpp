@@ -4,16 +4,13 @@
 #include "platform/engine/registry_fields.h"
 #include "platform/store/prefs.h"
 
-void SoundManager::onStart() {
-  // On first, then whatever is stored, which is by now 1: every load of a scene with a sound
-  // manager ends with sound on. That is how the 0 a pause stored gets undone after Home/Restart.
-  SoundOn();
-  SetSounds();
-}
+void SoundManager::onStart() { SetSounds(); }
+
+bool SoundManager::storedOn() { return pf::Prefs::getInt("Sound", 1) == 1; }
 
 void SoundManager::SoundOn() {
   pf::Prefs::setInt("Sound", 1);
-  BackgroundSoundOn();
+  if (!silenced_) BackgroundSoundOn();
 }
 
 void SoundManager::SoundOff() {
@@ -22,11 +19,17 @@ void SoundManager::SoundOff() {
 }
 
 void SoundManager::SetSounds() {
+  silenced_ = false;
   // Anything but 1 counts as off.
-  if (pf::Prefs::getInt("Sound", 0) == 1)
-    SoundOn();
+  if (storedOn())
+    BackgroundSoundOn();
   else
-    SoundOff();
+    BackgroundSoundOff();
+}
+
+void SoundManager::Silence() {
+  silenced_ = true;
+  BackgroundSoundOff();
 }
 
 void SoundManager::BackgroundSoundOn() {
@@ -47,6 +50,7 @@ void SoundManager::describe(pf::ClassBuilder<SoundManager>& c) {
   c.op("SoundOn", &SoundManager::SoundOn);
   c.op("SoundOff", &SoundManager::SoundOff);
   c.op("SetSounds", &SoundManager::SetSounds);
+  c.op("Silence", &SoundManager::Silence);
   c.op("BackgroundSoundOn", &SoundManager::BackgroundSoundOn);
   c.op("BackgroundSoundOff", &SoundManager::BackgroundSoundOff);
   c.startPriority(pc::StartOrder::SoundSwitch);

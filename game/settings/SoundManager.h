@@ -1,6 +1,8 @@
 // The game's one sound switch. Off disables the scene's sound listener (nothing is heard) and
-// deactivates the background music object; on reverses both. Every switch is stored in "Sound" at
-// once. The start hook switches sound on: whatever a pause stored is undone by the next scene.
+// deactivates the background music object; on reverses both. The player's switches (SoundOn,
+// SoundOff) are stored in "Sound" at once; the start hook applies what is stored (absent: on).
+// A paused level is silenced without touching the stored choice: a switch made while silenced is
+// stored and heard once SetSounds applies the stored choice again (the level resumes).
 #pragma once
 
 #include "platform/audio/sound.h"
@@ -17,7 +19,11 @@ class SoundManager : public pf::Behaviour {
 
   void SoundOn();
   void SoundOff();
-  void SetSounds();
+  void SetSounds();  // applies the stored choice and ends a silence
+  void Silence();    // nothing heard until SetSounds; "Sound" is left as it is
+  bool silenced() const { return silenced_; }
+  // The player's stored choice: "Sound" 1, or no choice stored yet.
+  static bool storedOn();
   void BackgroundSoundOn();
   void BackgroundSoundOff();
 
@@ -29,4 +35,5 @@ class SoundManager : public pf::Behaviour {
 
  private:
   static inline pf::Ref<SoundManager> instance;
+  bool silenced_ = false;
 };

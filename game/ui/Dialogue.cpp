@@ -21,6 +21,7 @@ void Dialogue::HideDialogue() {
   if (ShowTransition) ShowTransition->setActive(false);
   // Not cancelled by a later ShowDialogue: a panel reopened within the delay still closes.
   callLater("setDefault", animationSpeed);
+  onHide.fire();
 }
 
 void Dialogue::setDefault() { object().setActive(false); }
@@ -29,6 +30,7 @@ void Dialogue::describe(pf::ClassBuilder<Dialogue>& c) {
   c.field("HideTransition", &Dialogue::HideTransition);
   c.field("ShowTransition", &Dialogue::ShowTransition);
   c.field("animationSpeed", &Dialogue::animationSpeed);
+  c.field("onHide", &Dialogue::onHide);
   c.op("ShowDialogue", &Dialogue::ShowDialogue);
   c.op("HideDialogue", &Dialogue::HideDialogue);
   c.op("setDefault", &Dialogue::setDefault);

@@ -16,6 +16,7 @@
 // on scaled time, in step with the scaled delay of the hide. Either transition may be left unset.
 #pragma once
 
+#include "platform/engine/events.h"
 #include "platform/engine/object.h"
 
 class Dialogue : public pf::Behaviour {
@@ -23,6 +24,7 @@ class Dialogue : public pf::Behaviour {
   pf::Ref<pf::SceneObject> HideTransition;
   pf::Ref<pf::SceneObject> ShowTransition;
   float animationSpeed = 0.1f;
+  pf::BoundEvent onHide;  // fired as the panel starts to close
 
   // Opens the dialogue on o, or simply shows o when it carries none; nothing for an empty ref.
   static void showOn(const pf::Ref<pf::SceneObject>& o);

@@ -31,7 +31,7 @@ void SetControls::onStart() {
       hub->accelerator = TiltRace;
       hub->brake = TiltBreak;
     }
-  } else if (controls == "Buttons") {
+  } else if (controls == "Buttons" || controls == "Arrow") {  // the toggle panels say "Arrow"
     pf::MobileControls::setMode(pf::MobileControlMode::TouchButtons);
     show(SteeringControls, false);
     show(TiltControls, false);

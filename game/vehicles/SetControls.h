@@ -1,7 +1,8 @@
 // Applies the stored control scheme once, when the play scene starts: "Controls" = "Steering",
-// "Tilt" or "Buttons" sets the global control mode, shows that scheme's group of on-screen controls
-// (hiding the other two) and hands its pedals (and wheel or steer buttons) to the input hub. The
-// match is exact; any other value, "Arrow" and "" included, leaves everything as authored. Hub
+// "Tilt" or "Buttons" (stored as "Arrow" by the garage's and the pause panel's settings) sets the
+// global control mode, shows that scheme's group of on-screen controls (hiding the other two) and
+// hands its pedals (and wheel or steer buttons) to the input hub. The match is exact; any other
+// value, "" included, leaves everything as authored. Hub
 // references a scheme does not name keep their authored value.
 #pragma once
 

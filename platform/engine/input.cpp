@@ -55,6 +55,8 @@ void Input::beginFrame() {
   pointers_.swap(queuedPointers_);
   queuedPointers_.clear();
   if (!pointers_.empty()) pointerPos_ = pointers_.back().position;
+  focusLost_ = queuedFocusLost_;
+  queuedFocusLost_ = false;
 }
 
 }  // namespace pf

@@ -101,6 +101,8 @@ class Input {
   const std::vector<PointerEvent>& pointerEvents() const { return pointers_; }
   Vec2 pointerPosition() const { return pointerPos_; }
   float axis(Axis a) const { return axes_[size_t(a)]; }
+  // The window lost the keyboard focus or was minimised since the last frame.
+  bool focusLost() const { return focusLost_; }
   // A behaviour that acted on this press of k takes the whole press: its down edge is gone for
   // the rest of this frame, and its release (now or in a later frame) is seen by nobody. One
   // press of Escape thus never does two things, whichever screen reads the down or the up edge.
@@ -117,6 +119,7 @@ class Input {
   void queueText(const std::string& utf8) { queuedText_ += utf8; }
   void queuePointer(PointerEvent e) { queuedPointers_.push_back(e); }
   void setAxis(Axis a, float v) { axes_[size_t(a)] = v; }
+  void queueFocusLost() { queuedFocusLost_ = true; }
   void setWindowSize(int w, int h) {
     windowW_ = w;
     windowH_ = h;
@@ -150,6 +153,7 @@ class Input {
   std::string queuedText_, text_;
   std::vector<PointerEvent> queuedPointers_, pointers_;
   Vec2 pointerPos_;
+  bool focusLost_ = false, queuedFocusLost_ = false;
   int windowW_ = 1280, windowH_ = 720;
 };
 

@@ -76,6 +76,7 @@ struct AutopilotFixture : GameFixture {
     Prefs::setInt("Vehicle", vehicle);
     ASSERT_TRUE(engine.openScene("Game Play"));
     frames(2);
+    closeHelp();
     gm = engine.findObjectOfType<GameManager>();
     ASSERT_TRUE(gm && gm->levelManager && gm->vehicle);
     ASSERT_EQ(gm->levelManager->levelNo, level);
@@ -305,6 +306,7 @@ TEST_F(Autopilot_, PlaysEveryLevelInOrderThroughTheGrid) {
     ASSERT_NO_FATAL_FAILURE(click(pagePath + "/Level " + std::to_string(d.level)));
     ASSERT_TRUE(waitForScene("Game Play"));
     frames(2);
+    closeHelp();
     gm = engine.findObjectOfType<GameManager>();
     ASSERT_TRUE(gm && gm->levelManager);
     ASSERT_EQ(gm->levelManager->levelNo, d.level);

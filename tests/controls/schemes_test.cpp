@@ -34,6 +34,9 @@ struct PlayScene : ::testing::Test {
   void open() {
     ASSERT_TRUE(engine.openScene("Game Play"));
     frames(2);
+    // Level 1 waits on its help panel.
+    if (SceneObject* help = engine.find("/Canvas/Help/Panel"); help && help->activeInHierarchy())
+      engine.scriptClick("/Canvas/Help/Panel/Card/Got It");
   }
   void frames(int n) {
     for (int i = 0; i < n; ++i) engine.step(1.0 / 60);
@@ -62,7 +65,7 @@ TEST_F(PlayScene, StoredControlsPickTheModeTheGroupAndTheHubsWidgets) {
   const SchemeRow rows[] = {
       {std::nullopt, MobileControlMode::Tilt, "Button Controls", "Button Controls"},
       {"", MobileControlMode::Tilt, "Button Controls", "Button Controls"},
-      {"Arrow", MobileControlMode::Tilt, "Button Controls", "Button Controls"},
+      {"Arrow", MobileControlMode::TouchButtons, "Button Controls", "Button Controls"},
       {"steering", MobileControlMode::Tilt, "Button Controls", "Button Controls"},
       {"TILT", MobileControlMode::Tilt, "Button Controls", "Button Controls"},
       {"Steering", MobileControlMode::SteeringWheel, "Steering Controls", "Steering Controls"},

@@ -37,6 +37,10 @@ struct GameFixture : ::testing::Test {
     for (int i = 0; i < maxFrames && engine.scene().name() != name; ++i) engine.step(1.0 / 60);
     return engine.scene().name() == name;
   }
+  // Level 1 opens its help panel at every start and waits on it: a test driving it presses GOT IT.
+  void closeHelp() {
+    if (active("/Canvas/Help/Panel")) engine.scriptClick("/Canvas/Help/Panel/Card/Got It");
+  }
   bool active(const std::string& path) {
     pf::SceneObject* o = engine.find(path);
     return o && o->activeInHierarchy();

@@ -24,6 +24,7 @@ struct Keys : GameFixture {
     Prefs::setInt("Vehicle", 1);
     EXPECT_TRUE(engine.openScene("Game Play"));
     frames(3);
+    closeHelp();
     return engine.findObjectOfType<GameManager>();
   }
   int siblingIndex(const std::string& path) {

@@ -42,6 +42,9 @@ struct Drive : ::testing::Test {
     pf::Prefs::setInt("Vehicle", vehicle);
     ASSERT_TRUE(engine.openScene("Game Play"));
     frames(2);
+    // Level 1 waits on its help panel.
+    if (pf::SceneObject* help = engine.find("/Canvas/Help/Panel"); help && help->activeInHierarchy())
+      engine.scriptClick("/Canvas/Help/Panel/Card/Got It");
     gm = engine.findObjectOfType<GameManager>();
     ASSERT_TRUE(gm && gm->vehicle);
     car = gm->vehicle.get();

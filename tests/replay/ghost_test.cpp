@@ -24,6 +24,7 @@ struct Ghost : GameFixture {
   pf::RunRecording drive(int level, int vehicle) {
     GameManager* gm = open(level, vehicle);
     frames(2);
+    closeHelp();
     gm->levelManager->get<Autopilot>()->Engage();
     for (int f = 0; f < 200 * 60 && !gm->pauseUpdate; ++f) engine.step(1.0 / 60);
     EXPECT_TRUE(gm->pauseUpdate);

@@ -54,6 +54,7 @@ struct KeyBindingsGame : GameFixture {
     pf::Prefs::setInt("Vehicle", 1);
     EXPECT_TRUE(engine.openScene("Game Play"));
     frames(2);
+    closeHelp();
     return engine.findObjectOfType<GameManager>();
   }
   float driveWith(GameManager* gm, Key k) {

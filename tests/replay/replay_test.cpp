@@ -27,6 +27,7 @@ struct ReplayFixture : GameFixture {
     pf::Prefs::setInt("Vehicle", vehicle);
     EXPECT_TRUE(engine.openScene("Game Play"));
     frames(2);
+    closeHelp();
     auto* gm = engine.findObjectOfType<GameManager>();
     auto* pilot = gm && gm->levelManager ? gm->levelManager->get<Autopilot>() : nullptr;
     if (!pilot) {

@@ -83,20 +83,46 @@ TEST_F(Sounds, SwitchSilencesEveryClipAndBringsItBack) {
   }
 }
 
-TEST_F(Sounds, EveryMenuLoadTurnsSoundOnWhateverWasStored) {
-  for (int stored : {-1, 0, 1, 2}) {
-    SCOPED_TRACE(stored);
-    if (stored >= 0)
-      Prefs::setInt("Sound", stored);
-    else
-      Prefs::deleteKey("Sound");
+// A player's mute lasts: every scene applies the stored choice (none stored: on) and leaves it as it
+// is, in the menus and in a level, before and after a pause.
+TEST_F(Sounds, EveryLoadAppliesTheStoredChoiceAndKeepsIt) {
+  struct Row {
+    int stored;  // -1: none
+    bool heard;
+  };
+  for (Row r : {Row{-1, true}, Row{0, false}, Row{1, true}, Row{2, false}}) {
+    SCOPED_TRACE(r.stored);
+    auto store = [&] {
+      if (r.stored >= 0)
+        Prefs::setInt("Sound", r.stored);
+      else
+        Prefs::deleteKey("Sound");
+    };
+    store();
     ASSERT_TRUE(engine.openScene("Selection"));
     frames(1);  // the start pass runs before this frame is drawn
-    EXPECT_EQ(Prefs::getInt("Sound", -1), 1);
-    EXPECT_TRUE(engine.find("/Showroom/Camera")->get<pf::SoundListener>()->enabled());
+    EXPECT_EQ(Prefs::getInt("Sound", -1), r.stored) << "nothing written";
+    EXPECT_EQ(engine.find("/Showroom/Camera")->get<pf::SoundListener>()->enabled(), r.heard);
     auto* music = engine.find("/Sound Manager/Music")->get<pf::SoundSource>();
-    EXPECT_TRUE(music->isPlaying()) << "the menu music plays";
-    EXPECT_GT(level(), 0.001f);
+    EXPECT_EQ(music->isPlaying(), r.heard) << "the menu music";
+    EXPECT_EQ(level() > 0.001f, r.heard);
+
+    openPlay();
+    auto* gm = engine.findObjectOfType<GameManager>();
+    frames(3);
+    EXPECT_EQ(level() > 0.001f, r.heard) << "in the level";
+    gm->Pause();
+    frames(1);
+    EXPECT_EQ(level(), 0.0f) << "a paused level is silent";
+    EXPECT_EQ(Prefs::getInt("Sound", -1), r.stored) << "the pause writes nothing";
+    gm->Resume();
+    frames(1);
+    EXPECT_EQ(level() > 0.001f, r.heard) << "resumed as stored";
+    gm->Restart();
+    ASSERT_TRUE(waitForScene("Game Play"));
+    frames(3);
+    EXPECT_EQ(level() > 0.001f, r.heard) << "after a restart";
+    EXPECT_EQ(Prefs::getInt("Sound", -1), r.stored);
   }
 }
 
@@ -108,11 +134,11 @@ TEST_F(Sounds, ManagerMadeOnDemandAndOtherStoredValues) {
   EXPECT_NE(engine.find("soundManager"), nullptr);
   EXPECT_EQ(Prefs::getInt("Sound", -1), 0);
   frames(1);
-  EXPECT_EQ(Prefs::getInt("Sound", -1), 1) << "its start hook switched sound back on";
+  EXPECT_EQ(Prefs::getInt("Sound", -1), 0) << "its start hook keeps the stored choice";
 
   Prefs::setInt("Sound", 2);
   SoundManager::Instance()->SetSounds();
-  EXPECT_EQ(Prefs::getInt("Sound", -1), 0) << "anything but 1 is off";
+  EXPECT_EQ(Prefs::getInt("Sound", -1), 2) << "anything but 1 is off, and left as stored";
   SoundManager::Instance()->SoundOn();
   SoundManager::Instance()->SoundOn();
   EXPECT_EQ(Prefs::getInt("Sound", -1), 1);
@@ -128,11 +154,11 @@ TEST_F(Sounds, PauseSilencesTheLevelAndResumeBringsItBack) {
   gm->Pause();
   frames(1);
   EXPECT_EQ(level(), 0.0f);
-  EXPECT_EQ(Prefs::getInt("Sound", -1), 0);
+  EXPECT_EQ(Prefs::getInt("Sound", -1), -1);
   gm->Resume();
   frames(1);
   EXPECT_GT(level(), 0.001f);
-  EXPECT_EQ(Prefs::getInt("Sound", -1), 1);
+  EXPECT_EQ(Prefs::getInt("Sound", -1), -1);
 }
 
 // --- the main menu's panel
@@ -188,7 +214,9 @@ TEST_F(Sounds, MainMenuChoicesAreStoredAndApplied) {
   toggle(kPlain + "/Card/Controls/Buttons")->isOn = true;
   engine.find(kMenu)->get<SettingDialogue>()->SetControls();
   EXPECT_EQ(Prefs::getString("Controls"), "Buttons");
-  // Another panel's "Arrow" leaves the toggles as they are.
+  // The other panels' "Arrow" is the same scheme.
+  toggle(kPlain + "/Card/Controls/Buttons")->isOn = false;
+  toggle(kPlain + "/Card/Controls/Steering")->isOn = true;
   Prefs::setString("Controls", "Arrow");
   engine.find(kMenu)->get<SettingDialogue>()->UpdateUI();
   EXPECT_TRUE(toggle(kPlain + "/Card/Controls/Buttons")->isOn);
@@ -271,8 +299,8 @@ TEST_F(Sounds, PauseSettingsPromptAtTheFirstPauseWhileNoSchemeIsStored) {
   }
 }
 
-TEST_F(Sounds, PauseSettingsStoreTheSchemeAndSwitchOnlyTheListener) {
-  Prefs::setString("Controls", "Buttons");  // the main menu's word: no control toggle matches
+TEST_F(Sounds, PauseSettingsShowAndStoreTheChoiceHeardOnceTheLevelResumes) {
+  Prefs::setString("Controls", "Buttons");  // the main menu's word for the arrows
   openPlay();
   auto* gm = engine.findObjectOfType<GameManager>();
   gm->Pause();
@@ -280,30 +308,35 @@ TEST_F(Sounds, PauseSettingsStoreTheSchemeAndSwitchOnlyTheListener) {
   click(kPause + "/Card/Settings Button");
   frames(1);
   ASSERT_TRUE(active(kPauseSettings));
-  for (const char* t : {"Steering", "Tilt", "Arrow"})
+  EXPECT_TRUE(toggle(kPauseSettings + "/Card/Controls/Arrow")->isOn) << "the buttons are the arrows";
+  for (const char* t : {"Steering", "Tilt"})
     EXPECT_FALSE(toggle(kPauseSettings + "/Card/Controls/" + t)->isOn) << t;
-  EXPECT_TRUE(toggle(kPauseSettings + "/Card/Sound/Sound Off")->isOn)
-      << "the pause itself stored sound off";
+  EXPECT_TRUE(toggle(kPauseSettings + "/Card/Sound/Sound On")->isOn)
+      << "no choice stored yet: sound is on, the pause stored nothing";
 
-  click(kPauseSettings + "/Card/Controls/Arrow");
-  click(kPauseSettings + "/Card/Sound/Sound On");
-  click(kPauseSettings + "/Card/OK");
-  frames(1);
-  EXPECT_EQ(Prefs::getString("Controls"), "Arrow");
-  EXPECT_EQ(Prefs::getInt("Sound", -1), 1);
-  EXPECT_EQ(Prefs::getInt("ShowSettingDialogue", 0), 1);
-  EXPECT_TRUE(engine.find("/Cameras")->get<pf::SoundListener>()->enabled());
-  EXPECT_GT(level(), 0.001f) << "heard again while still paused";
-  EXPECT_FALSE(active(kPauseSettings)) << "closed although time stands still";
-  gm->Resume();
-  frames(1);
-
-  gm->Pause();
-  frames(1);
-  click(kPause + "/Card/Settings Button");
   click(kPauseSettings + "/Card/Sound/Sound Off");
   click(kPauseSettings + "/Card/OK");
   frames(1);
   EXPECT_EQ(Prefs::getInt("Sound", -1), 0);
+  EXPECT_EQ(Prefs::getInt("ShowSettingDialogue", 0), 1);
+  EXPECT_FALSE(active(kPauseSettings)) << "closed although time stands still";
+  gm->Resume();
+  frames(1);
+  EXPECT_EQ(level(), 0.0f) << "muted";
   EXPECT_FALSE(engine.find("/Cameras")->get<pf::SoundListener>()->enabled());
+
+  gm->Pause();
+  frames(1);
+  click(kPause + "/Card/Settings Button");
+  frames(1);
+  EXPECT_TRUE(toggle(kPauseSettings + "/Card/Sound/Sound Off")->isOn);
+  click(kPauseSettings + "/Card/Sound/Sound On");
+  click(kPauseSettings + "/Card/OK");
+  frames(1);
+  EXPECT_EQ(Prefs::getInt("Sound", -1), 1);
+  EXPECT_EQ(level(), 0.0f) << "still paused: still silent";
+  gm->Resume();
+  frames(1);
+  EXPECT_TRUE(engine.find("/Cameras")->get<pf::SoundListener>()->enabled());
+  EXPECT_GT(level(), 0.001f) << "heard once resumed";
 }
