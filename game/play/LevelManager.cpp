@@ -10,6 +10,7 @@ void LevelManager::describe(pf::ClassBuilder<LevelManager>& c) {
   c.field("levelTotalTime", &LevelManager::levelTotalTime);
   c.field("levelClearEarning", &LevelManager::levelClearEarning);
   c.field("playerTotalHealth", &LevelManager::playerTotalHealth);
+  c.field("route", &LevelManager::route);
   c.field("loadFailed", &LevelManager::loadFailed);
   c.field("loadError", &LevelManager::loadError);
 }

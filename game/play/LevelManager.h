@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/engine/object.h"
 
@@ -17,6 +18,8 @@ class LevelManager : public pf::Behaviour {
   int levelClearEarning = 0;
   int playerCurrentHealth = 0;
   int playerTotalHealth = 0;
+  // The way through the level, start to goal (world points): where the HUD's RESET puts a car.
+  std::vector<pf::Vec3> route;
   // The level's file could not be loaded: this is its empty stand-in (see the level template).
   bool loadFailed = false;
   std::string loadError;  // the first of its errors, for the run's report

@@ -328,6 +328,7 @@ json expandLevel(PieceReader& r, const std::string& contentDir) {
   if (hasRoute) {
     json pts = json::array();
     for (auto& p : route) pts.push_back(toJson(p));
+    level["components"][0]["route"] = pts;
     json pilot = {{"type", "Autopilot"}, {"route", std::move(pts)}, {"reverse", reverse}};
     // The autopilot's stops are checked by its own fields.
     if (!stops.is_null()) pilot["stops"] = stops;

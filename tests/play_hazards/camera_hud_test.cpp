@@ -124,10 +124,10 @@ struct TimeCase {
   const char* shown;
 };
 
-TEST(HudTime, FormatsMinutesAndUnpaddedSeconds) {
-  const TimeCase cases[] = {{125.7f, "2:5"}, {65, "1:5"},   {59.9f, "0:59"}, {89.98f, "1:29"},
-                            {60, "1:0"},     {9.5f, "0:9"}, {0, "0:0"},      {-0.3f, "0:0"},
-                            {-0.99f, "0:0"}, {3600, "60:0"}};
+TEST(HudTime, FormatsMinutesAndTwoDigitSeconds) {
+  const TimeCase cases[] = {{125.7f, "2:05"}, {65, "1:05"},    {64.2f, "1:04"}, {59.9f, "0:59"},
+                            {89.98f, "1:29"}, {60, "1:00"},    {9.5f, "0:09"},  {0, "0:00"},
+                            {-0.3f, "0:00"},  {-0.99f, "0:00"}, {3600, "60:00"}};
   for (const TimeCase& c : cases) EXPECT_EQ(UiManager::formatTime(c.seconds), c.shown) << c.seconds;
 }
 
@@ -158,7 +158,7 @@ TEST_F(PlayFixture, HudTimeIsTheEndOfFrameValue) {
   build(0, 0, false, 61.5f);
   frames(60);
   EXPECT_EQ(timeText->text, UiManager::formatTime(gm->time));
-  EXPECT_EQ(timeText->text, "1:0");
+  EXPECT_EQ(timeText->text, "1:00");
 }
 
 TEST_F(PlayFixture, ResetButtonRunsResetCarAndAuthoredCalls) {
