@@ -13,6 +13,12 @@ void Parking::VehicleIsParked() {
   bar->ShowProgress(get<Task>());
 }
 
+void Parking::VehicleLeft() {
+  ParkingProgressBar* bar = parkingProgressBar.get();
+  // Hiding the bar stops its fill and resets it (its disable hook).
+  if (bar && bar->object().activeSelf()) bar->object().setActive(false);
+}
+
 void Parking::CheckParking() {
   if (frontTriger && rearTriger) VehicleIsParked();
 }
@@ -35,6 +41,7 @@ void Parking::describe(pf::ClassBuilder<Parking>& c) {
   c.field("parkingImageColor", &Parking::parkingImageColor);
   c.op("VehicleIsParked", &Parking::VehicleIsParked);
   c.op("CheckParking", &Parking::CheckParking);
+  c.op("VehicleLeft", &Parking::VehicleLeft);
   c.op("changeImgeColor", &Parking::changeImgeColor);
 }
 PF_REGISTER(Parking)

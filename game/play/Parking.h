@@ -1,5 +1,7 @@
 // A parking bay: two sensors (front and rear) report the vehicle's nose and tail markers; when both
-// are in, the bay's progress bar starts filling, and a full bar completes the level.
+// are in, the bay's progress bar starts filling, and a full bar completes the level. Either marker
+// leaving its sensor stops the fill and empties the bar: only a vehicle that stays parked for the
+// whole fill completes the bay, never one driving through it.
 // The painted outline turns green whenever anything enters a sensor and yellow whenever anything
 // leaves one. Until scene objects have a renderer component, the outline's colour is kept here in
 // parkingImageColor for the renderer to read when it draws parkingImage. parkingImageColor is
@@ -27,6 +29,8 @@ class Parking : public pf::Behaviour {
 
   void VehicleIsParked();
   void CheckParking();
+  // A marker left its sensor: a fill under way stops and the bar empties and hides.
+  void VehicleLeft();
   void changeImgeColor(pf::Color c);
   // Paints the outline again in the palette in use (after the colour-blind option changed).
   void repaintOutline();

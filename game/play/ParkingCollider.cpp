@@ -27,6 +27,7 @@ void ParkingCollider::markerLeft(std::string_view otherTag) {
       p->frontTriger = false;
     else
       p->rearTriger = false;
+    p->VehicleLeft();
   }
   p->changeImgeColor(Parking::yellow);
 }

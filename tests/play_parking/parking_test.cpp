@@ -83,16 +83,29 @@ TEST_F(Bay, NoseThenTailFillsForAboutThreeSecondsThenCompletes) {
   EXPECT_TRUE(pf::Log::contains("Level ended: Complete"));
 }
 
-TEST_F(Bay, DrivingOnAfterParkingStillCompletes) {
-  rear->markerEntered(kTail);
-  front->markerEntered(kNose);
-  frames(120);  // 2 s in, the vehicle drives out: nose first, then tail
-  front->markerLeft(kNose);
-  EXPECT_EQ(parking->parkingImageColor, Parking::yellow);
-  rear->markerLeft(kTail);
-  EXPECT_FALSE(parking->frontTriger || parking->rearTriger);
-  EXPECT_TRUE(barShown());  // leaving does not stop the fill
-  EXPECT_NEAR(120 + untilComplete(), kFillFrames, 1);
+// Either marker leaving stops the fill and empties the bar, whichever goes first; parking again
+// fills from zero.
+TEST_F(Bay, LeavingEitherSensorStopsAndEmptiesTheBar) {
+  for (ParkingCollider* leaving : {front, rear}) {
+    std::string_view tag = leaving == front ? kNose : kTail;
+    SCOPED_TRACE(tag);
+    rear->markerEntered(kTail);
+    front->markerEntered(kNose);
+    frames(120);
+    ASSERT_TRUE(barShown());
+    leaving->markerLeft(tag);
+    EXPECT_EQ(parking->parkingImageColor, Parking::yellow);
+    EXPECT_FALSE(barShown());
+    EXPECT_FLOAT_EQ(bar->barValue, 0);
+    EXPECT_FLOAT_EQ(fill->fillAmount, 0);
+    EXPECT_EQ(untilComplete(300), -1);
+    leaving->markerEntered(tag);  // back in: a full fill from zero
+    EXPECT_FLOAT_EQ(bar->barValue, 1);
+    EXPECT_NEAR(untilComplete(), kFillFrames, 1);
+    gm->levelComplete = false;
+    front->markerLeft(kNose);
+    rear->markerLeft(kTail);
+  }
 }
 
 TEST_F(Bay, WrongMarkersOnlyRecolour) {
@@ -121,18 +134,15 @@ TEST_F(Bay, WrongMarkersOnlyRecolour) {
   EXPECT_FALSE(barShown());
 }
 
-TEST_F(Bay, TailReenteringStartsASecondFillAndHalvesTheRest) {
+// A marker that slips out and back in restarts the count: one fill, from the start.
+TEST_F(Bay, TailReenteringStartsAgainFromZero) {
   front->markerEntered(kNose);
   rear->markerEntered(kTail);
   frames(60);
-  float at1s = bar->barValue;
   rear->markerLeft(kTail);
   rear->markerEntered(kTail);
-  EXPECT_EQ(bar->runningSequences(), 2);
-  int f = untilComplete();
-  // About 70 steps left at twice the pace: 35 waits of 2 frames instead of 70.
-  EXPECT_NEAR(f, (101 - at1s) / 2 * 2, 3);
-  EXPECT_LT(60 + f, kFillFrames - 60);
+  EXPECT_EQ(bar->runningSequences(), 1);
+  EXPECT_NEAR(untilComplete(), kFillFrames, 1);
   EXPECT_EQ(bar->runningSequences(), 0);
 }
 

@@ -146,7 +146,7 @@ TEST_F(Drive, DrivingIntoTheBayCompletesTheLevelAboutThreeSecondsLater) {
   EXPECT_TRUE(pf::Log::contains("Level ended: Complete"));
 }
 
-TEST_F(Drive, DrivingOnAfterTwoSecondsClearsTheNoseButNotTheFill) {
+TEST_F(Drive, DrivingOnAfterTwoSecondsStopsTheFill) {
   play(1, 1);
   auto* parking = piece("Bay")->get<Parking>();
   pf::SceneObject* bar = piece("Bay/Progress Bar");
@@ -155,28 +155,82 @@ TEST_F(Drive, DrivingOnAfterTwoSecondsClearsTheNoseButNotTheFill) {
   ASSERT_GE(parkedAt, 0);
   for (; f < parkedAt + 120; ++f) driveFrame(parking->transform().position());
   ASSERT_FALSE(gm->levelComplete);
-  float valueAtTwo = bar->get<ParkingProgressBar>()->barValue;
-  EXPECT_NEAR(valueAtTwo, 61, 2);
+  EXPECT_NEAR(bar->get<ParkingProgressBar>()->barValue, 61, 2);
 
-  // Pull forward out of the head of the bay.
+  // Pull forward out of the head of the bay: the nose leaving empties the bar.
   pf::Vec3 ahead = parking->transform().position() + parking->transform().rotation().forward() * 5;
-  int noseOutAt = -1, doneAt = -1;
-  for (; f < parkedAt + 400 && doneAt < 0; ++f) {
+  int noseOutAt = -1;
+  for (; f < parkedAt + 500; ++f) {
     driveFrame(ahead);
     if (noseOutAt < 0 && !parking->frontTriger) {
       noseOutAt = f;
       EXPECT_EQ(parking->parkingImageColor, Parking::yellow);
       expectOutlineDrawnIn(parking, Parking::yellow);
-      EXPECT_TRUE(bar->activeSelf());
-      EXPECT_GE(bar->get<ParkingProgressBar>()->barValue, valueAtTwo);
+      EXPECT_FALSE(bar->activeSelf());
+      EXPECT_EQ(bar->get<ParkingProgressBar>()->barValue, 0);
     }
-    if (gm->levelComplete) doneAt = f;
   }
   ASSERT_GE(noseOutAt, 0) << "the nose never left the front sensor";
-  EXPECT_LT(noseOutAt, parkedAt + kFillFrames);
-  ASSERT_GE(doneAt, 0);
-  EXPECT_NEAR(doneAt - parkedAt, kFillFrames, 3);  // leaving did not reset or slow the fill
+  EXPECT_FALSE(gm->levelComplete);
+  EXPECT_FALSE(pf::Log::contains("Level ended"));
 }
+
+// Straight through a bay at speed, the way it parks (level 1 nose first, level 3 backing in over
+// its wheel stop): both markers are in for a moment, which shows the bar, but the car does not stay,
+// so the level never completes.
+struct DriveThrough {
+  int level;
+  bool reverse;
+  float kmh;
+};
+void PrintTo(const DriveThrough& d, std::ostream* os) {
+  *os << "level " << d.level << (d.reverse ? " backing in" : " nose first") << " at " << d.kmh;
+}
+class ThroughTheBay : public Drive, public ::testing::WithParamInterface<DriveThrough> {};
+
+TEST_P(ThroughTheBay, NeverCompletes) {
+  const DriveThrough& c = GetParam();
+  play(c.level, 1);
+  pf::SceneObject* bay = piece("Bay");
+  pf::SceneObject* bar = piece("Bay/Progress Bar");
+  pf::Vec3 centre = bay->transform().position();
+  pf::Vec3 fwd = bay->transform().rotation().forward();
+  pf::Vec3 travel = c.reverse ? -fwd : fwd;
+  // Facing the bay's head either way; the run-up is long enough to be at speed well before it.
+  pf::Vec3 start = centre - travel * 9.0f;
+  pedals(0, 0, 0);
+  vc->reset({{start.x, 0.6f, start.z}, bay->transform().rotation()});
+  vc->setGear(c.reverse ? pf::Gear::Reverse : pf::Gear::Forward);
+  frames(20);
+  vc->physics()->world().setLinearVelocity(vc->physics()->body(), travel * (c.kmh / 3.6f));
+  bool barSeen = false;
+  for (int f = 0; f < 480; ++f) {
+    float past = pf::dot(car->transform().position() - centre, travel);
+    float v = std::abs(vc->forwardSpeed()) * 3.6f;
+    // Hold the speed until well past the bay, then stop hard.
+    if (past < 6)
+      pedals(v < c.kmh ? 1.0f : 0.0f, 0, 0);
+    else
+      pedals(0, 1, 0);
+    engine.step(kDt);
+    barSeen |= bar->activeSelf();
+  }
+  float past = pf::dot(car->transform().position() - centre, travel);
+  EXPECT_GT(past, 3.0f) << "the car stayed in the bay";
+  EXPECT_TRUE(barSeen) << "both markers were never in together";
+  EXPECT_FALSE(bar->activeSelf());
+  EXPECT_FALSE(gm->levelComplete);
+  EXPECT_FALSE(pf::Log::contains("Level ended"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Speeds, ThroughTheBay,
+    ::testing::Values(DriveThrough{1, false, 10}, DriveThrough{1, false, 25},
+                      DriveThrough{1, false, 40}, DriveThrough{3, true, 10},
+                      DriveThrough{3, true, 25}, DriveThrough{3, true, 40}),
+    [](const ::testing::TestParamInfo<DriveThrough>& p) {
+      return "Level" + std::to_string(p.param.level) + "At" + std::to_string(int(p.param.kmh));
+    });
 
 TEST_F(Drive, BackingInPutsTheTailInTheNoseSensorAndNeverParks) {
   play(1, 1);
