@@ -12,9 +12,9 @@
 #include "game/ui/Dialogue.h"
 
 namespace {
-void showDialogue(const pf::Ref<pf::SceneObject>& o) { Dialogue::showOn(o); }
+void showUpgradeDialogue(const pf::Ref<pf::SceneObject>& o) { Dialogue::showOn(o); }
 
-bool priceIsSound(const VehicleInfo& info) {
+bool upgradePriceIsSound(const VehicleInfo& info) {
   if (info.UpgradePrice >= 0) return true;
   pf::Log::warning("Vehicle " + info.VehicleName + " has a negative upgrade price (" +
                    std::to_string(info.UpgradePrice) + "); not upgraded");
@@ -29,15 +29,15 @@ void VehicleUpgrade::UpgradeVehicle(VehicleData* vehicleData) {
   const VehicleInfo& info = *vehicleData->info;
   if (!belowLimit(info)) return;  // fully upgraded: nothing to say
   if (info.VehicleLocked) {
-    showDialogue(UnlockVehicleDialogue);
+    showUpgradeDialogue(UnlockVehicleDialogue);
     return;
   }
-  if (!priceIsSound(info)) return;
+  if (!upgradePriceIsSound(info)) return;
   if (pf::Prefs::getIntIn("Gold", 0, 0, INT32_MAX) >= info.UpgradePrice) {
-    showDialogue(UpgradekVehicleConfirmationDialogue);
+    showUpgradeDialogue(UpgradekVehicleConfirmationDialogue);
     vData = vehicleData;
   } else {
-    showDialogue(InsufficentGoldDialogue);
+    showUpgradeDialogue(InsufficentGoldDialogue);
   }
 }
 
@@ -49,7 +49,7 @@ void VehicleUpgrade::UpgradeVehicleConfirmed() {
   // As for the purchase: each request is carried out at most once, and only while it still holds.
   VehicleData* v = vData.get();
   vData = nullptr;
-  if (!v || !v->info || v->info->VehicleLocked || !belowLimit(*v->info) || !priceIsSound(*v->info))
+  if (!v || !v->info || v->info->VehicleLocked || !belowLimit(*v->info) || !upgradePriceIsSound(*v->info))
     return;
   EconomyManager* wallet = EconomyManager::Instance();
   if (wallet->Gold < v->info->UpgradePrice) return;

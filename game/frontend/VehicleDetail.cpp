@@ -5,6 +5,7 @@
 
 #include "game/economy/EconomyManager.h"
 #include "game/economy/VehicleData.h"
+#include "game/economy/VehicleRatings.h"
 #include "game/economy/VehicleUpgrade.h"
 #include "platform/engine/registry_fields.h"
 #include "platform/ui/controls.h"
@@ -18,9 +19,12 @@ void VehicleDetail::UpdateUI(VehicleData* vehicleData) {
   if (!vehicleData || !vehicleData->info) return;
   const VehicleInfo& info = *vehicleData->info;
   if (VehicleDetailImage) VehicleDetailImage->sprite = vehicleData->VehicleDetailImage;
-  if (accelerationDetail) accelerationDetail->SetValue(info.AccelerationValue);
-  if (speedDetail) speedDetail->SetValue(info.TopSpeedValue);
-  if (brakeDetail) brakeDetail->SetValue(info.BrakingValue);
+  // The bars show the ratings driven: the bought values with every upgrade's step on them.
+  const int n = info.UpgradeNo;
+  if (accelerationDetail)
+    accelerationDetail->SetValue(ratings::effective(info.AccelerationValue, n));
+  if (speedDetail) speedDetail->SetValue(ratings::effective(info.TopSpeedValue, n));
+  if (brakeDetail) brakeDetail->SetValue(ratings::effective(info.BrakingValue, n));
   if (VehicleNameText) VehicleNameText->text = info.VehicleName;
   if (LockImage) LockImage->setActive(info.VehicleLocked);
   // Strictly more Cash than the price: with exactly the price in hand the button stays hidden. A

@@ -9,6 +9,8 @@
 #include "game/economy/EconomyManager.h"
 #include "game/economy/SaveLoadVehiclesData.h"
 #include "platform/engine/events.h"
+#include "game/economy/VehicleRatings.h"
+#include "game/economy/VehicleUpgrade.h"
 #include "platform/engine/registry_fields.h"
 #include "platform/misc/log.h"
 #include "platform/misc/math.h"
@@ -111,10 +113,13 @@ void GameManager::setUpLevel() {
   }
   if (vehicle && levelManager && RunRecorder::enabled()) GhostRun::spawn(*this, levelNo);
   if (vehicle && levelManager) {
-    // Upgrades as the garage last knew them (a level opened straight from a test has none).
+    // Upgrades as the garage last knew them (a level opened straight from a test has none): the
+    // vehicle drives with its record's ratings, upgrades included, and the run records the count.
     const auto& infos = SaveLoadVehiclesData::vehiclesInfo;
-    int upgrades = vIndex < int(infos.size()) && infos[vIndex] ? infos[vIndex]->UpgradeNo : 0;
-    recorder.start(levelNo, vehicleNo, std::max(0, upgrades));
+    const VehicleInfo* info = vIndex < int(infos.size()) ? infos[vIndex].get() : nullptr;
+    int upgrades = info ? info->UpgradeNo : 0;
+    if (info && playerCarController) playerCarController->setFigures(ratings::figuresOf(*info));
+    recorder.start(levelNo, vehicleNo, std::clamp(upgrades, 0, VehicleUpgrade::kUpgradeLimit));
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/engine/piece_reader.h"
 #include "platform/engine/scene_loader.h"
+#include "game/economy/VehicleRatings.h"
 #include "game/vehicles/VehicleCatalogue.h"
 
 using nlohmann::json;
@@ -48,7 +49,13 @@ json playVehicle(pf::PieceReader& r, const std::string& contentDir) {
             {"active", false},
             {"components", json::array({{{"type", "Vehicle"}, {"gameManager", "/GameManager"}}})},
             {"children", json::array()}};
-  v["components"].push_back({{"type", "VehicleController"}, {"kind", m->body}});
+  // Driven as the garage rates it (a record with upgrades is applied when the level starts).
+  pf::DriveFigures road = ratings::figures(m->acceleration, m->topSpeed, m->braking);
+  v["components"].push_back({{"type", "VehicleController"},
+                             {"kind", m->body},
+                             {"zeroTo50s", road.zeroTo50s},
+                             {"topSpeedKmh", road.topSpeedKmh},
+                             {"stopFrom50m", road.stopFrom50m}});
   v["components"].push_back({{"type", "VehicleModel"},
                              {"kind", m->body},
                              {"color", m->color},

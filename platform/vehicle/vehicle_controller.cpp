@@ -29,7 +29,11 @@ void VehicleController::onCreate() {
     Log::warning("VehicleController on " + object().path() + ": unknown kind '" + kind +
                  "', using sedan");
   tuning_ = vehiclePreset(k);
-  if (topSpeedKmh > 0) tuning_.topSpeedKmh = topSpeedKmh;
+  DriveFigures road = tuning_.road;
+  if (topSpeedKmh > 0) road.topSpeedKmh = topSpeedKmh;
+  if (zeroTo50s > 0) road.zeroTo50s = zeroTo50s;
+  if (stopFrom50m > 0) road.stopFrom50m = stopFrom50m;
+  applyFigures(tuning_, road);
   tuning_.forks.present = tuning_.forks.present && builtInForks;
   // The chassis box comes from the controller; markers and other parts are the scene data's own
   // colliders on child objects, which join this body.
@@ -38,7 +42,7 @@ void VehicleController::onCreate() {
   rb->mass = tuning_.mass;
   rb->centerOfMass = tuning_.centerOfMass;
   rb->friction = 0.6f;
-  rb->drag = 0.02f;
+  rb->drag = kBodyDamping;
   rb->angularDrag = 0.3f;
   rb->keepAwake = true;
   rb->isKinematic = false;
@@ -117,6 +121,11 @@ void VehicleController::updateWheels() {
     }
 }
 
+void VehicleController::setFigures(const DriveFigures& f) {
+  applyFigures(tuning_, f);
+  if (physics_) physics_->setFigures(f);
+}
+
 void VehicleController::setGear(Gear g) {
   pendingGear_ = g;
   if (physics_) physics_->setGear(g);
@@ -147,6 +156,8 @@ void VehicleController::setForkLift(float input) {
 void VehicleController::describe(ClassBuilder<VehicleController>& c) {
   c.field("kind", &VehicleController::kind);
   c.field("topSpeedKmh", &VehicleController::topSpeedKmh);
+  c.field("zeroTo50s", &VehicleController::zeroTo50s);
+  c.field("stopFrom50m", &VehicleController::stopFrom50m);
   c.field("controlEnabled", &VehicleController::controlEnabled);
   c.field("builtInForks", &VehicleController::builtInForks);
   c.field("wheels", &VehicleController::wheels);

@@ -24,12 +24,17 @@ class VehicleController : public Behaviour {
  public:
   // Authored.
   std::string kind = "sedan";  // smallCar, sedan, sportsCar, pickup, van, bus, forklift
-  float topSpeedKmh = 0;       // 0: the kind's own
+  // Road figures (0: the kind's own): the engine, brakes and top speed are worked out from them.
+  float topSpeedKmh = 0;
+  float zeroTo50s = 0;
+  float stopFrom50m = 0;
   bool controlEnabled = true;
   bool builtInForks = false;  // forklifts: forks as a separate kinematic part of the controller
   std::vector<Ref<SceneObject>>
       wheels;  // drawn wheels: front left, front right, rear left, rear right
 
+  // New road figures at once, also while driving (a vehicle with upgrades).
+  void setFigures(const DriveFigures& f);
   void setControlEnabled(bool on) { controlEnabled = on; }
   void SetControlEnabled(bool on) { controlEnabled = on; }
   void ToggleGear();

@@ -23,126 +23,122 @@ Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 // ---- Presets
 // --------------------------------------------------------------------------------------
 
+// Each kind is built from figures of its class: mass, wheelbase, track, the turning circle kerb to
+// kerb, and its road test (0-50 km/h, top speed, stopping distance from 50 km/h). The forces are
+// worked out from those, never set by hand.
 VehicleTuning vehiclePreset(VehicleKind kind) {
   VehicleTuning t;  // the defaults are a sedan
+  float circle = 11.0f;
+  DriveFigures road;  // a family sedan's
   switch (kind) {
     case VehicleKind::Sedan:
+      t.mass = 1450;
+      t.wheelbase = 2.75f;
+      road = {4.1f, 152, 13.0f};
       break;
     case VehicleKind::SmallCar:
       t.name = "Small Car";
-      t.mass = 900;
-      t.bodyHalfExtents = {0.8f, 0.45f, 1.8f};
+      t.mass = 1050;
+      t.bodyHalfExtents = {0.85f, 0.45f, 1.9f};
       t.bodyCenter = {0, 0.75f, 0};
       t.centerOfMass = {0, 0.45f, 0};
-      t.engineForce = 3500;
-      t.brakeForce = 7500;
       t.handbrakeForce = 6000;
       t.idleBrakeForce = 1800;
-      t.maxSteerAngle = 38;
       t.wheelRadius = 0.3f;
-      t.wheelbase = 2.4f;
-      t.track = 1.4f;
-      t.topSpeedKmh = 120;
+      t.wheelbase = 2.45f;
+      t.track = 1.45f;
       t.reverseTopSpeedKmh = 25;
       t.markerHeight = 0.55f;
+      circle = 10.0f;
+      road = {4.7f, 130, 13.0f};
       break;
     case VehicleKind::SportsCar:
       t.name = "Sports Car";
-      t.mass = 1250;
-      t.bodyHalfExtents = {0.95f, 0.4f, 2.25f};
+      t.mass = 1400;
+      t.bodyHalfExtents = {0.95f, 0.4f, 2.2f};
       t.bodyCenter = {0, 0.65f, 0};
       t.centerOfMass = {0, 0.4f, 0};
-      t.engineForce = 9000;
-      t.brakeForce = 14000;
       t.handbrakeForce = 9000;
-      t.maxSteerAngle = 32;
       t.wheelRadius = 0.34f;
       t.wheelbase = 2.6f;
-      t.track = 1.65f;
+      t.track = 1.6f;
       t.suspensionStiffness = 45;
       t.suspensionRestLength = 0.2f;
       t.tireGrip = 1.9f;
-      t.topSpeedKmh = 200;
       t.markerHeight = 0.5f;
+      road = {2.3f, 218, 9.9f};
       break;
     case VehicleKind::Pickup:
       t.name = "Pickup";
-      t.mass = 1900;
+      t.mass = 2100;
       t.bodyHalfExtents = {1.0f, 0.6f, 2.6f};
       t.bodyCenter = {0, 0.95f, 0};
       t.centerOfMass = {0, 0.65f, 0};
-      t.engineForce = 7000;
-      t.brakeForce = 14000;
       t.handbrakeForce = 10000;
       t.idleBrakeForce = 3500;
       t.wheelRadius = 0.4f;
       t.wheelbase = 3.2f;
       t.track = 1.7f;
       t.suspensionRestLength = 0.3f;
-      t.topSpeedKmh = 140;
       t.markerHeight = 0.7f;
+      circle = 12.5f;
+      road = {5.5f, 141, 14.4f};
       break;
     case VehicleKind::Van:
       t.name = "Van";
-      t.mass = 2200;
+      t.mass = 2300;
       t.bodyHalfExtents = {1.0f, 0.9f, 2.5f};
       t.bodyCenter = {0, 1.2f, 0};
       t.centerOfMass = {0, 0.75f, 0};
-      t.engineForce = 7500;
-      t.brakeForce = 16000;
       t.handbrakeForce = 11000;
       t.idleBrakeForce = 4000;
       t.wheelRadius = 0.36f;
-      t.wheelbase = 3.0f;
+      t.wheelbase = 3.1f;
       t.track = 1.7f;
-      t.topSpeedKmh = 120;
       t.markerHeight = 0.7f;
+      circle = 12.0f;
+      road = {6.6f, 130, 16.1f};
       break;
     case VehicleKind::Bus:
       t.name = "Bus";
-      t.mass = 11000;
-      t.bodyHalfExtents = {1.25f, 1.4f, 6.0f};
+      t.mass = 12000;
+      t.bodyHalfExtents = {1.25f, 1.4f, 5.25f};  // a 10.5 m city bus
       t.bodyCenter = {0, 1.75f, 0};
       t.centerOfMass = {0, 1.0f, 0};
-      t.engineForce = 55000;
-      t.brakeForce = 90000;
       t.handbrakeForce = 60000;
       t.idleBrakeForce = 20000;
-      t.maxSteerAngle = 40;
       t.highSpeedSteerScale = 0.5f;
       t.steerSpeed = 90;
       t.wheelRadius = 0.5f;
       t.wheelWidth = 0.3f;
-      t.wheelbase = 6.5f;  // long: it needs room to turn
+      t.wheelbase = 5.4f;
       t.track = 2.1f;
       t.suspensionStiffness = 25;
       t.suspensionRestLength = 0.3f;
-      t.topSpeedKmh = 90;
       t.reverseTopSpeedKmh = 15;
       t.markerHalfExtents = {0.6f, 0.2f, 0.1f};
       t.markerHeight = 0.8f;
+      circle = 21.0f;
+      road = {10.2f, 119, 18.5f};
       break;
     case VehicleKind::Forklift:
       t.name = "Forklift";
-      t.mass = 3000;
+      t.mass = 3500;
       t.bodyHalfExtents = {0.6f, 0.7f, 1.2f};
       t.bodyCenter = {0, 1.0f, 0};
       t.centerOfMass = {0, 0.45f, -0.2f};
-      t.engineForce = 9000;
-      t.brakeForce = 16000;
       t.handbrakeForce = 12000;
       t.idleBrakeForce = 6000;
-      t.maxSteerAngle = 45;
-      t.highSpeedSteerScale = 0.8f;
+      t.highSpeedSteerScale = 1.0f;  // full lock at its every speed
+      t.steerSpeed = 180;
       t.wheelRadius = 0.3f;
-      t.wheelbase = 1.6f;
-      t.track = 1.1f;
+      t.wheelbase = 1.2f;
+      t.track = 0.95f;
       t.suspensionStiffness = 50;
       t.suspensionRestLength = 0.15f;
       t.suspensionTravel = 0.1f;
-      t.topSpeedKmh = 20;
       t.reverseTopSpeedKmh = 12;
-      t.drive = DriveWheels::Front;
+      t.drive = DriveWheels::All;  // driven rear wheels keep the tight circle from scrubbing wide
       t.rearSteer = true;
       t.markerHalfExtents = {0.3f, 0.15f, 0.1f};
       t.markerHeight = 0.5f;
@@ -151,9 +147,41 @@ VehicleTuning vehiclePreset(VehicleKind kind) {
       t.forks.base = {0, 0.08f, 1.2f + 0.1f + 0.55f};
       t.forks.maxHeight = 2.0f;
       t.forks.liftSpeed = 0.5f;
+      circle = 3.5f;  // the lock near 65 degrees scrubs: aimed half a metre inside 4 m
+      road = {7.0f, 18, 8.0f};  // 0-50 stands for its pull: about 2 m/s^2 off the mark
       break;
   }
+  t.maxSteerAngle = steerForCircle(t, circle);
+  applyFigures(t, road);
   return t;
+}
+
+// The drive loses a little to the tyres' slip and the body's damping on the way to 50 km/h, and
+// the brakes a little to the wheels' rolling: measured on the flat (vehicle figures test).
+constexpr float kEngineLoss = 1.0f, kBrakeLoss = 1.0f;
+// The engine pulls its full force up to this fraction of 50 km/h, then at constant power, as a
+// geared engine does: a heavy, slow vehicle still has the pull to climb a ramp from walking pace.
+constexpr float kFullPull = 0.4f;
+
+void applyFigures(VehicleTuning& t, const DriveFigures& f) {
+  const float v50 = 50 / 3.6f, vc = kFullPull * v50;
+  // Time to 50 with full force to vc, then constant power P: m (v50^2 + vc^2) / (2 P).
+  float t50 = std::max(0.5f, f.zeroTo50s);
+  t.enginePower = t.mass * (v50 * v50 + vc * vc) / (2 * t50) * kEngineLoss;
+  t.engineForce = t.enginePower / vc;
+  t.brakeForce = t.mass * v50 * v50 / (2 * std::max(1.0f, f.stopFrom50m)) * kBrakeLoss;
+  t.topSpeedKmh = std::max(5.0f, f.topSpeedKmh);
+  t.road = f;
+}
+
+float steerForCircle(const VehicleTuning& t, float kerbToKerbM) {
+  // The outer steered wheel's edge runs on the circle; the axle that does not steer points at its
+  // centre. Ackermann-free, both steered wheels take the same angle.
+  // The tyres' slip widens the circle a little at walking pace; aim that much inside it.
+  float r = kerbToKerbM * 0.5f * 0.94f;
+  float wb = t.wheelbase;
+  float reach = std::sqrt(std::max(0.01f, r * r - wb * wb)) - (t.track + t.wheelWidth) * 0.5f;
+  return std::atan2(wb, std::max(0.05f, reach)) * kRad2Deg;
 }
 
 // ---- Wheel raycaster and drive ------------------------------------------------------------------
@@ -301,7 +329,7 @@ VehiclePhysics::VehiclePhysics(PhysicsWorld& world, const VehicleTuning& tuning,
   def.mass = t.mass;
   def.centerOfMass = t.centerOfMass;
   def.friction = 0.6f;
-  def.linearDamping = 0.02f;
+  def.linearDamping = kBodyDamping;
   def.angularDamping = 0.3f;
   def.keepAwake = true;  // the wheels need every step
   def.colliders.push_back(ColliderDef::box(t.bodyHalfExtents, {t.bodyCenter, {}}));
@@ -398,12 +426,18 @@ void VehiclePhysics::applyControls(float h) {
   // Engine: cut at the gear's top speed.
   float dir = gear_ == Gear::Forward ? 1.0f : -1.0f;
   float top = (gear_ == Gear::Forward ? t.topSpeedKmh : t.reverseTopSpeedKmh) / 3.6f;
-  float engine = (brake > 0 || speed * dir >= top) ? 0 : throttle * t.engineForce * dir;
+  // The body's damping (kBodyDamping) stands for the air; the pedal held flat outpulls it, so each
+  // vehicle reaches its stated top speed, where the engine is cut.
+  float pull = std::min(t.engineForce, t.enginePower / std::max(0.1f, std::fabs(speed))) +
+               t.mass * kBodyDamping * std::fabs(speed);
+  float engine = (brake > 0 || speed * dir >= top) ? 0 : throttle * pull * dir;
 
   // Brakes are impulses per sub-step in the wheel model, so forces are scaled by its length.
   float wheelBrake = brake * t.brakeForce / 4;
   if (!controlEnabled_) wheelBrake = t.idleBrakeForce / 4;
-  if (engine == 0 && wheelBrake == 0) wheelBrake = t.rollingResistance * t.mass * kGravity / 4;
+  // Off the pedal the engine holds the car back as well; held flat at the top speed it does not.
+  if (engine == 0 && wheelBrake == 0)
+    wheelBrake = (t.rollingResistance + (throttle > 0 ? 0 : t.engineBraking)) * t.mass * kGravity / 4;
   int driven = t.drive == DriveWheels::All ? 4 : 2;
   for (int i = 0; i < 4; ++i) {
     bool front = i < 2;

@@ -24,18 +24,30 @@ struct ForkTuning {
   float liftSpeed = 0.5f;  // metres per second at full lift input
 };
 
+// What a vehicle does on the flat, the way a road test states it. A tuning's engine, brake and
+// top speed are worked out from these (applyFigures), so a figure asked for is a figure driven.
+struct DriveFigures {
+  float zeroTo50s = 4.1f;    // seconds from rest to 50 km/h at full throttle
+  float topSpeedKmh = 155;   // forward
+  float stopFrom50m = 13.0f; // metres from 50 km/h to rest at full brake
+};
+
 struct VehicleTuning {
   std::string name = "Sedan";
   float mass = 1300;
   Vec3 bodyHalfExtents{0.9f, 0.5f, 2.3f};
   Vec3 bodyCenter{0, 0.8f, 0};  // centre of the body box, vehicle frame
   Vec3 centerOfMass{0, 0.5f, 0};
-  float engineForce = 5000;           // newtons at full throttle, shared by the driven wheels
+  float engineForce = 5000;           // newtons at full throttle from rest, shared by the driven wheels
+  float enginePower = 60000;          // watts: above enginePower / engineForce the pull falls as 1/v
   float brakeForce = 10000;           // newtons at full brake, shared by all wheels
   float handbrakeForce = 8000;        // newtons on the rear wheels
   float idleBrakeForce = 2500;        // newtons used to bring an uncontrolled vehicle to a stop
   float rollingResistance = 0.015f;   // fraction of the weight that slows a coasting vehicle
-  float maxSteerAngle = 35;           // degrees at the front wheels at low speed
+  // Fraction of the weight the engine holds back with the pedal up and a gear in: with rolling
+  // resistance, a car let go at 13 km/h stops in about four seconds.
+  float engineBraking = 0.065f;
+  float maxSteerAngle = 35;           // degrees at the steered wheels at low speed (see steerForCircle)
   float highSpeedSteerScale = 0.35f;  // fraction of maxSteerAngle left at top speed
   float steerSpeed = 150;             // degrees per second the wheels turn towards the input
   float wheelRadius = 0.33f, wheelWidth = 0.22f;
@@ -52,9 +64,19 @@ struct VehicleTuning {
   Vec3 markerHalfExtents{0.4f, 0.15f, 0.1f};
   float markerHeight = 0.6f;
   ForkTuning forks;
+  DriveFigures road;  // what the engine, brake and top speed were worked out from
 };
 
 VehicleTuning vehiclePreset(VehicleKind kind);
+
+// The linear damping every vehicle body is given (per second).
+constexpr float kBodyDamping = 0.02f;
+
+// Sets the engine force, brake force and top speed that drive the figures on the flat.
+void applyFigures(VehicleTuning& t, const DriveFigures& f);
+// The wheel lock that turns the tyres' outer edge on a circle of this diameter (kerb to kerb) at
+// walking pace, for the tuning's wheelbase, track and wheel width.
+float steerForCircle(const VehicleTuning& t, float kerbToKerbM);
 
 // User ids given to the vehicle's bodies and colliders, so the engine can name what touched.
 struct VehicleIds {
@@ -78,6 +100,8 @@ class VehiclePhysics {
   void setSteer(float v);
   void setHandbrake(bool on);
   void setGear(Gear g) { gear_ = g; }
+  // New road figures while driving (an upgraded vehicle): engine, brakes and top speed.
+  void setFigures(const DriveFigures& f) { applyFigures(tuning_, f); }
   void toggleGear() { gear_ = gear_ == Gear::Forward ? Gear::Reverse : Gear::Forward; }
   Gear gear() const { return gear_; }
   float throttle() const { return throttle_; }

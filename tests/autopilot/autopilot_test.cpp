@@ -157,12 +157,13 @@ TEST_F(Autopilot_, BusFollowsLevelOneIntoTheBay) {
   EXPECT_EQ(gm->levelManager->playerCurrentHealth, gm->levelManager->playerTotalHealth);
 }
 
-// Same level, same inputs: it stops in the same place, bit for bit, after a reload. (The engine's
-// fixed-step phase carries over a scene load, so the frame it arrives on may shift by one.)
+// Same level, same inputs: it stops in the same place, bit for bit, after a reload. The engine's
+// fixed-step phase carries over a scene load, so each drive starts it from zero.
 TEST_F(Autopilot_, DrivesTheSameWayEveryTime) {
   std::vector<pf::Vec3> stops;
   for (int i = 0; i < 2; ++i) {
     ASSERT_NO_FATAL_FAILURE(play(10, 1));
+    engine.setFixedStepPhase(0);
     pilot->Engage();
     for (int f = 0; f < 60 * 60 && !pilot->arrived(); ++f) frames(1);
     ASSERT_TRUE(pilot->arrived());

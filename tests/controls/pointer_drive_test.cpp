@@ -52,7 +52,7 @@ TEST(PointerDrive, SteeringSchemeParksLevelOneWithoutKeys) {
   Vec2 top{wheel.x, wheel.y + 90};
   events.push_back(pointer(0.5, "down", 2, top));
   events.push_back(pointer(0.5, "down", 1, gas));
-  const double kGasUntil = 4.1;  // brake about 10 m before the bay
+  const double kGasUntil = 4.25;  // brake about 10 m before the bay
   for (int i = 1; i <= 6; ++i)   // 6 small steps clockwise, then back
     events.push_back(pointer(0.6 + 0.03 * i, "move", 2, {top.x + 3.0f * i, top.y}));
   for (int i = 5; i >= 0; --i)

@@ -127,6 +127,7 @@ struct Scene : ::testing::Test {
     root->transform().setRotation(pf::Quat::euler(0, yaw, 0));
     auto* vc = root->addBehaviour<pf::VehicleController>();
     vc->kind = kind;
+    vc->zeroTo50s = 5.2f;  // the even pull off the mark these scripted drives were measured with
     pf::SceneObject* body = root->createChild("Body");
     body->setTag("Body Collider");
     body->transform().setLocalPosition({0, 0.8f, 0});

@@ -66,11 +66,14 @@ TEST_F(Overlay, StripesWhileASensorIsEnteredAndATickOnceParked) {
   step();
   EXPECT_TRUE(shown("Tick"));
   EXPECT_FALSE(shown("Stripes"));
-  // Driving on out of the bay: the bar still fills, and the tick stays with it.
+  // Driving on: the nose leaving empties the bar, and the stripes come back for the tail still in.
   sensor("Front Sensor")->markerLeft(ParkingCollider::frontTag);
+  step();
+  EXPECT_FALSE(shown("Tick"));
+  EXPECT_TRUE(shown("Stripes"));
   sensor("Rear Sensor")->markerLeft(ParkingCollider::rearTag);
   step();
-  EXPECT_TRUE(shown("Tick"));
+  EXPECT_FALSE(shown("Tick"));
   EXPECT_FALSE(shown("Stripes"));
 }
 

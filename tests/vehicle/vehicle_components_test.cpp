@@ -68,6 +68,7 @@ struct Driving : ::testing::Test {
     root->transform().setPosition(at);
     auto* vc = root->addBehaviour<VehicleController>();
     vc->kind = kind;
+    vc->zeroTo50s = 5.2f;  // the even pull off the mark these scripted drives were measured with
     SceneObject* nose = root->createChild("Nose");
     nose->setTag("Car Front Collider");
     nose->transform().setLocalPosition({0, 0.6f, 2.1f});

@@ -154,9 +154,10 @@ TEST(VehiclePhysics, PresetsReachTopSpeedAndStayUpright) {
     VehicleTuning tuning = vehiclePreset(kind);
     SCOPED_TRACE(tuning.name);
     Track t;
-    VehiclePhysics car(t.world, tuning, {{0, 0, -900}, {}}, kIds);  // 20 s at 200 km/h is 1.1 km
+    VehiclePhysics car(t.world, tuning, {{0, 0, -950}, {}}, kIds);
     car.setThrottle(1);
-    t.run(20);
+    for (int i = 0; i < 60 * 60 && car.speedKmh() < tuning.topSpeedKmh - 1; ++i) t.run(kDt);
+    t.run(2);
     EXPECT_NEAR(car.speedKmh(), tuning.topSpeedKmh, 3.0f);
     car.setSteer(0.5f);
     t.run(3);
