@@ -1,7 +1,8 @@
 // One upgrade of an owned vehicle for its Gold upgrade price, up to four upgrades (a request is
 // taken while UpgradeNo is 3 or less). The request opens the confirmation, the "not enough Gold"
 // dialogue or the "buy it first" dialogue; the confirmation upgrades, saves the catalogue, pays and
-// refreshes the garage on the same object. Upgrades change no stat and no price.
+// refreshes the garage on the same object. The record keeps its bought stats and price; each
+// upgrade counted raises the ratings shown and driven (VehicleRatings.h).
 #pragma once
 
 #include "platform/engine/engine.h"
