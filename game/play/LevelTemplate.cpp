@@ -279,6 +279,10 @@ json expandLevel(PieceReader& r, const std::string& contentDir) {
   // "sky": a sky preset ("night", "rain", "dusk", "snow") the level switches to when it starts.
   bool hasSky = r.has("sky");
   std::string sky = r.string("sky", "");
+  // "skyForPlay": the level is built around its sky (night lamps to park by): the sky holds
+  // whatever weather the player chose, and the grid's tile says so.
+  bool skyForPlay = r.flag("skyForPlay", false);
+  if (skyForPlay && !hasSky) r.error("skyForPlay", "needs a \"sky\"");
   // The garage vehicles (by number) whose length fits the level's bays: a hint for players and the
   // list the autopilot proves the level with. Any vehicle may still play it.
   if (r.has("vehicles")) {
@@ -347,7 +351,7 @@ json expandLevel(PieceReader& r, const std::string& contentDir) {
   if (hasSky) {
     json skyNode = {{"name", "Sky"},
                     {"components", json::array({{{"type", "SkyMaterial"}, {"preset", sky}},
-                                                {{"type", "LevelSky"}}})}};
+                                                {{"type", "LevelSky"}, {"forPlay", skyForPlay}}})}};
     // A rain or snow level brings its weather too, on for as long as the level is.
     if (sky == "rain" || sky == "snow")
       skyNode["children"] = json::array(

@@ -237,10 +237,14 @@ TEST_F(Autopilot_, RainLevelsBringTheirRain) {
       if (w->isActiveAndEnabled() && w->weatherKind() == pf::Weather::Kind::Rain) return true;
     return false;
   };
-  Prefs::setString("Weather", "Sunny");
+  Prefs::deleteKey("Weather");
   ASSERT_NO_FATAL_FAILURE(play(22, 1));
   EXPECT_TRUE(raining());
   ASSERT_NO_FATAL_FAILURE(play(1, 1));
+  EXPECT_FALSE(raining());
+  // A weather the player chose wins over the level's.
+  Prefs::setString("Weather", "Sunny");
+  ASSERT_NO_FATAL_FAILURE(play(22, 1));
   EXPECT_FALSE(raining());
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/render/components.h"
+#include "platform/ui/controls.h"
 #include "tests/game/fixture.h"
 #include "game/vehicles/EnvironmentSetting.h"
 #include "game/vehicles/SetBikeTextures.h"
@@ -107,20 +108,28 @@ TEST_F(PlayScene, ShortSurfaceListsSetWhatTheyCan) {
   EXPECT_EQ(skyName(), "Day Sky");
 }
 
-// A level's own sky key stays its look under the day weather; a chosen night wins over it, and
-// rain or snow fall under it.
-TEST_F(PlayScene, LevelSkiesGiveWayOnlyToAChosenNight) {
+// A level's own sky and rain show while the player has chosen no weather; a chosen weather wins
+// over them, unless the level is built around its sky (level 21's night street of lamps), which
+// then holds and lets the chosen rain or snow fall under it.
+TEST_F(PlayScene, TheChosenWeatherWinsOverALevelsSkyUnlessTheLevelPlaysByIt) {
   struct Case {
     int level;
     std::optional<std::string> weather;
     pf::Environment look;
     bool rain, snow;
+    bool levelRain = false;  // the level's own rain
   };
   const Case cases[] = {
       {21, {}, pf::Environment::night(), false, false},
+      {21, "Sunny", pf::Environment::night(), false, false},
       {21, "Snow", pf::Environment::night(), false, true},
-      {22, "Sunny", pf::Environment::overcast(), false, false},
-      {22, "Night", pf::Environment::night(), false, false},
+      {13, {}, pf::Environment::night(), false, false},
+      {13, "Sunny", pf::Environment::day(), false, false},
+      {40, "Sunny", pf::Environment::day(), false, false},
+      {22, {}, pf::Environment::overcast(), false, false, true},
+      {22, "Sunny", pf::Environment::day(), false, false, false},
+      {22, "Night", pf::Environment::night(), false, false, false},
+      {22, "Raining", pf::Environment::day(), true, false, false},
       {1, "Night", pf::Environment::night(), false, false},
       {1, "Raining", pf::Environment::day(), true, false},
   };
@@ -135,6 +144,8 @@ TEST_F(PlayScene, LevelSkiesGiveWayOnlyToAChosenNight) {
     EXPECT_EQ(e.sunIntensity, c.look.sunIntensity);
     EXPECT_EQ(active("/Environment/Rain"), c.rain);
     EXPECT_EQ(active("/Environment/Snow"), c.snow);
+    std::string level = "/Levels/Level " + std::to_string(c.level);
+    EXPECT_EQ(active(level + "/Sky/Rain"), c.levelRain);
   }
   // The next scene starts from its own sky again.
   Prefs::deleteAll();
@@ -143,4 +154,18 @@ TEST_F(PlayScene, LevelSkiesGiveWayOnlyToAChosenNight) {
   EXPECT_EQ(RenderSettings::environment().skyTop, pf::Environment::day().skyTop);
 }
 
+// A level whose sky holds over the player's weather says so on its grid tile.
+TEST_F(PlayScene, TheGridTileOfALevelThatKeepsItsSkySaysWhichSky) {
+  Prefs::setString("State", "LevelSelection");
+  ASSERT_TRUE(engine.openScene("Selection"));
+  frames(2);
+  const std::string pages = "/Canvas/Level Selection/Pages/";
+  for (int level : {21, 25}) {
+    std::string tile = pages + "Page 3/Level " + std::to_string(level) + "/Sky";
+    ASSERT_NE(engine.find(tile), nullptr) << tile;
+    EXPECT_EQ(engine.find(tile)->get<pf::Text>()->text, "NIGHT");
+  }
+  for (const char* tile : {"Page 2/Level 13/Sky", "Page 3/Level 22/Sky", "Page 1/Level 1/Sky"})
+    EXPECT_EQ(engine.find(pages + tile), nullptr) << tile << ": the chosen weather wins there";
+}
 }  // namespace
