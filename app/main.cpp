@@ -35,6 +35,8 @@
 #include "platform/ads/ads_system.h"
 #include "platform/misc/log.h"
 #include "platform/misc/random.h"
+#include "platform/render/frame_pacing.h"
+#include "platform/render/render_system.h"
 #include "platform/render/window.h"
 #include "platform/store/file_read.h"
 #include "game/play/InstantReplay.h"
@@ -193,6 +195,31 @@ pf::Key mapKey(SDL_Keycode k) {
 }
 
 // SDL events become engine input: keys, typed text, mouse as pointer 0, fingers as 1.., pad axes.
+// What the player does (as opposed to the window's and the system's own events).
+bool isPlayerInput(const SDL_Event& ev) {
+  switch (ev.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYHATMOTION:
+      return true;
+    case SDL_CONTROLLERAXISMOTION:  // a stick at rest drifts a little
+      return std::abs(int(ev.caxis.value)) > 8000;
+    default:
+      return false;
+  }
+}
+
 void feed(pf::Engine& engine, pf::Window& win, const SDL_Event& ev) {
   auto& in = engine.input();
   int h = win.height();
@@ -467,16 +494,36 @@ int main(int argc, char** argv) {
   pf::RenderSystem* rs = engine.system<pf::RenderSystem>();
   if (rs && a.screenshot.empty()) rs->renderer().setSkipUnchangedFrames(true);
   auto last = clock::now();
+  const auto started = last;
+  auto seconds = [&](clock::time_point t) {
+    return std::chrono::duration<double>(t - started).count();
+  };
   auto nextFrame = last;
   int frame = 0;
+  // The front end left alone rests (a few frames a second) and a window nobody sees draws nothing.
+  pf::FramePacing pacing;
+  const bool paced = a.screenshot.empty();
   while (!win.quitRequested() && !engine.quitRequested()) {
+    auto frameStart = clock::now();
     win.pumpEvents([&](const SDL_Event& ev) {
       if (rs && ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_EXPOSED)
         rs->renderer().forceRedraw();
+      if (isPlayerInput(ev)) pacing.input(seconds(frameStart));
       feed(engine, win, ev);
     });
     // Nothing is drawn once the window is gone: a software driver may crash drawing into it.
     if (win.quitRequested()) break;
+    bool hidden = paced && (SDL_GetWindowFlags(win.sdlWindow()) &
+                            (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+    if (hidden != pacing.hidden()) {
+      pacing.setHidden(hidden);
+      pacing.input(seconds(frameStart));  // back on screen: full rate, then rest again if idle
+      if (rs) {
+        rs->setDrawing(!hidden);
+        if (!hidden) rs->renderer().forceRedraw();
+      }
+    }
+    pacing.setMayRest(paced && engine.scene().name() == "Selection");
     engine.input().setWindowSize(win.width(), win.height());
     auto now = clock::now();
     double dt = std::chrono::duration<double>(now - last).count();
@@ -489,18 +536,33 @@ int main(int argc, char** argv) {
       std::cout << (ok ? "saved " : "could not save ") << a.screenshot << "\n";
       return ok ? 0 : 1;
     }
-    if (!rs || rs->renderer().frameDrawn()) {
+    if (!hidden && (!rs || rs->renderer().frameDrawn())) {
       {
         pf::FrameProfiler::Scope timed(engine.profiler(), pf::FrameStage::Present);
         win.swap();
       }
       startup.frameShown(a.logStartup);
+      if (rs)
+        rs->frameWork(seconds(frameStart),
+                      std::chrono::duration<double>(clock::now() - frameStart).count(),
+                      1.0 / (fps > 0 ? fps : 60));
     }
-    if (fps > 0) {
-      nextFrame += frameLength;
+    int pace = pacing.fps(seconds(clock::now()), fps);
+    if (pace > 0) {
+      auto length = pace == fps ? frameLength
+                                : std::chrono::duration_cast<clock::duration>(
+                                      std::chrono::duration<double>(1.0 / pace));
+      nextFrame += length;
       auto now2 = clock::now();
-      if (nextFrame < now2 - frameLength) nextFrame = now2;  // fell behind: don't race to catch up
-      std::this_thread::sleep_until(nextFrame);
+      if (nextFrame < now2 - length) nextFrame = now2;  // fell behind: don't race to catch up
+      if (pace == fps) {
+        std::this_thread::sleep_until(nextFrame);
+      } else if (nextFrame > now2) {
+        // Resting or unseen: the player's next key or click wakes the loop at once.
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(nextFrame - now2).count();
+        if (SDL_WaitEventTimeout(nullptr, int(std::max<int64_t>(ms, 1))) == 1)
+          nextFrame = clock::now();
+      }
     }
   }
   if (win.lost()) std::cerr << "parking: the window was closed from outside; quitting\n";

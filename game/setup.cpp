@@ -28,6 +28,8 @@ void setupGame(pf::Engine& engine, const SetupOptions& opts) {
   });
   // The player's UI scale, before the first layout.
   Options::applyStoredUiScale();
+  // The player's quality and scene resolution, before the first frame.
+  Options::applyStoredQuality();
   // Tests and headless runs mix without an output device; a played game opens one.
   pf::installAudio(engine, opts.window);
   // The simulated ad networks, with this run's ad settings (command line or settings file).

@@ -6,6 +6,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/registry_fields.h"
 #include "platform/misc/log.h"
+#include "platform/render/render_system.h"
 #include "platform/store/prefs.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/ui_system.h"
@@ -44,6 +45,77 @@ void Options::applyStoredUiScale() {
   pf::Canvas::setUserScale(clampScale(stored) / 100.0f);
 }
 
+// ----------------------------------------------------------------------- quality and resolution
+namespace {
+// The Resolution choices in the order the arrows walk them.
+constexpr int kResolutions[] = {50, 75, 100, pf::DynamicResolution::kAuto};
+int resolutionIndex(int mode) {
+  for (int i = 0; i < 4; ++i)
+    if (kResolutions[i] == mode) return i;
+  return 2;
+}
+int lastQuality() { return int(pf::QualitySettings::levels().size()) - 1; }
+}  // namespace
+
+int Options::storedQualityLevel() {
+  // As stored (the caller clamps): a level out of range is logged where it is applied.
+  if (Prefs::hasKey("QualityLevel")) return Prefs::getInt("QualityLevel", 0);
+  if (Prefs::hasKey("Quality")) return Prefs::getInt("Quality", 1) != 0 ? 2 : 3;
+  return -1;
+}
+
+int Options::storedResolution() {
+  return pf::DynamicResolution::normalised(Prefs::getInt("Resolution", 100));
+}
+
+void Options::applyStoredQuality() {
+  if (Prefs::hasKey("QualityLevel") || Prefs::hasKey("Quality")) {
+    int level = storedQualityLevel();
+    int kept = std::clamp(level, 0, lastQuality());
+    if (kept != level)
+      pf::Log::warning("QualityLevel " + std::to_string(level) + " is outside 0 to " +
+                       std::to_string(lastQuality()) + "; using " + std::to_string(kept));
+    pf::QualitySettings::setLevel(kept);
+  }
+  int stored = Prefs::getInt("Resolution", 100);
+  if (stored != storedResolution())
+    pf::Log::warning("Resolution " + std::to_string(stored) +
+                     " is not 0 (Auto), 100, 75 or 50; using " +
+                     std::to_string(storedResolution()));
+  pf::QualitySettings::setResolution(storedResolution());
+}
+
+void Options::QualityUp() { setQuality(pf::QualitySettings::level() + 1); }
+void Options::QualityDown() { setQuality(pf::QualitySettings::level() - 1); }
+
+void Options::setQuality(int level) {
+  level = std::clamp(level, 0, lastQuality());
+  pf::QualitySettings::setLevel(level);
+  Prefs::setInt("QualityLevel", level);
+  showQuality();
+}
+
+void Options::ResolutionUp() {
+  setResolution(kResolutions[std::min(resolutionIndex(pf::QualitySettings::resolution()) + 1, 3)]);
+}
+void Options::ResolutionDown() {
+  setResolution(kResolutions[std::max(resolutionIndex(pf::QualitySettings::resolution()) - 1, 0)]);
+}
+
+void Options::setResolution(int mode) {
+  pf::QualitySettings::setResolution(mode);
+  Prefs::setInt("Resolution", pf::QualitySettings::resolution());
+  showQuality();
+}
+
+void Options::showQuality() {
+  if (qualityValue) qualityValue->setText(pf::QualitySettings::current().name);
+  int mode = pf::QualitySettings::resolution();
+  if (resolutionValue)
+    resolutionValue->setText(mode == pf::DynamicResolution::kAuto ? "Auto"
+                                                                  : std::to_string(mode) + "%");
+}
+
 // ------------------------------------------------------------------------------------ show, hide
 void Options::ShowOptions() {
   object().setActive(true);
@@ -78,6 +150,7 @@ void Options::Refresh() {
   if (palette) palette->setIsOn(CuePalette::colourBlindSafe());
   syncing_ = false;
   setUiScale(storedUiScale());
+  showQuality();
   showKeys();
 }
 
@@ -195,6 +268,8 @@ void Options::describe(pf::ClassBuilder<Options>& c) {
   c.field("palette", &Options::palette);
   c.field("uiScaleValue", &Options::uiScaleValue);
   c.field("uiScaleNote", &Options::uiScaleNote);
+  c.field("qualityValue", &Options::qualityValue);
+  c.field("resolutionValue", &Options::resolutionValue);
   c.field("keyList", &Options::keyList);
   c.field("keyStatus", &Options::keyStatus);
   c.op("ShowOptions", &Options::ShowOptions);
@@ -204,6 +279,10 @@ void Options::describe(pf::ClassBuilder<Options>& c) {
   c.op("SetPalette", &Options::SetPalette);
   c.op("UiScaleUp", &Options::UiScaleUp);
   c.op("UiScaleDown", &Options::UiScaleDown);
+  c.op("QualityUp", &Options::QualityUp);
+  c.op("QualityDown", &Options::QualityDown);
+  c.op("ResolutionUp", &Options::ResolutionUp);
+  c.op("ResolutionDown", &Options::ResolutionDown);
   c.op("RemapKey", &Options::RemapKey);
   c.op("ResetKeys", &Options::ResetKeys);
 }

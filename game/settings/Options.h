@@ -6,6 +6,9 @@
 //   "Palette"        1 colour-blind-safe cue colours, 0 the usual ones (default)
 //   "UiScale"        whole percent, 100 (default) to 150, in steps of 10
 //   "KeyBindings"    the driving keys (platform/vehicle/key_bindings.h)
+//   "QualityLevel"   0 Very Low .. 4 Ultra; when present it wins over the settings dialogue's
+//                    two-level "Quality" (1 -> Medium, 0 -> High), which is read when it is not
+//   "Resolution"     the 3D scene's resolution: 0 Auto, or 100, 75, 50 percent (default 100)
 // While the panel is shown it owns the keyboard: Escape closes it, and no screen under it acts on a
 // key. Remapping: press a key's button, then the new key. Escape cancels; Return stays with the
 // menus; Backspace clears a second key; a key another action has is refused with a line saying so.
@@ -30,6 +33,8 @@ class Options : public pf::Behaviour {
   pf::Ref<pf::Toggle> palette;
   pf::Ref<pf::Text> uiScaleValue;  // "120%"
   pf::Ref<pf::Text> uiScaleNote;   // says when this window holds less than the chosen scale
+  pf::Ref<pf::Text> qualityValue;  // "Medium"
+  pf::Ref<pf::Text> resolutionValue;  // "Auto", "75%"
   // One row per driving action, in the order forward, back, left, right, handbrake, gear, camera,
   // pause; each row has buttons "Key 1" and "Key 2", each with a "Label" text.
   pf::Ref<pf::SceneObject> keyList;
@@ -39,6 +44,11 @@ class Options : public pf::Behaviour {
   static int storedUiScale();  // clamped into 100..150
   // Gives every canvas the stored UI scale; a stored value out of range is logged and clamped.
   static void applyStoredUiScale();
+  // The stored quality level and scene resolution, for the first frame; out-of-range values are
+  // logged and clamped.
+  static void applyStoredQuality();
+  static int storedQualityLevel();  // as stored (unclamped); -1 when neither key is
+  static int storedResolution();
 
   void ShowOptions();
   void HideOptions();
@@ -47,6 +57,10 @@ class Options : public pf::Behaviour {
   void SetPalette(bool on);
   void UiScaleUp();
   void UiScaleDown();
+  void QualityUp();
+  void QualityDown();
+  void ResolutionUp();  // 50% -> 75% -> 100% -> Auto
+  void ResolutionDown();
   void RemapKey(int slot);  // action * 2 + 0 for its first key, + 1 for its second
   void ResetKeys();
   void Refresh();
@@ -62,6 +76,9 @@ class Options : public pf::Behaviour {
 
  private:
   void setUiScale(int percent);
+  void setQuality(int level);
+  void setResolution(int mode);
+  void showQuality();
   void showKeys();
   void status(const std::string& line);
   bool syncing_ = false;

@@ -94,13 +94,17 @@ void SettingDialogue::SoundOnOff() {
 }
 
 // Level numbers as the quality list is authored; the list clamps a number it does not have.
+// The Options panel's five-level choice wins at start while it is stored, so a choice made here
+// drops it: the last choice made is the one the next start plays at.
 void SettingDialogue::QualityOn() {
   Prefs::setInt("Quality", 1);
+  Prefs::deleteKey("QualityLevel");
   pf::QualitySettings::setLevel(2);
 }
 
 void SettingDialogue::QualityOff() {
   Prefs::setInt("Quality", 0);
+  Prefs::deleteKey("QualityLevel");
   pf::QualitySettings::setLevel(3);
 }
 

@@ -115,7 +115,10 @@ json garageVehicle(pf::PieceReader& r, const std::string& contentDir) {
                {"HandlingValue", m->handling},   {"Price", m->price},
                {"VehicleLocked", no != 1},       {"UpgradeNo", 0},
                {"UpgradePrice", m->upgradePrice}};
+  // The show models share one spot: only the one on show is active (the garage opens on the
+  // first and shows one at a time), so the menu behind draws one vehicle, not all of them.
   return {{"name", r.string("name", m->name)},
+          {"active", no == 1},
           {"components",
            json::array({{{"type", "VehicleData"}, {"info", info}},
                         {{"type", "VehicleModel"}, {"kind", m->body}, {"color", m->color}}})}};

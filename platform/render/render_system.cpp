@@ -19,6 +19,7 @@ namespace {
 struct QualityState {
   std::vector<QualityLevel> levels = defaultQualityLevels();
   int index = QualitySettings::kDefaultLevel;
+  int resolution = 100;
 };
 QualityState& quality() {
   static QualityState q;
@@ -46,6 +47,12 @@ void QualitySettings::setLevel(int index) {
 
 const QualityLevel& QualitySettings::current() { return quality().levels[quality().index]; }
 
+int QualitySettings::resolution() { return quality().resolution; }
+
+void QualitySettings::setResolution(int mode) {
+  quality().resolution = DynamicResolution::normalised(mode);
+}
+
 // ---------------------------------------------------------------------------------- render system
 
 RenderSystem::RenderSystem() = default;
@@ -59,8 +66,18 @@ RenderSystem* installRenderSystem(Engine& e) {
   return e.addSystem(std::move(sys));
 }
 
+float RenderSystem::sceneScale() const {
+  return resolution_.scale(QualitySettings::resolution(),
+                           QualitySettings::current().resolutionScale);
+}
+
+void RenderSystem::frameWork(double now, double busy, double budget) {
+  resolution_.frameDrawn(QualitySettings::resolution(), QualitySettings::current().resolutionScale,
+                         now, busy, budget);
+}
+
 void RenderSystem::afterLateFrame(Engine& e) {
-  if (e.headless || !ready()) return;
+  if (e.headless || !ready() || !drawing_) return;
   if (e.input().keyDown(Key::F3)) profilerShown_ = !profilerShown_;
   int w = e.input().windowWidth(), h = e.input().windowHeight();
   if (SDL_Window* win = SDL_GL_GetCurrentWindow()) SDL_GL_GetDrawableSize(win, &w, &h);
@@ -198,6 +215,26 @@ void RenderSystem::submitRenderers() {
   }
 }
 
+// Cameras draw from the lowest depth up (equal depths in the order added), and one that clears the
+// whole window to the sky hides everything drawn before it: those are not drawn at all (a menu's
+// backdrop camera over the showroom's would otherwise draw the whole scene twice).
+void RenderSystem::addVisibleCameras() {
+  std::vector<CameraView> views;
+  for (Camera* c : Camera::active())
+    if (c->isActiveAndEnabled()) views.push_back(c->view());
+  std::stable_sort(views.begin(), views.end(),
+                   [](const CameraView& a, const CameraView& b) { return a.depth < b.depth; });
+  size_t first = 0;
+  for (size_t i = 0; i < views.size(); ++i)
+    if (coversWindow(views[i])) first = i;
+  for (size_t i = first; i < views.size(); ++i) renderer_.addCamera(views[i]);
+}
+
+bool coversWindow(const CameraView& v) {
+  const Rect& r = v.viewport;
+  return v.clear == CameraClear::Sky && r.x <= 0 && r.y <= 0 && r.x + r.w >= 1 && r.y + r.h >= 1;
+}
+
 void RenderSystem::submitContactShadow(const Mat4& model, Vec3 footprint) {
   DrawItem shade;
   shade.mesh = renderer_.mesh({MeshKind::Plane, {1, 0, 1}});
@@ -265,7 +302,9 @@ void RenderSystem::render(Engine& e) {
   {
     // Walking the scene's renderers and cameras is part of drawing the scene.
     FrameProfiler::Scope timed(prof, FrameStage::Scene);
-    renderer_.setQuality(QualitySettings::current());
+    QualityLevel q = QualitySettings::current();
+    q.resolutionScale = sceneScale();
+    renderer_.setQuality(q);
     // The first active rain or snow falls and brings its haze; with none the sky is clear again.
     Environment env = RenderSettings::environment();
     Weather weather;
@@ -282,8 +321,7 @@ void RenderSystem::render(Engine& e) {
     submitVehicles(e.frameTime());
     for (Light* l : Light::active())
       if (l->isActiveAndEnabled()) renderer_.addLight(l->source());
-    for (Camera* c : Camera::active())
-      if (c->isActiveAndEnabled()) renderer_.addCamera(c->view());
+    addVisibleCameras();
   }
   {
     FrameProfiler::Scope timed(prof, FrameStage::Canvas);

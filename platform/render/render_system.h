@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
+#include "platform/render/dynamic_resolution.h"
 #include "platform/render/renderer.h"
 
 namespace pf {
@@ -27,6 +28,10 @@ class QualitySettings {
   static void setLevel(int index);  // clamped to the list
   static const QualityLevel& current();
   static constexpr int kDefaultLevel = 2;
+  // The 3D scene's resolution: DynamicResolution::kAuto (0) or a percent of the window (100, 75,
+  // 50); the quality's own scale is the most it draws at. 100 until set.
+  static int resolution();
+  static void setResolution(int mode);
 };
 
 class RenderSystem : public EngineSystem {
@@ -44,6 +49,14 @@ class RenderSystem : public EngineSystem {
   bool profilerShown() const { return profilerShown_; }
   void showProfiler(bool on) { profilerShown_ = on; }
 
+  // Off while the window is minimised or hidden: nothing is drawn (the game still runs).
+  void setDrawing(bool on) { drawing_ = on; }
+  bool drawing() const { return drawing_; }
+  // A drawn frame took `busy` seconds of work against the display's frame time `budget` (seconds):
+  // what the Auto resolution steers by.
+  void frameWork(double now, double busy, double budget);
+  float sceneScale() const;  // the 3D scene's scale the next frame is drawn at
+
   void afterLateFrame(Engine& e) override;
   void render(Engine& e) override;
   FrameStage renderStage() const override { return FrameStage::Count; }  // times its passes
@@ -54,12 +67,15 @@ class RenderSystem : public EngineSystem {
   TextureId contactShadow();
   void submitRenderers();
   void submitVehicles(float dt);
+  void addVisibleCameras();
   // Without a shadow map a vehicle would seem to float: a soft patch of shade sits under its body.
   void submitContactShadow(const Mat4& model, Vec3 footprint);
   void drawProfiler(Engine& e, Canvas2D& c);
 
   Renderer renderer_;
   bool frameBegun_ = false;
+  bool drawing_ = true;
+  DynamicResolution resolution_;
   int frameW_ = 0, frameH_ = 0;
   std::map<std::string, TextureId> textures_;
   TextureId contactShadow_;
@@ -71,6 +87,9 @@ class RenderSystem : public EngineSystem {
   uint64_t resourcesSeen_ = 0;
   int quietFrames_ = 0;
 };
+
+// A camera that clears the whole window to the sky: what cameras below it drew is never seen.
+bool coversWindow(const CameraView& view);
 
 // Adds the render system (needs a current GL context); null with one log line if GL is unusable.
 RenderSystem* installRenderSystem(Engine& e);

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "platform/render/canvas.h"
+#include "platform/render/dynamic_resolution.h"
+#include "platform/render/frame_pacing.h"
 #include "platform/render/image.h"
 #include "platform/render/mesh.h"
 #include "platform/render/renderer.h"
@@ -724,4 +726,73 @@ TEST(Lights, ReachBoxesWithinRangeAndCone) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(lightReaches(c.light, c.centre, c.half), c.reaches) << c.what;
+}
+
+// Auto resolution: one step at a time, no sooner than every half second, from the median frame,
+// so a single slow frame moves nothing; it stays between half and the quality's own scale.
+TEST(DynamicResolutionTest, StepsTowardsTheBudgetWithoutPumping) {
+  const double budget = 1 / 60.0;
+  DynamicResolution d;
+  const int kAuto = DynamicResolution::kAuto;
+  double t = 0;
+  auto run = [&](double seconds, double busy, float ceiling = 1) {
+    for (double end = t + seconds; t < end; t += budget)
+      d.frameDrawn(kAuto, ceiling, t, busy, budget);
+  };
+  run(0.45, 0.025);
+  EXPECT_FLOAT_EQ(d.scale(kAuto, 1), 1.0f);  // not yet half a second
+  run(0.1, 0.025);
+  EXPECT_FLOAT_EQ(d.scale(kAuto, 1), 0.875f);
+  run(3, 0.025);
+  EXPECT_FLOAT_EQ(d.scale(kAuto, 1), 0.5f);  // held at half however slow
+  // One slow frame in each half second among quick ones: the median is quick, so it climbs.
+  for (int i = 0; i < 60; ++i, t += budget)
+    d.frameDrawn(kAuto, 1, t, i % 30 ? 0.008 : 0.05, budget);
+  run(0.55, 0.014);  // what is left of the last half second
+  float climbed = d.scale(kAuto, 1);
+  EXPECT_GT(climbed, 0.5f);
+  EXPECT_LE(climbed, 0.875f);
+  // Between the two thresholds it stays put.
+  run(2, 0.014);
+  EXPECT_FLOAT_EQ(d.scale(kAuto, 1), climbed);
+  run(5, 0.004);
+  EXPECT_FLOAT_EQ(d.scale(kAuto, 1), 1.0f);
+  run(1, 0.025);
+  run(5, 0.004, 0.75f);  // quick, but the quality draws at 75%
+  EXPECT_FLOAT_EQ(d.scale(kAuto, 0.75f), 0.75f);
+  EXPECT_FLOAT_EQ(d.scale(kAuto, 0.5f), 0.5f);
+}
+
+TEST(DynamicResolutionTest, FixedChoicesAreCappedByTheQuality) {
+  DynamicResolution d;
+  struct Row {
+    int mode;
+    float ceiling, scale;
+  } rows[] = {{100, 1, 1},      {75, 1, 0.75f}, {50, 1, 0.5f}, {100, 0.75f, 0.75f},
+              {75, 0.5f, 0.5f}, {60, 1, 0.5f},  {90, 1, 1.0f}, {0, 0.5f, 0.5f}};
+  for (const Row& r : rows) EXPECT_FLOAT_EQ(d.scale(r.mode, r.ceiling), r.scale) << r.mode;
+  // A fixed choice ignores slow frames; Auto starts again from where it was.
+  for (int i = 0; i < 120; ++i) d.frameDrawn(100, 1, i / 60.0, 0.05, 1 / 60.0);
+  EXPECT_FLOAT_EQ(d.scale(DynamicResolution::kAuto, 1), 1.0f);
+}
+
+// A screen that may rest does so after ten seconds without input, is back at full rate on the
+// next input, and a hidden window ticks slowly even when uncapped.
+TEST(FramePacingTest, RestsWhenLeftAloneAndWakesOnInput) {
+  FramePacing p;
+  p.input(0);
+  EXPECT_EQ(p.fps(30, 60), 60);  // play never rests
+  p.setMayRest(true);
+  EXPECT_EQ(p.fps(9.9, 60), 60);
+  EXPECT_EQ(p.fps(10, 60), FramePacing::kRestingFps);
+  EXPECT_EQ(p.fps(10, 0), FramePacing::kRestingFps);  // uncapped rests too
+  EXPECT_EQ(p.fps(10, 5), 5);                         // a slower display stays slower
+  p.input(12);
+  EXPECT_EQ(p.fps(12, 60), 60);
+  p.setMayRest(false);
+  p.setHidden(true);
+  EXPECT_EQ(p.fps(12, 0), FramePacing::kHiddenFps);
+  EXPECT_EQ(p.fps(12, 144), FramePacing::kHiddenFps);
+  p.setHidden(false);
+  EXPECT_EQ(p.fps(12, 144), 144);
 }

@@ -245,3 +245,48 @@ TEST_F(EngineGl, F3ShowsTheFrameProfilerAndThePassesAreTimed) {
   EXPECT_FALSE(rs->profilerShown());
   EXPECT_GT(frame().color(30, 12).b, 0.6f);
 }
+
+// A camera that clears the whole window to the sky hides every camera drawn before it: those are
+// not drawn. One that clears only depth, or covers part of the window, leaves them to be seen.
+TEST_F(EngineGl, ACameraHiddenUnderAWholeWindowCameraIsNotDrawn) {
+  SceneObject* top = engine.createObject("Backdrop");
+  top->transform().setPosition({0, 1, -5});
+  top->transform().lookAt({0, 1, -20});  // away from the box
+  auto* cam = top->addBehaviour<Camera>();
+  cam->depth = 1;
+  struct Row {
+    const char* clear;
+    Vec2 size;
+    int drawn;
+    bool boxSeen;  // the box is in the eye camera's middle and off the backdrop's
+  } rows[] = {
+      {"Sky", {1, 1}, 1, false}, {"Depth", {1, 1}, 2, true}, {"Sky", {0.3f, 0.3f}, 2, true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.clear) + " " + std::to_string(r.size.x));
+    cam->clearFlags = r.clear;
+    cam->viewportSize = r.size;
+    cam->viewportPosition = {0, 0};
+    Pixmap img = frame();
+    EXPECT_EQ(rs->renderer().stats().cameras, r.drawn);
+    EXPECT_EQ(reddish(img.color(kW / 2, kH / 2)), r.boxSeen);
+  }
+}
+
+// Auto's scale reaches the renderer; a fixed choice never draws above the quality's own scale.
+TEST_F(EngineGl, TheSceneResolutionChoiceScalesTheSceneOnly) {
+  QualitySettings::setLevel(QualitySettings::kDefaultLevel);
+  QualitySettings::setResolution(75);
+  EXPECT_FLOAT_EQ(rs->sceneScale(), 0.75f);
+  Pixmap img = frame();
+  EXPECT_EQ(img.width, kW);
+  EXPECT_TRUE(reddish(img.color(kW / 2, kH / 2)));
+  QualitySettings::setLevel(0);  // Very Low draws at half: 75% is not more
+  EXPECT_FLOAT_EQ(rs->sceneScale(), 0.5f);
+  QualitySettings::setLevel(QualitySettings::kDefaultLevel);
+  QualitySettings::setResolution(DynamicResolution::kAuto);
+  for (int i = 0; i < 40; ++i) rs->frameWork(i * 0.02, 0.030, 1 / 60.0);  // slow frames
+  EXPECT_LT(rs->sceneScale(), 1.0f);
+  EXPECT_TRUE(reddish(frame().color(kW / 2, kH / 2)));
+  QualitySettings::setResolution(100);
+  EXPECT_FLOAT_EQ(rs->sceneScale(), 1.0f);
+}

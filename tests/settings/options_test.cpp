@@ -3,9 +3,11 @@
 // keyboard to itself while it is up.
 #include "game/settings/Options.h"
 #include "../game/fixture.h"
+#include "platform/render/render_system.h"
 #include "platform/ui/controls.h"
 #include "platform/vehicle/key_bindings.h"
 #include "game/play/GameManager.h"
+#include "game/settings/SettingDialogue.h"
 
 using pf::DriveAction;
 using pf::Key;
@@ -20,6 +22,8 @@ struct OptionsPanel : GameFixture {
   void TearDown() override {
     KeyBindings::current() = KeyBindings::defaults();
     pf::Canvas::setUserScale(1);
+    pf::QualitySettings::setLevel(pf::QualitySettings::kDefaultLevel);
+    pf::QualitySettings::setResolution(100);
   }
   void press(Key k) {
     engine.input().queueKey(k, true);
@@ -227,4 +231,71 @@ TEST_F(OptionsPanel, EveryPanelStaysWholeAtTheLargestScale) {
   engine.find("/Canvas/Options")->get<Options>()->ShowOptions();
   frames(1);
   EXPECT_THAT(text("UI Scale Note"), ::testing::StartsWith("Large panels grow to 1"));
+}
+
+// What a start plays at: the panel's five-level choice when stored, else the settings dialogue's
+// two-level one, else the default; the scene resolution likewise.
+TEST_F(OptionsPanel, TheStoredQualityAndResolutionApplyAtStart) {
+  struct Case {
+    int qualityLevel, quality, resolution;  // -1: not stored
+    int level, mode;
+    const char* line;
+  } cases[] = {
+      {-1, -1, -1, 2, 100, nullptr},
+      {-1, 1, -1, 2, 100, nullptr},  // the dialogue's "on": Medium
+      {-1, 0, 0, 3, 0, nullptr},     // its "off": High; Auto
+      {0, 0, 50, 0, 50, nullptr},    // the panel's level wins
+      {4, 1, 75, 4, 75, nullptr},
+      {9, -1, 100, 4, 100, "QualityLevel 9 is outside 0 to 4; using 4"},
+      {-3, -1, 60, 0, 50, "QualityLevel -3 is outside 0 to 4; using 0"},
+      {-1, -1, 130, 2, 100, "Resolution 130 is not 0 (Auto), 100, 75 or 50; using 100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.qualityLevel) + " " + std::to_string(c.quality) + " " +
+                 std::to_string(c.resolution));
+    Prefs::deleteAll();
+    pf::Log::clear();
+    pf::QualitySettings::setLevel(pf::QualitySettings::kDefaultLevel);
+    pf::QualitySettings::setResolution(100);
+    if (c.qualityLevel != -1) Prefs::setInt("QualityLevel", c.qualityLevel);
+    if (c.quality != -1) Prefs::setInt("Quality", c.quality);
+    if (c.resolution != -1) Prefs::setInt("Resolution", c.resolution);
+    Options::applyStoredQuality();
+    EXPECT_EQ(pf::QualitySettings::level(), c.level);
+    EXPECT_EQ(pf::QualitySettings::resolution(), c.mode);
+    if (c.line) EXPECT_TRUE(pf::Log::contains(c.line));
+  }
+}
+
+// The panel walks the five levels and the four resolutions, stores each and shows it; a later
+// choice in the settings dialogue is the one the next start keeps.
+TEST_F(OptionsPanel, QualityAndResolutionAreChosenShownAndKept) {
+  menu();
+  click("/Canvas/Main Menu/Options");
+  EXPECT_EQ(text("Quality/Value"), "Medium");
+  EXPECT_EQ(text("Resolution/Value"), "100%");
+  for (int i = 0; i < 3; ++i) click(kCard + "Quality/Larger");  // held at Ultra
+  EXPECT_EQ(text("Quality/Value"), "Ultra");
+  EXPECT_EQ(Prefs::getInt("QualityLevel", -1), 4);
+  for (int i = 0; i < 5; ++i) click(kCard + "Quality/Smaller");  // held at Very Low
+  EXPECT_EQ(text("Quality/Value"), "Very Low");
+  EXPECT_EQ(pf::QualitySettings::level(), 0);
+  EXPECT_EQ(Prefs::getInt("QualityLevel", -1), 0);
+
+  click(kCard + "Resolution/Larger");  // 100% -> Auto, the last
+  EXPECT_EQ(text("Resolution/Value"), "Auto");
+  click(kCard + "Resolution/Larger");
+  EXPECT_EQ(text("Resolution/Value"), "Auto");
+  for (const char* shown : {"100%", "75%", "50%", "50%"}) {
+    click(kCard + "Resolution/Smaller");
+    EXPECT_EQ(text("Resolution/Value"), shown);
+  }
+  EXPECT_EQ(Prefs::getInt("Resolution", -1), 50);
+  EXPECT_EQ(pf::QualitySettings::resolution(), 50);
+
+  // The settings dialogue's "off" after the panel's Very Low: the next start plays at High.
+  engine.find("/Canvas/Main Menu")->get<SettingDialogue>()->QualityOff();
+  pf::QualitySettings::setLevel(pf::QualitySettings::kDefaultLevel);
+  Options::applyStoredQuality();
+  EXPECT_EQ(pf::QualitySettings::level(), 3);
 }
