@@ -1,6 +1,7 @@
 // Broken level files: every fault is reported with the level's file and JSON path, a broken level
 // becomes an inactive placeholder, and the other levels of the scene still load.
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 
 #include "platform/engine/scene_loader.h"
@@ -21,7 +22,7 @@ const char* const kGood = R"({"template": "Level", "levelNo": 1, "time": 60,
 struct LevelFileFixture : ::testing::Test {
   fs::path dir =
       fs::temp_directory_path() /
-      ("pc-levels-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+      ("pc-levels-" + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   void SetUp() override {
     pf::Log::setEcho(false);
     fs::create_directories(dir / "levels");

@@ -1,6 +1,7 @@
 // The level pieces for checkpoints, the finish, game-over zones and hurdles, and the HUD and skip
 // panel files, loaded the way the play scene loads them.
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 
 #include "platform/engine/clip_player.h"
@@ -16,7 +17,7 @@ namespace {
 struct PieceFixture : ::testing::Test {
   fs::path dir =
       fs::temp_directory_path() /
-      ("pc-pieces-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+      ("pc-pieces-" + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   void SetUp() override {
     pf::Log::setEcho(false);
     fs::create_directories(dir);

@@ -1,6 +1,7 @@
 // The render pass inside the engine's frame: scene objects with renderers and a camera, the scene's
 // sky, the UI drawn through the game's hook-up, and the screenshot the game executable saves.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -200,7 +201,7 @@ TEST_F(EngineGl, UiDrawsOverTheSceneAndTheScreenshotSavesIt) {
   panel->addBehaviour<pf::Image>()->color = {0, 1, 0, 1};
 
   engine.step(1 / 60.0);  // draws; read before the swap, as the game executable does
-  std::string path = (std::filesystem::temp_directory_path() / "pf_engine_shot.png").string();
+  std::string path = (std::filesystem::temp_directory_path() / ("pf_engine_shot-" + std::to_string(::getpid()) + ".png")).string();
   ASSERT_TRUE(saveScreenshot(window, path));
   Pixmap img = rs->renderer().readPixels();
   window.swap();

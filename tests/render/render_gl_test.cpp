@@ -1,5 +1,6 @@
 // Draws small known scenes into a real GL context and reads pixels back.
 #include <dlfcn.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -447,7 +448,7 @@ TEST_F(RenderGl, ScreenshotWritesThePng) {
   renderer.submit(box({1, 0, 0}, {0, 1, 0}));
   renderer.addCamera(camera());
   renderer.endFrame();
-  std::string path = (std::filesystem::temp_directory_path() / "pf_render_shot.png").string();
+  std::string path = (std::filesystem::temp_directory_path() / ("pf_render_shot-" + std::to_string(::getpid()) + ".png")).string();
   ASSERT_TRUE(renderer.saveScreenshot(path));
   int w = 0, h = 0, n = 0;
   unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4);
