@@ -17,7 +17,7 @@ class VehicleData : public pf::Behaviour {
   pf::Ref<pf::SceneObject> bodyMaterial;
   std::shared_ptr<VehicleInfo> info;  // the authored record until a save file is loaded
 
-  // The paint only; the colour is not part of the record and is not saved.
+  // The paint only; the colour is not part of the record (the garage keeps it in VehiclePaint).
   void ChangeColor(pf::Color color);
   // Clears VehicleLocked, then saves the catalogue (the parent's SaveLoadVehiclesData).
   void UnlockVehicle();

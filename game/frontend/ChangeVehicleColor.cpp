@@ -1,6 +1,7 @@
 #include "game/frontend/ChangeVehicleColor.h"
 
 #include "game/economy/VehicleData.h"
+#include "game/economy/VehiclePaint.h"
 #include "game/frontend/VehicleSelection.h"
 #include "platform/engine/registry_fields.h"
 #include "platform/ui/controls.h"
@@ -14,8 +15,10 @@ void ChangeVehicleColor::HideChangeColorDialogue() {
 }
 
 void ChangeVehicleColor::ChangeColor(pf::Image* image) {
-  if (image && vehicleSelection && vehicleSelection->Vehicle)
+  if (image && vehicleSelection && vehicleSelection->Vehicle) {
     vehicleSelection->Vehicle->ChangeColor(image->color);
+    VehiclePaint::store(vehicleSelection->selectedVehicle + 1, image->color);
+  }
   HideChangeColorDialogue();
 }
 

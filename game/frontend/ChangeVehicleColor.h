@@ -1,5 +1,5 @@
 // The recolour dialogue: each swatch paints the vehicle on show and closes the dialogue. The paint
-// is not saved.
+// is kept (VehiclePaint): the garage and the level show it from then on.
 #pragma once
 
 #include "platform/engine/engine.h"

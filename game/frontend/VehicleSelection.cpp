@@ -5,6 +5,7 @@
 
 #include "game/economy/EconomyManager.h"
 #include "game/economy/VehicleData.h"
+#include "game/economy/VehiclePaint.h"
 #include "game/economy/VehicleUnlock.h"
 #include "game/economy/VehicleUpgrade.h"
 #include "game/frontend/ChangeVehicleColor.h"
@@ -32,6 +33,12 @@ void VehicleSelection::onEnable() {
 }
 
 void VehicleSelection::onStart() {
+  // Each vehicle in the paint it was given here.
+  for (size_t i = 0; i < Vehicles.size(); ++i) {
+    pf::Color paint;
+    if (Vehicles[i] && VehiclePaint::stored(int(i) + 1, paint))
+      if (auto* data = Vehicles[i]->get<VehicleData>()) data->ChangeColor(paint);
+  }
   // The garage opens on the first vehicle whatever "Vehicle" holds.
   setLeftRightButtons(selectedVehicle, 0, int(Vehicles.size()) - 1);
   showOnly(selectedVehicle);

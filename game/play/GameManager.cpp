@@ -8,6 +8,8 @@
 #include "game/ads/Admob.h"
 #include "game/economy/EconomyManager.h"
 #include "game/economy/SaveLoadVehiclesData.h"
+#include "game/economy/VehiclePaint.h"
+#include "platform/render/components.h"
 #include "game/economy/VehicleRatings.h"
 #include "game/economy/VehicleUpgrade.h"
 #include "platform/engine/events.h"
@@ -81,6 +83,9 @@ void GameManager::setUpLevel() {
 
   vehicle = Vehicles[vIndex].get();
   if (vehicle) vehicle->setActive(true);
+  // In the paint the garage gave it.
+  if (pf::Color paint; vehicle && VehiclePaint::stored(vIndex + 1, paint))
+    for (pf::VehicleModel* m : vehicle->getAllInChildren<pf::VehicleModel>()) m->SetColor(paint);
   if (miniMap)
     if (auto* m = miniMap->get<pf::MiniMap>()) m->setTarget(vehicle.get());
 
