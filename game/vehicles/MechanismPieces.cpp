@@ -18,6 +18,8 @@
 //   {"kind": "standingCar", "model": "sedan", "color": "#2f7de1", ...same keys as a forklift}
 //       A vehicle standing in the level, the zone where the player's car must stand to switch into
 //       it and the zone where it must stand to switch back ("size" [width, length], "rotation").
+//       A standing car with "ownButton": true has a zone that shows a TAKE OVER button of its own
+//       while the player's car stands in it.
 //   {"kind": "pallet", "position": [6, 0, 0], "rotation": [0, 0, 0], "mass": 20}
 //       A loaded pallet a forklift can carry; its forks go in along the pallet's local Z. It
 //       carries nose and tail markers, so a parking bay senses it like a vehicle, and a marker
@@ -277,7 +279,7 @@ json expandBarrier(PieceReader& r, const std::string&) {
 // ---- Standing vehicles
 // -------------------------------------------------------------------------------
 
-json zone(PieceReader& n, const char* key, const std::string& name, const std::string& behaviour) {
+json zone(PieceReader& n, const char* key, const std::string& name, json behaviour) {
   if (!n.has(key)) return json();  // the piece's own require says so
   PieceReader z = n.object(key);
   z.require({"position"});
@@ -288,8 +290,7 @@ json zone(PieceReader& n, const char* key, const std::string& name, const std::s
   float w = size.x, l = size.y;
   json t = level::trigger(
       name, vec(pos.x, pos.y + 1, pos.z), rot, vec(w, 2, l),
-      json::array(
-          {{{"type", behaviour}, {"moveableCar", "../Vehicle"}, {"parkingBorder", "./Border"}}}));
+      json::array({std::move(behaviour)}));
   json border = outline(w, l, "#ffffff");
   border["position"] = vec(0, -1, 0);
   t["children"] = json::array({border});
@@ -300,8 +301,18 @@ json standing(PieceReader& n, bool forklift) {
   auto [pos, rot] = pose(n);
   n.require({"zone", "returnZone"});
   std::string name = n.string("name", forklift ? "Forklift" : "Standing Car");
-  json playerZone = zone(n, "zone", "Player Zone", "PlayerCarTriger");
-  json returnZone = zone(n, "returnZone", "Return Zone", "MoveableCarTriger");
+  // A zone of its own button: the player's car standing in it shows TAKE OVER, which switches
+  // into the vehicle; the way back is the shared SWITCH of the return zone.
+  bool ownButton = !forklift && n.flag("ownButton", false);
+  auto trigger = [](const char* behaviour) {
+    return json{{"type", behaviour}, {"moveableCar", "../Vehicle"}, {"parkingBorder", "./Border"}};
+  };
+  json playerZone =
+      zone(n, "zone", "Player Zone",
+           ownButton ? json{{"type", "SwitchVehicle"},
+                            {"switchCarButton", "../Switch Controls/Take Over Button"}}
+                     : trigger("PlayerCarTriger"));
+  json returnZone = zone(n, "returnZone", "Return Zone", trigger("MoveableCarTriger"));
   std::string model =
       forklift ? "forklift"
                : n.oneOf("model", "sedan", {"smallCar", "sedan", "sportsCar", "pickup", "van"});
@@ -320,6 +331,13 @@ json standing(PieceReader& n, bool forklift) {
   json controls =
       json::array({screenButton("Switch Button", "SWITCH", json::array({0.5, 0}),
                                 json::array({0, 250}), json::array({220, 84}), "#e67e22")});
+  if (ownButton) {
+    json takeOver = screenButton("Take Over Button", "TAKE OVER", json::array({0.5, 0}),
+                                 json::array({0, 250}), json::array({240, 84}), "#16a085");
+    takeOver["components"][2]["onClick"] =
+        json::array({{{"target", "../../Vehicle"}, {"op", "SwitchToMoveableCar"}}});
+    controls.push_back(takeOver);
+  }
   if (forklift) {
     comps.push_back({{"type", "Forklifter"},
                      {"forklifterControls", "../Switch Controls/Forklift Controls"},

@@ -44,7 +44,6 @@ const NotInScenes kNotInScenes[] = {
     {"SelfDestroy", "not yet placed"},
     {"ShowIntersitialOnButton", "not yet placed"},
     {"SlidingNumber", "not yet placed"},
-    {"SwitchVehicle", "not yet placed"},
     {"ToggleButton", "not yet placed"},
     {"ToggleButtons", "not yet placed"},
     {"ToggleObjects", "not yet placed"},

@@ -10,6 +10,7 @@
 #include "game/vehicles/MoveableCar.h"
 #include "game/vehicles/PlayerCarTriger.h"
 #include "game/vehicles/RotatingDisc.h"
+#include "game/vehicles/SwitchVehicle.h"
 #include "game/vehicles/VerticalLift.h"
 
 namespace {
@@ -70,6 +71,30 @@ TEST_F(Pieces, EveryPieceLoadsWiredUp) {
   EXPECT_EQ(cars, 2);
 }
 
+// A standing car with its own button: the zone behind it offers TAKE OVER (not the shared SWITCH),
+// and the button takes the player into the car.
+TEST_F(Pieces, StandingCarWithItsOwnButtonTakesThePlayerIn) {
+  pf::Engine engine{pf::EngineOptions{dir.string(), "", true}};
+  pf::installVehicles(engine);
+  ASSERT_TRUE(load(engine, R"(
+    {"template": "piece:standingCar", "name": "Van", "model": "van", "position": [0, 0, 10],
+     "zone": {"position": [0, 0, 0]}, "returnZone": {"position": [8, 0, 10]}, "ownButton": true})"))
+      << log();
+  for (int i = 0; i < 3; ++i) engine.step(1.0 / 60);
+  EXPECT_FALSE(engine.findObjectOfType<PlayerCarTriger>());
+  auto* zone = engine.find("/Pieces/Van/Player Zone")->get<SwitchVehicle>();
+  ASSERT_TRUE(zone && zone->switchCarButton);
+  pf::SceneObject* takeOver = engine.find("/Pieces/Van/Switch Controls/Take Over Button");
+  ASSERT_EQ(zone->switchCarButton.get(), takeOver);
+  EXPECT_FALSE(takeOver->activeSelf()) << "hidden until the player's car stands in the zone";
+  auto* van = engine.find("/Pieces/Van/Vehicle")->get<pf::VehicleController>();
+  ASSERT_FALSE(van->controlEnabled);
+  takeOver->setActive(true);
+  takeOver->get<pf::Button>()->click();
+  EXPECT_TRUE(van->controlEnabled);
+  EXPECT_FALSE(engine.find("/Pieces/Van/Switch Controls/Switch Button")->activeSelf());
+}
+
 TEST_F(Pieces, BadPiecesAreRefusedWithWhy) {
   struct Row {
     const char* piece;
@@ -87,6 +112,9 @@ TEST_F(Pieces, BadPiecesAreRefusedWithWhy) {
        "/start: unknown value 'Top'"},
       {R"({"template": "piece:turntable", "position": [0, 0, 0], "speed": 2})",
        "/speed: unknown key 'speed'"},
+      {R"({"template": "piece:forklift", "position": [0, 0, 0], "zone": {"position": [0, 0, 0]},
+           "returnZone": {"position": [1, 0, 0]}, "ownButton": true})",
+       "/ownButton: unknown key 'ownButton'"},  // a forklift keeps the shared SWITCH
       {R"({"template": "piece:forklift", "position": [0, 0, 0]})",
        ": missing required key \"zone\""},
       {R"({"template": "piece:standingCar", "model": "tank", "position": [0, 0, 0],
