@@ -1,11 +1,11 @@
 #include "game/play/LevelOverview.h"
 
-#include "platform/engine/registry_fields.h"
-#include "platform/vehicle/key_bindings.h"
 #include "game/play/CameraHandler.h"
 #include "game/play/GameManager.h"
 #include "game/play/OrbitCamera.h"
 #include "game/play/SkipDialogue.h"
+#include "platform/engine/registry_fields.h"
+#include "platform/vehicle/key_bindings.h"
 
 namespace {
 
@@ -38,8 +38,7 @@ void LevelOverview::ToggleOverview() {
   if (!cams) return;
   // A paused, finished or loading level, and the replay of a hurdle that was hit (the level fails
   // when it ends), keep their camera.
-  if (!gm || gm->gamePause || gm->pauseUpdate || gm->pauseTime || gm->levelComplete ||
-      gm->gameOver)
+  if (!gm || gm->gamePause || gm->pauseUpdate || gm->pauseTime || gm->levelComplete || gm->gameOver)
     return;
   if (overviewShown())
     cams->Skip();
@@ -49,12 +48,17 @@ void LevelOverview::ToggleOverview() {
 
 void LevelOverview::onFrame() {
   pf::Input& in = pf::Engine::current().input();
-  if (!in.keyDown(kOverviewKey) || keyBoundToDriving(kOverviewKey)) return;
-  in.consumePress(kOverviewKey);
-  ToggleOverview();
+  if (in.keyDown(kOverviewKey) && !keyBoundToDriving(kOverviewKey)) {
+    in.consumePress(kOverviewKey);
+    ToggleOverview();
+  }
+  // The overview also ends by itself and by SKIP.
+  bool shown = overviewShown();
+  if (playerMarker && playerMarker->activeSelf() != shown) playerMarker->setActive(shown);
 }
 
 void LevelOverview::describe(pf::ClassBuilder<LevelOverview>& c) {
+  c.field("playerMarker", &LevelOverview::playerMarker);
   c.op("ToggleOverview", &LevelOverview::ToggleOverview);
 }
 PF_REGISTER(LevelOverview)

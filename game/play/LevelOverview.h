@@ -11,6 +11,9 @@ class CameraHandler;
 
 class LevelOverview : public pf::Behaviour {
  public:
+  // Shown under the player's vehicle while the overview lasts, so the car is easy to find.
+  pf::Ref<pf::SceneObject> playerMarker;
+
   void onFrame() override;
   // The button's click: the overview, or back to the game view while it shows.
   void ToggleOverview();

@@ -52,6 +52,11 @@ json trigger(const std::string& name, const json& position, const json& rotation
   return n;
 }
 
+json onGround(json node, int order) {
+  node["components"].push_back({{"type", "MeshSortingOrder"}, {"MeshOrder", order}});
+  return node;
+}
+
 json readTask(pf::PieceReader& t) {
   json task = {{"type", "Task"}};
   task["taskName"] = t.string("taskName", "");
@@ -112,7 +117,7 @@ void registerBasicPieces() {
   });
   SceneTemplates::define("piece:line", [](PieceReader& r, const std::string&) {
     float w = r.number("width", 0.15f, Range::above(0));
-    return run(r, "Line", 0.01f, w, 0.005f, "#f2f2f2", false);
+    return onGround(run(r, "Line", 0.01f, w, 0.005f, "#f2f2f2", false), ground::RoadPaint);
   });
   SceneTemplates::define("piece:box", [](PieceReader& r, const std::string&) {
     r.require({"position", "size"});

@@ -23,6 +23,15 @@ nlohmann::json prop(const std::string& name, const nlohmann::json& position,
 nlohmann::json trigger(const std::string& name, const nlohmann::json& position,
                        const nlohmann::json& rotation, const nlohmann::json& size,
                        nlohmann::json components);
+// What lies flat on the ground draws in a fixed order over it, each layer over those below where
+// they meet (so a deck, the road paint on it and a bay's lines never flicker through each other).
+namespace ground {
+inline constexpr int Deck = 1;       // a platform flush with the floor
+inline constexpr int RoadPaint = 2;  // lines and arrows
+inline constexpr int BayPaint = 3;   // bay and zone outlines and their fills
+}  // namespace ground
+// Adds the drawing order to a node that carries a mesh; returns the node.
+nlohmann::json onGround(nlohmann::json node, int order);
 // A piece's "task" object (taskName, taskDescription, switchAbleTask, nextTask, points, earning)
 // as a Task component.
 nlohmann::json readTask(pf::PieceReader& task);

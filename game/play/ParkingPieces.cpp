@@ -16,8 +16,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "platform/engine/scene_loader.h"
 #include "game/play/LevelTemplate.h"
+#include "platform/engine/scene_loader.h"
 
 using nlohmann::json;
 
@@ -30,12 +30,13 @@ json v3(float x, float y, float z) { return json::array({x, y, z}); }
 
 // One painted stripe, lying on the ground.
 json stripe(const std::string& name, json position, json size, const std::string& color) {
-  return {{"name", name},
-          {"position", std::move(position)},
-          {"components", json::array({{{"type", "MeshRenderer"},
-                                       {"mesh", "box"},
-                                       {"size", std::move(size)},
-                                       {"color", color}}})}};
+  return level::onGround({{"name", name},
+                          {"position", std::move(position)},
+                          {"components", json::array({{{"type", "MeshRenderer"},
+                                                       {"mesh", "box"},
+                                                       {"size", std::move(size)},
+                                                       {"color", color}}})}},
+                         level::ground::BayPaint);
 }
 
 // A painted bar from a to b on the ground (bay-local x and z), turned to run along that line.

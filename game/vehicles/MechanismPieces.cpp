@@ -30,9 +30,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "game/play/LevelTemplate.h"
 #include "platform/engine/piece_reader.h"
 #include "platform/engine/scene_loader.h"
-#include "game/play/LevelTemplate.h"
 
 using level::vec;
 using nlohmann::json;
@@ -97,7 +97,8 @@ json screenCanvas(const std::string& name, json children) {
 
 // A flat deck: a solid box whose top is at the object's origin.
 json deck(const std::string& name, float w, float l, const std::string& color) {
-  return level::prop(name, vec(0, -0.15f, 0), zeroRot(), vec(w, 0.3f, l), color);
+  return level::onGround(level::prop(name, vec(0, -0.15f, 0), zeroRot(), vec(w, 0.3f, l), color),
+                         level::ground::Deck);
 }
 
 // A zone's outline on the ground: four painted stripes under one object.
@@ -112,6 +113,7 @@ json outline(float w, float l, const std::string& color) {
       level::prop("Front", vec(0, y, l / 2), zeroRot(), vec(w + t, 0.01f, t), color, "box", false));
   kids.push_back(
       level::prop("Back", vec(0, y, -l / 2), zeroRot(), vec(w + t, 0.01f, t), color, "box", false));
+  for (json& k : kids) k = level::onGround(std::move(k), level::ground::BayPaint);
   return {{"name", "Border"}, {"children", kids}};
 }
 
@@ -288,9 +290,8 @@ json zone(PieceReader& n, const char* key, const std::string& name, json behavio
   pf::Vec2 size = z.vec2("size", {3.4f, 6.2f}, Range::above(0));
   z.finish();
   float w = size.x, l = size.y;
-  json t = level::trigger(
-      name, vec(pos.x, pos.y + 1, pos.z), rot, vec(w, 2, l),
-      json::array({std::move(behaviour)}));
+  json t = level::trigger(name, vec(pos.x, pos.y + 1, pos.z), rot, vec(w, 2, l),
+                          json::array({std::move(behaviour)}));
   json border = outline(w, l, "#ffffff");
   border["position"] = vec(0, -1, 0);
   t["children"] = json::array({border});

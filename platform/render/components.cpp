@@ -545,6 +545,7 @@ void WeatherParticles::describe(ClassBuilder<WeatherParticles>& c) {
   c.field("haze", &WeatherParticles::haze, Range::between(0, 1));
   c.field("splashes", &WeatherParticles::splashes, Range::between(0, 1));
   c.field("groundHeight", &WeatherParticles::groundHeight);
+  c.field("aroundObject", &WeatherParticles::aroundObject);
 }
 PF_REGISTER(WeatherParticles)
 

@@ -247,6 +247,8 @@ class WeatherParticles : public Behaviour {
   float haze = 0;          // 0 = none .. 1 = thick
   float splashes = 1;      // rain: 0..1 of the full number of splash rings
   float groundHeight = 0;  // where the splashes sit
+  // Falls around this object (which another behaviour moves) instead of around the camera.
+  bool aroundObject = false;
 
   // The environment seen through this weather's haze.
   Environment hazed(const Environment& e) const { return withHaze(e, hazeColor, haze); }

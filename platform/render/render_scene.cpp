@@ -255,6 +255,7 @@ void Renderer::drawWeather(const Mat4& viewProj, const CameraView& cam) {
   glUseProgram(p);
   setMat4(p, "uViewProj", viewProj);
   setVec3(p, "uCamPos", cam.position);
+  setVec3(p, "uCentre", weather_.centred ? weather_.centre : cam.position);
   glUniform1f(glGetUniformLocation(p, "uTime"), weather_.time);
   glUniform3f(glGetUniformLocation(p, "uBox"), 36, 18, 36);
   glUniform1f(glGetUniformLocation(p, "uGround"), weather_.groundHeight);
@@ -342,8 +343,15 @@ void Renderer::drawList(std::vector<Visible>& list, Programs progs, bool opaque)
     glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, st,
                           reinterpret_cast<void*>(base + offsetof(Instance, params)));
     if (!depthOnly && tex) glBindTexture(GL_TEXTURE_2D, tex);
+    // A higher sorting order wins the depth test against what lies in the same plane (paint on
+    // the ground), a few depth steps per order; the shadow map keeps true depths.
+    if (!depthOnly && b.order > 0) {
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(-1.0f, -2.0f * float(std::min(b.order, 8)));
+    }
     glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(b.count));
+    glDisable(GL_POLYGON_OFFSET_FILL);
     ++stats_.drawCalls;
     stats_.instances += static_cast<int>(b.count);
     stats_.triangles += m.indexCount / 3 * static_cast<int>(b.count);

@@ -310,8 +310,8 @@ void RenderSystem::render(Engine& e) {
     Weather weather;
     for (WeatherParticles* w : WeatherParticles::active())
       if (w->isActiveAndEnabled() && w->weatherKind() != Weather::Kind::None) {
-        weather = {w->weatherKind(), w->density, static_cast<float>(e.time()), w->splashes,
-                   w->groundHeight};
+        weather = {w->weatherKind(), w->density,      static_cast<float>(e.time()), w->splashes,
+                   w->groundHeight,  w->aroundObject, w->transform().position()};
         env = w->hazed(env);
         break;
       }

@@ -370,6 +370,7 @@ uint64_t Renderer::frameSignature() const {
   if (!canvas_.coversFrame()) {
     f.value(weather_.kind), f.value(weather_.density), f.value(weather_.time);
     f.value(weather_.splashes), f.value(weather_.groundHeight);
+    f.value(weather_.centred), f.value(weather_.centre);
     for (const LightSource& l : lights_) {
       f.value(l.position), f.value(l.color), f.value(l.intensity), f.value(l.range);
       f.value(l.direction), f.value(l.spotAngle);

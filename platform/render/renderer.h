@@ -101,7 +101,7 @@ struct Environment {
   static Environment dusk();
 };
 
-// Rain or snow falling around each camera.
+// Rain or snow falling around each camera, or around a place given (the player's vehicle).
 struct Weather {
   enum class Kind { None, Rain, Snow };
   Kind kind = Kind::None;
@@ -109,6 +109,8 @@ struct Weather {
   float time = 0;          // seconds; the particles move with it
   float splashes = 1;      // rain: rings where drops hit the ground, 0..1 of the full number
   float groundHeight = 0;  // where the splashes sit
+  bool centred = false;    // falls around `centre` instead of the camera
+  Vec3 centre;
 };
 
 // A street lamp or a headlight: an ordinary light that lights what is within its range (a spot

@@ -293,12 +293,14 @@ void main() {
 )";
 
 // Rain streaks, snowflakes and rain splashes: one instanced quad each, placed from the instance
-// number and the time in a box that wraps around the camera, so the field never runs out and costs
-// no CPU work. Splashes are rings on the ground plane that grow and fade, each on its own cycle.
+// number and the time in a box that wraps around the camera (or a centre given), so the field never
+// runs out and costs no CPU work. Splashes are rings on the ground plane that grow and fade, each
+// on its own cycle.
 inline const char* kWeatherVertex = R"(#version 330 core
 layout(location = 0) in vec2 aCorner;   // -1..1
 uniform mat4 uViewProj;
 uniform vec3 uCamPos;
+uniform vec3 uCentre;                   // the middle of the wrapping box
 uniform float uTime;
 uniform int uMode;                      // 0 rain, 1 snow, 2 splashes
 uniform vec3 uBox;                      // size of the wrapping box
@@ -311,13 +313,13 @@ void main() {
   vec3 seed = vec3(hash(id), hash(id + 17.0), hash(id + 43.0)) * uBox;
   vCorner = aCorner;
   if (uMode == 2) {
-    // A fixed spot near the camera (wrapped like the drops), a new ring every cycle.
+    // A fixed spot near the centre (wrapped like the drops), a new ring every cycle.
     float cycle = 0.45 + 0.35 * hash(id + 5.0);
     float phase = fract(uTime / cycle + hash(id + 71.0));
-    vec2 rel = mod(seed.xz + floor(uTime / cycle + hash(id + 71.0)) * vec2(3.1, 5.7) - uCamPos.xz +
+    vec2 rel = mod(seed.xz + floor(uTime / cycle + hash(id + 71.0)) * vec2(3.1, 5.7) - uCentre.xz +
                    uBox.xz * 0.25, uBox.xz * 0.5) - uBox.xz * 0.25;
     float r = 0.04 + 0.22 * phase;
-    vec3 world = vec3(uCamPos.x + rel.x + aCorner.x * r, uGround + 0.03, uCamPos.z + rel.y + aCorner.y * r);
+    vec3 world = vec3(uCentre.x + rel.x + aCorner.x * r, uGround + 0.03, uCentre.z + rel.y + aCorner.y * r);
     vFade = (1.0 - phase) * (1.0 - smoothstep(uBox.x * 0.12, uBox.x * 0.25, length(rel)));
     gl_Position = uViewProj * vec4(world, 1.0);
     return;
@@ -327,9 +329,9 @@ void main() {
   vec3 vel = snow ? vec3(0.4, -1.2 - fall, 0.2) : vec3(0.6, -16.0 - 4.0 * fall, 0.3);
   vec3 p = seed + vel * uTime;
   if (snow) p.x += sin(uTime * 1.3 + id) * 0.4;
-  // Wrap into the box centred on the camera.
-  vec3 rel = mod(p - uCamPos + uBox * 0.5, uBox) - uBox * 0.5;
-  vec3 world = uCamPos + rel;
+  // Wrap into the box around its centre (the camera, or the player's vehicle).
+  vec3 rel = mod(p - uCentre + uBox * 0.5, uBox) - uBox * 0.5;
+  vec3 world = uCentre + rel;
   vec3 toCam = normalize(uCamPos - world);
   vec3 up = snow ? vec3(0, 1, 0) : normalize(-vel);
   vec3 side = normalize(cross(up, toCam));
@@ -337,7 +339,7 @@ void main() {
   vec2 size = snow ? vec2(0.05, 0.05) : vec2(0.012, 0.35);
   world += side * aCorner.x * size.x + up * aCorner.y * size.y;
   // Gone far away, and right at the lens where a drop would fill the screen.
-  vFade = (1.0 - smoothstep(uBox.x * 0.25, uBox.x * 0.5, length(rel))) * smoothstep(1.5, 4.0, length(rel));
+  vFade = (1.0 - smoothstep(uBox.x * 0.25, uBox.x * 0.5, length(rel))) * smoothstep(1.5, 4.0, length(world - uCamPos));
   gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";

@@ -1,12 +1,12 @@
 // The garage: browsing, the direct buy and the confirmed purchase and upgrade against the wallet,
 // each change saved at once; a request is carried out at most once, and never for free.
+#include "fixture.h"
 #include "game/economy/EconomyManager.h"
 #include "game/economy/SaveLoadVehiclesData.h"
 #include "game/economy/VehicleData.h"
 #include "game/economy/VehicleSaveFile.h"
 #include "game/economy/VehicleUnlock.h"
 #include "game/economy/VehicleUpgrade.h"
-#include "fixture.h"
 #include "game/frontend/ChangeVehicleColor.h"
 #include "game/frontend/SelectionManager.h"
 #include "game/frontend/VehicleSelection.h"

@@ -4,7 +4,9 @@
 #include <set>
 
 #include "fixture.h"
+#include "game/play/GameManager.h"
 #include "platform/engine/registry.h"
+#include "platform/render/components.h"
 #include "platform/ui/controls.h"
 
 namespace {
@@ -37,10 +39,7 @@ const NotInScenes kNotInScenes[] = {
     {"ChangeObjects", "not yet placed"},
     {"DestroyObject", "not yet placed"},
     {"HideObject", "not yet placed"},
-    {"MeshSortingOrder", "not yet placed"},
-    {"MoveWithPlayer", "not yet placed"},
     {"ObjectRotation", "not yet placed"},
-    {"PlayerFollow", "not yet placed"},
     {"SelfDestroy", "not yet placed"},
     {"ShowIntersitialOnButton", "not yet placed"},
     {"SlidingNumber", "not yet placed"},
@@ -117,4 +116,47 @@ TEST_F(GameFixture, HelpOpensFromTheMainMenuAtItsFirstPage) {
   click(*this, "Canvas/Main Menu/Help");
   EXPECT_TRUE(shown(*this, card + "/Pages/Driving"));
   EXPECT_FALSE(shown(*this, card + "/Previous"));
+}
+
+// Rain and snow fall around the player's vehicle (at their own height), and the pool of light at
+// night rides over it, wherever it goes on a large level.
+TEST_F(GameFixture, WeatherAndTheLightPoolFollowThePlayersVehicle) {
+  pf::Prefs::setInt("Level", 2);
+  pf::Prefs::setInt("Vehicle", 1);
+  ASSERT_TRUE(engine.openScene("Game Play"));
+  frames(3);
+  pf::SceneObject* rain = engine.find("Environment/Rain");
+  ASSERT_TRUE(rain);
+  rain->setActive(true);
+  pf::SceneObject* car = engine.findObjectOfType<GameManager>()->vehicle.get();
+  ASSERT_TRUE(car);
+  frames(2);
+  car->transform().setPosition({60, 3, -45});
+  frames(1);
+  pf::Vec3 r = rain->transform().position(),
+           pool = engine.find("Player Light")->transform().position();
+  EXPECT_NEAR(r.x, 60, 1);
+  EXPECT_NEAR(r.z, -45, 1);
+  EXPECT_FLOAT_EQ(r.y, 6);
+  EXPECT_NEAR(pf::distance(pool, car->transform().position()), 0, 0.01f);
+  EXPECT_TRUE(rain->get<pf::WeatherParticles>()->aroundObject);
+}
+
+// Paint lies over the ground in a fixed order: a deck flush with the floor, the road's paint, then
+// the bay's lines; none of them flickers through another.
+TEST_F(GameFixture, GroundPaintDrawsInAFixedOrder) {
+  pf::Prefs::setInt("Level", 14);
+  pf::Prefs::setInt("Vehicle", 1);
+  ASSERT_TRUE(engine.openScene("Game Play"));
+  frames(2);
+  auto order = [&](const std::string& path) {
+    pf::SceneObject* o = engine.find("Levels/Level 14/Pieces/" + path);
+    EXPECT_TRUE(o) << path;
+    auto* r = o ? o->get<pf::MeshRenderer>() : nullptr;
+    return r ? r->sortingOrder : -1;
+  };
+  int deck = order("Elevator/Platform/Deck"), line = order("Line"), bay = order("Bay/Lines/Left");
+  EXPECT_GT(deck, 0);
+  EXPECT_GT(line, deck);
+  EXPECT_GT(bay, line);
 }

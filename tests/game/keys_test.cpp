@@ -1,11 +1,11 @@
 // Keys a player presses outside the driving: Escape in a level and in the store, and the rule that
 // one press belongs to the behaviour that took it.
 #include "fixture.h"
-#include "platform/ui/controls.h"
-#include "platform/vehicle/key_bindings.h"
 #include "game/play/GameManager.h"
 #include "game/play/OrbitCamera.h"
 #include "game/play/SpeedGauge.h"
+#include "platform/ui/controls.h"
+#include "platform/vehicle/key_bindings.h"
 
 using pf::Key;
 using pf::Prefs;
@@ -139,9 +139,15 @@ TEST_F(Keys, VLooksOverTheLevelAndSkipsBack) {
   EXPECT_TRUE(overview());
   EXPECT_FALSE(active("Cameras/Vehicle Camera"));
   EXPECT_TRUE(active("Cameras/Orbit Camera"));
+  EXPECT_TRUE(active("Player Marker")) << "the car is marked while the overview lasts";
   press(Key::V);
   EXPECT_FALSE(overview());
   EXPECT_TRUE(active("Cameras/Vehicle Camera"));
+  EXPECT_FALSE(active("Player Marker"));
+  press(Key::V);  // and back by itself after 20 s
+  frames(20 * 60 + 5);
+  EXPECT_FALSE(overview());
+  EXPECT_FALSE(active("Player Marker"));
 
   pf::Button* view = engine.find("Canvas/HUD/Overview Button")->get<pf::Button>();
   ASSERT_TRUE(view);

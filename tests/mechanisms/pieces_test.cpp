@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/mechanisms/fixture.h"
 #include "game/vehicles/Forklifter.h"
 #include "game/vehicles/MoveableCar.h"
 #include "game/vehicles/PlayerCarTriger.h"
 #include "game/vehicles/RotatingDisc.h"
 #include "game/vehicles/SwitchVehicle.h"
 #include "game/vehicles/VerticalLift.h"
+#include "tests/mechanisms/fixture.h"
 
 namespace {
 

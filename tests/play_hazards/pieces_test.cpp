@@ -138,7 +138,8 @@ TEST_F(PieceFixture, HudAndSkipPanelFilesWireTheirLabelsAndButton) {
   json objects = {
       {{"name", "Canvas"},
        {"components", {{{"type", "Canvas"}}}},
-       {"children", {{{"include", "ui/hud.json"}}, {{"include", "ui/skip_dialogue.json"}}}}}};
+       {"children", {{{"include", "ui/hud.json"}}, {{"include", "ui/skip_dialogue.json"}}}}},
+      {{"name", "Player Marker"}}};
   ASSERT_THAT(validate(objects), ::testing::IsEmpty());
   pf::Engine engine{pf::EngineOptions{dir.string(), "", true}};
   engine.registerScene("T", {"t.json", {}});

@@ -170,6 +170,23 @@ TEST_F(RenderGl, TransparentSortingOrder) {
   }
 }
 
+// A deck flush with the ground (its top in the ground's plane) flickers through it unless it has
+// a higher sorting order: then it wins every pixel, near and far.
+TEST_F(RenderGl, AHigherOrderWinsInTheGroundsPlane) {
+  Pixmap img = frame([&] {
+    renderer.submit(ground());
+    DrawItem deck = box({1, 0, 0}, {0, -0.15f, 20}, {6, 0.3f, 40});
+    deck.sortingOrder = 1;
+    renderer.submit(deck);
+    renderer.addCamera(camera());
+  });
+  int ground = 0, seen = 0;
+  // The deck from its near end, 5 m ahead, to about 20 m ahead.
+  for (int y = kH / 2 + 8; y < kH / 2 + 28; y += 2)
+    for (int x = kW / 2 - 6; x <= kW / 2 + 6; x += 3, ++seen) ground += !reddish(img.color(x, y));
+  EXPECT_EQ(ground, 0) << "of " << seen << " pixels";
+}
+
 // Fog and the draw distance: a box beyond the quality's draw distance is not drawn at all.
 TEST_F(RenderGl, DrawDistanceCullsFarObjects) {
   QualityLevel q = defaultQualityLevels()[3];
