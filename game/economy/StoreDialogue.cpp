@@ -6,7 +6,7 @@
 
 void StoreDialogue::onFrame() {
   pf::Input& in = pf::Engine::current().input();
-  if (!in.keyDown(pf::Key::Escape)) return;
+  if (!in.keyDown(pf::Key::Escape) || !in.keysReach(&object())) return;
   if (Dialogue* d = get<Dialogue>()) {
     in.consumePress(pf::Key::Escape);
     d->HideDialogue();

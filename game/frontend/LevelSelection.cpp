@@ -20,7 +20,8 @@ void LevelSelection::onStart() {
 
 void LevelSelection::onFrame() {
   // Here Return acts on the press; the menu and the garage act on the release.
-  if (pf::Engine::current().input().keyDown(pf::Key::Return)) Next();
+  pf::Input& in = pf::Engine::current().input();
+  if (in.keysReach(&object()) && in.keyDown(pf::Key::Return)) Next();
 }
 
 Level* LevelSelection::levelAt(int index) const {

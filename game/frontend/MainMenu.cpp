@@ -4,7 +4,8 @@
 #include "platform/engine/registry_fields.h"
 
 void MainMenu::onFrame() {
-  if (pf::Engine::current().input().keyUp(pf::Key::Return)) Next();
+  pf::Input& in = pf::Engine::current().input();
+  if (in.keysReach(&object()) && in.keyUp(pf::Key::Return)) Next();
 }
 
 void MainMenu::Next() {

@@ -63,6 +63,7 @@ void VehicleSelection::onFrame() {
   // A dialogue of the garage on screen has the player's attention: the keys wait until it closes.
   if (dialogueOpen()) return;
   auto& in = pf::Engine::current().input();
+  if (!in.keysReach(&object())) return;  // an ad or a prompt is over the garage
   if (in.keyUp(pf::Key::Left)) LeftArrowButton();
   if (in.keyUp(pf::Key::Right)) RightArrowButton();
   // Return goes on without storing "Vehicle", locked or not; Select is the button that stores.

@@ -6,7 +6,7 @@
 
 void ExitDialogue::onFrame() {
   pf::Input& in = pf::Engine::current().input();
-  if (!in.keyUp(pf::Key::Escape)) return;
+  if (!in.keyUp(pf::Key::Escape) || !in.keysReach(&object())) return;
   in.consumePress(pf::Key::Escape);
   ShowExitDialogue();
 }

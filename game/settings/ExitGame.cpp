@@ -7,7 +7,7 @@
 
 void ExitGame::onFrame() {
   pf::Input& in = pf::Engine::current().input();
-  if (!in.keyDown(pf::Key::Escape)) return;
+  if (!in.keyDown(pf::Key::Escape) || !in.keysReach(&object())) return;
   in.consumePress(pf::Key::Escape);  // its release opens nothing else
   ShowExitDialogue();
 }

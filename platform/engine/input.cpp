@@ -12,7 +12,9 @@ const char* const kNames[] = {
     "R",       "S",      "T",      "U",     "V",         "W",          "X",        "Y",        "Z",
     "0",       "1",      "2",      "3",     "4",         "5",          "6",        "7",        "8",
     "9",       "F1",     "F2",     "F3",    "F4",        "F5",         "F6",       "F7",       "F8",
-    "F9",      "F10",    "F11",    "F12",   "LeftShift", "RightShift", "LeftCtrl", "RightCtrl"};
+    "F9",      "F10",    "F11",    "F12",   "LeftShift", "RightShift", "LeftCtrl", "RightCtrl",
+    "PageUp", "PageDown", "PadA", "PadB", "PadX", "PadY", "PadBack", "PadStart",
+    "PadLeftShoulder", "PadRightShoulder", "PadUp", "PadDown", "PadLeft", "PadRight"};
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == size_t(Key::Count));
 }  // namespace
 
@@ -34,6 +36,18 @@ void Input::takeQueued(std::vector<QueuedKey>& keys, std::vector<PointerEvent>& 
   queuedText_.clear();
 }
 
+void Input::mirrorPress(Key pad, Key as) {
+  size_t i = size_t(pad), j = size_t(as);
+  if (!down_[i] || mirror_[i] != Key::Unknown || held_[j]) return;
+  down_[j] = true;
+  if (up_[i]) {  // a tap within one frame
+    up_[j] = true;
+    return;
+  }
+  mirror_[i] = as;
+  held_[j] = true;
+}
+
 void Input::beginFrame() {
   down_.fill(false);
   up_.fill(false);
@@ -42,11 +56,19 @@ void Input::beginFrame() {
     size_t i = size_t(e.k);
     if (e.down) {
       if (!held_[i]) down_[i] = true;
+      keyboardMode_ = true;
       held_[i] = true;
     } else {
       if (held_[i]) up_[i] = !swallowUp_[i];
       held_[i] = false;
       swallowUp_[i] = false;
+      if (Key as = mirror_[i]; as != Key::Unknown) {
+        size_t j = size_t(as);
+        if (held_[j]) up_[j] = !swallowUp_[j];
+        held_[j] = false;
+        swallowUp_[j] = false;
+        mirror_[i] = Key::Unknown;
+      }
     }
   }
   queuedKeys_.clear();
@@ -54,7 +76,14 @@ void Input::beginFrame() {
   queuedText_.clear();
   pointers_.swap(queuedPointers_);
   queuedPointers_.clear();
-  if (!pointers_.empty()) pointerPos_ = pointers_.back().position;
+  // Moving the mouse (or a finger) hides the focus ring until the next key; a motion report that
+  // does not move (the window gaining focus) leaves it.
+  for (auto& p : pointers_) {
+    if (p.kind != PointerKind::Move || p.position.x != pointerPos_.x ||
+        p.position.y != pointerPos_.y)
+      keyboardMode_ = false;
+    pointerPos_ = p.position;
+  }
   focusLost_ = queuedFocusLost_;
   queuedFocusLost_ = false;
 }

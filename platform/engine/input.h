@@ -12,6 +12,8 @@
 
 namespace pf {
 
+class SceneObject;
+
 enum class Key {
   Unknown,
   Return,
@@ -75,6 +77,21 @@ enum class Key {
   RightShift,
   LeftCtrl,
   RightCtrl,
+  PageUp,
+  PageDown,
+  // A game controller's buttons, fed as keys so menus, recordings and replays treat them alike.
+  PadA,
+  PadB,
+  PadX,
+  PadY,
+  PadBack,
+  PadStart,
+  PadLeftShoulder,
+  PadRightShoulder,
+  PadUp,
+  PadDown,
+  PadLeft,
+  PadRight,
   Count
 };
 const char* keyName(Key k);
@@ -114,6 +131,21 @@ class Input {
       swallowUp_[size_t(k)] = true;
   }
 
+  // The input stack: whether this frame's keys reach a behaviour on `o` (null for one off the UI,
+  // such as the level's pause key). Only what is in front of the topmost open panel sees keys;
+  // the UI system answers once it is installed, everything does before.
+  bool keysReach(const SceneObject* o) const { return !keyGate || keyGate(o); }
+  std::function<bool(const SceneObject*)> keyGate;
+  // Whether the last thing the player touched was a key or a pad button (the focus ring shows)
+  // rather than the mouse or a finger.
+  bool keyboardMode() const { return keyboardMode_; }
+  void setKeyboardMode(bool on) { keyboardMode_ = on; }
+
+  // A pad button standing in for a key in the menus (A for Return, B for Escape, the d-pad for
+  // the arrows): from now until the button's release the press is also a press of `as`, with the
+  // same edges, so a screen that acts on the release sees it too. Called on the frame it went down.
+  void mirrorPress(Key pad, Key as);
+
   // --- feeding (window layer, scripts, tests); applied at the next frame start
   void queueKey(Key k, bool down) { queuedKeys_.push_back({k, down}); }
   void queueText(const std::string& utf8) { queuedText_ += utf8; }
@@ -148,6 +180,7 @@ class Input {
     bool down;
   };
   std::array<bool, size_t(Key::Count)> held_{}, down_{}, up_{}, swallowUp_{};
+  std::array<Key, size_t(Key::Count)> mirror_{};  // Unknown: the key stands for nothing else
   std::array<float, size_t(Axis::Count)> axes_{};
   std::vector<KeyEvent> queuedKeys_;
   std::string queuedText_, text_;
@@ -155,6 +188,7 @@ class Input {
   Vec2 pointerPos_;
   bool focusLost_ = false, queuedFocusLost_ = false;
   int windowW_ = 1280, windowH_ = 720;
+  bool keyboardMode_ = false;
 };
 
 }  // namespace pf

@@ -512,4 +512,20 @@ void PointerEvents::describe(ClassBuilder<PointerEvents>& c) {
 }
 PF_REGISTER(PointerEvents)
 
+// ---------------------------------------------------------------------------------------- KeyPanel
+void KeyPanel::describe(ClassBuilder<KeyPanel>& c) {
+  c.field("defaultControl", &KeyPanel::defaultControl);
+  c.field("backControl", &KeyPanel::backControl);
+  c.field("submitControl", &KeyPanel::submitControl);
+  c.field("arrows", &KeyPanel::arrows);
+  c.field("focusKeys", &KeyPanel::focusKeys);
+}
+PF_REGISTER(KeyPanel)
+
+SceneObject* firstActive(const std::vector<Ref<SceneObject>>& list) {
+  for (auto& r : list)
+    if (SceneObject* o = r.get(); o && !o->destroyed() && o->activeInHierarchy()) return o;
+  return nullptr;
+}
+
 }  // namespace pf

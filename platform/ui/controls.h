@@ -4,7 +4,7 @@
 // and records what to draw.
 //
 // Sections: Canvas | RectTransform | Graphic, Image, Text | Button | Toggle | Slider, Scrollbar |
-//           InputField | PointerEvents
+//           InputField | PointerEvents | KeyPanel
 #pragma once
 
 #include <functional>
@@ -303,5 +303,27 @@ class PointerEvents : public Behaviour {
   void dispatch(Kind k, PointerData& d);
   static void describe(ClassBuilder<PointerEvents>& c);
 };
+
+// ---------------------------------------------------------------------------------------- KeyPanel
+// How a panel answers keys and pad buttons while it is the topmost open thing (see the input stack
+// in ui_system.h). A panel without one still owns the keys; it just has no default or back
+// control. Each list names controls in order of preference: the first active one is used.
+class KeyPanel : public Behaviour {
+ public:
+  // Focused when the panel comes on top (a text field starts its edit); Return presses it while
+  // the player has not moved the focus elsewhere.
+  std::vector<Ref<SceneObject>> defaultControl;
+  // Escape (pad B, pad Back) presses it: the panel's close, cancel or back button. With none, the
+  // press goes on to the screen's own back action.
+  std::vector<Ref<SceneObject>> backControl;
+  // Return in one of the panel's text fields ends the edit and presses this (the entry's OK).
+  std::vector<Ref<SceneObject>> submitControl;
+  bool arrows = true;     // arrows move the focus; off: the screen reads them itself
+  bool focusKeys = true;  // Tab, the d-pad and the pad's A and B work the panel (off in a level)
+  static void describe(ClassBuilder<KeyPanel>& c);
+};
+
+// The first control of a list that is active in the hierarchy, or null.
+SceneObject* firstActive(const std::vector<Ref<SceneObject>>& list);
 
 }  // namespace pf

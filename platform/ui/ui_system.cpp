@@ -243,6 +243,7 @@ SceneObject* UiSystem::hitTest(Vec2 px) const {
 // input
 void UiSystem::dispatchUi(Engine& e) {
   layout(e);
+  updateStack();
   if (beforeDispatch) beforeDispatch(e);
   routePointers(e);
   routeKeys(e);
@@ -286,7 +287,7 @@ void UiSystem::clearKeyHandler(const Behaviour* owner) {
 
 void UiSystem::routeKeys(Engine& e) {
   if (keyHandler_ && !keyOwner_) keyHandler_ = nullptr;  // its panel is gone
-  if (keyHandler_) {
+  if (keyHandler_ && keysReach(&keyOwner_->object())) {
     // A copy: the handler may clear or replace itself.
     KeyHandler handler = keyHandler_;
     Input& in = e.input();
@@ -294,25 +295,45 @@ void UiSystem::routeKeys(Engine& e) {
       if (in.keyDown(Key(k)) && handler(Key(k))) in.consumePress(Key(k));
   }
   InputField* f = focused_.get();
-  if (!f) return;
-  if (!f->focused || !f->isActiveAndEnabled()) {
+  if (f && (!f->focused || !f->isActiveAndEnabled())) {
     focused_.reset();
+    f = nullptr;
+  }
+  if (f && keysReach(&f->object())) {
+    const Input& in = e.input();
+    if (!in.textTyped().empty()) f->type(in.textTyped());
+    if (in.keyDown(Key::Backspace)) f->backspace();
+    if (in.keyDown(Key::Left)) f->moveCaret(-1);
+    if (in.keyDown(Key::Right)) f->moveCaret(1);
+  }
+  // Return ends the edit there, Tab and Escape too: the top layer's keys.
+  routeStackKeys(e);
+}
+
+void UiSystem::pressControl(SceneObject* o) {
+  if (!o) return;
+  Targets t(*this);
+  UiPointerData d;
+  if (auto* rt = o->get<RectTransform>()) d.position = d.pressPosition = rt->computeRect().screenCenter();
+  UiTarget target = pack(o);
+  if (!t.alive(target)) return;
+  if (live<InputField>(*o)) {
+    t.deliver(target, UiEvent::Click, d);  // starts the edit
     return;
   }
-  const Input& in = e.input();
-  if (!in.textTyped().empty()) f->type(in.textTyped());
-  if (in.keyDown(Key::Backspace)) f->backspace();
-  if (in.keyDown(Key::Left)) f->moveCaret(-1);
-  if (in.keyDown(Key::Right)) f->moveCaret(1);
-  if (in.keyDown(Key::Return)) {
-    focused_.reset();
-    f->endEdit();
-  }
+  if (t.handles(target, UiEvent::Down)) t.deliver(target, UiEvent::Down, d);
+  if (t.alive(target) && t.handles(target, UiEvent::Up)) t.deliver(target, UiEvent::Up, d);
+  if (t.alive(target) && t.handles(target, UiEvent::Click)) t.deliver(target, UiEvent::Click, d);
 }
 
 void UiSystem::sceneUnloading(Engine&, Scene&) {
   router_.reset();
   focused_.reset();
+  layers_.clear();
+  nodeIndex_.clear();
+  focus_.reset();
+  lastTop_.reset();
+  focusMoved_ = false;
   keyOwner_ = nullptr;
   keyHandler_ = nullptr;
   nodes_.clear();
@@ -421,11 +442,14 @@ void UiSystem::buildDrawList() {
       if (t.color.a > 0) drawList_.items.push_back(t);
     }
   }
+  appendFocusRing();
 }
 
 UiSystem* installUi(Engine& e) {
   if (UiSystem* s = e.system<UiSystem>()) return s;
-  return e.addSystem(std::make_unique<UiSystem>());
+  UiSystem* s = e.addSystem(std::make_unique<UiSystem>());
+  e.input().keyGate = [s](const SceneObject* o) { return s->keysReach(o); };
+  return s;
 }
 
 }  // namespace pf

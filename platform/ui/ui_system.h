@@ -1,6 +1,18 @@
 // The UI system: each frame it lays out every canvas, routes pointer input to the controls under
 // the pointer, types keys into the focused input field and records what to draw.
 //
+// The input stack. What is open and in front is read from the draw order, never from a list the
+// panels keep: a layer opens at each full-window raycast target (a dialogue's dimmed backdrop, a
+// screen's background, the ad's backdrop) and at each active KeyPanel; its root is the panel that
+// backdrop belongs to. The topmost layer owns the keys, the pad buttons and the pointer (the
+// pointer stops at its backdrop anyway): a behaviour asks Input::keysReach(its object) before it
+// reads a key, and only the top layer's root, what is under it and what is drawn over it answer
+// yes; behaviours off the UI (the level's pause key, driving) hear keys only while a single layer
+// is open. Before any frame hook the top layer takes its own keys: Tab, Shift+Tab, the arrows and
+// the d-pad move a focus ring between its controls, Return (pad A) presses the focused one,
+// Escape (pad B, Back) its back control (see KeyPanel); a key it used is consumed, so no screen
+// under it acts on that press. A key it does not use goes on to the behaviours in front.
+//
 // In the frame: dispatchUi (layout, then pointers and keys, so control callbacks run before the
 // frame hooks) and render (layout again, so rects moved by frame and late hooks draw where they
 // are now; then the draw list). Headless runs do the same minus the drawing.
@@ -8,6 +20,7 @@
 
 #include <functional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/engine.h"
@@ -70,6 +83,25 @@ class UiSystem : public EngineSystem {
   PointerRouter& router() { return router_; }
   InputField* focusedField() const { return focused_.get(); }
 
+  // --- the input stack (see the top of this file), as of this frame's dispatch
+  struct Layer {
+    size_t index = 0;      // the node that opens it
+    size_t rootIndex = 0;  // its root's node: behaviours from here on are in front
+    Ref<SceneObject> root;
+    Ref<KeyPanel> panel;
+  };
+  const std::vector<Layer>& layers() const { return layers_; }
+  SceneObject* topLayerRoot() const { return layers_.empty() ? nullptr : layers_.back().root.get(); }
+  bool keysReach(const SceneObject* o) const;
+  // The control the keys work now (a default control counts until the focus moves), or null.
+  SceneObject* focus() const { return focus_.get(); }
+  // Moves the focus (a screen that moves it itself, as the level grid does); shows the ring.
+  void setFocus(SceneObject* control);
+  // Whether the ring is drawn: a focus, and the last thing touched was a key or a pad button.
+  bool focusShown(const Engine& e) const;
+  // The controls the keys can reach in the top layer, in reading order.
+  std::vector<SceneObject*> focusables() const;
+
   // A panel that takes the keyboard while it is shown (a key remapping list): it is offered every
   // key pressed this frame, before any frame hook runs, and a key it answers true for is consumed,
   // so no screen under it acts on that press. The last one set wins; it goes with its owner.
@@ -87,6 +119,12 @@ class UiSystem : public EngineSystem {
   class Targets;
   void routePointers(Engine& e);
   void routeKeys(Engine& e);
+  void updateStack();
+  void routeStackKeys(Engine& e);
+  void moveFocus(Vec2 dir, int step);
+  void pressControl(SceneObject* o);
+  size_t nodeIndexOf(const SceneObject* o) const;
+  void appendFocusRing();
   // panelScale: what the player's UI scale grows obj by (a panel on its canvas or on a full-screen
   // layer of it; 0 for anything else); units: that canvas's size in layout units.
   void layoutTree(SceneObject& obj, const ComputedRect& parent, float scale, Vec2 window,
@@ -95,6 +133,10 @@ class UiSystem : public EngineSystem {
   std::vector<Node> nodes_;
   PointerRouter router_;
   Ref<InputField> focused_;
+  std::vector<Layer> layers_;
+  std::unordered_map<const SceneObject*, size_t> nodeIndex_;
+  Ref<SceneObject> focus_, lastTop_;
+  bool focusMoved_ = false;  // the player moved the focus off the layer's default
   Ref<Behaviour> keyOwner_;
   KeyHandler keyHandler_;
   UiDrawList drawList_;

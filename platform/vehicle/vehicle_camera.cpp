@@ -21,7 +21,9 @@ void VehicleCamera::onLateFrame() {
   VehicleController* v = target.get();
   if (!v) return;
   Engine& e = Engine::current();
-  if (KeyBindings::current().pressed(e.input(), DriveAction::Camera)) CycleView();
+  if (e.input().keysReach(&object()) &&
+      KeyBindings::current().pressed(e.input(), DriveAction::Camera))
+    CycleView();
   float dt = e.frameTime();
   if (dt <= 0 && !snap_) return;  // paused: hold still
 

@@ -84,7 +84,15 @@ DriveInput VehicleInputHub::read(Engine& engine) {
     hub->pendingLever_ = -1;
   }
   const Input& k = engine.input();
-  const KeyBindings& keyMap = KeyBindings::current();
+  // The driving keys are the level's: not while a prompt, the pause panel or an ad is over it.
+  static const KeyBindings kNoKeys = [] {
+    KeyBindings b;
+    for (auto& keys : b.keys) keys = {Key::Unknown, Key::Unknown};
+    return b;
+  }();
+  VehicleInputHub* hub = find(engine);
+  const KeyBindings& keyMap =
+      k.keysReach(hub ? &hub->object() : nullptr) ? KeyBindings::current() : kNoKeys;
   in.forwardKey = keyMap.held(k, DriveAction::Forward);
   in.backKey = keyMap.held(k, DriveAction::Back);
   float keys = (keyMap.held(k, DriveAction::Right) ? 1.0f : 0.0f) -

@@ -32,6 +32,9 @@ struct Garage : Front {
   void openGarage(int cash, int gold = 0) {
     Prefs::setInt("Cash", cash);
     Prefs::setInt("Gold", gold);
+    Prefs::setString("PlayerName", "Tester");  // no first-run prompt over the menu
+    Prefs::setInt("ShowSettingDialogue", 1);
+    Prefs::setString("Controls", "Steering");
     ASSERT_TRUE(engine->openScene("Selection"));
     frames(2);
     key(pf::Key::Return, true);  // the main menu goes on to the garage on release

@@ -39,10 +39,19 @@ struct GameFixture : ::testing::Test {
   }
   // Level 1 opens its help panel at every start and waits on it: a test driving it presses GOT IT.
   void closeHelp() {
-    if (active("/Canvas/Help/Panel")) engine.scriptClick("/Canvas/Help/Panel/Card/Got It");
+    if (!active("/Canvas/Help/Panel")) return;
+    engine.scriptClick("/Canvas/Help/Panel/Card/Got It");
+    // The panel owns the keys until its closing animation is over.
+    for (int i = 0; i < 60 && active("/Canvas/Help/Panel"); ++i) engine.step(1.0 / 60);
   }
   bool active(const std::string& path) {
     pf::SceneObject* o = engine.find(path);
     return o && o->activeInHierarchy();
+  }
+  // The first-run prompts of the menu (the player's name, the control scheme) as answered.
+  static void answerFirstRun() {
+    pf::Prefs::setString("PlayerName", "Tester");
+    pf::Prefs::setInt("ShowSettingDialogue", 1);
+    pf::Prefs::setString("Controls", "Steering");
   }
 };

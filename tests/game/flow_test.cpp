@@ -66,6 +66,7 @@ TEST(LevelLoader, ShownProgressIsReportedOver09Clamped) {
 TEST_F(GameFixture, MainMenuToGarageToLevelStartsPlayWithThatLevelAndVehicle) {
   Prefs::setInt("Cash", 2000);
   Prefs::setInt("UnlockedLevels", 3);
+  answerFirstRun();
   ASSERT_TRUE(engine.openScene("Selection"));
   frames(2);
   // Return acts on release, not on press.

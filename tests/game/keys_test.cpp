@@ -22,6 +22,7 @@ struct Keys : GameFixture {
   GameManager* play(int level) {
     Prefs::setInt("Level", level);
     Prefs::setInt("Vehicle", 1);
+    Prefs::setString("Controls", "Steering");  // no control-scheme prompt in the pause panel
     EXPECT_TRUE(engine.openScene("Game Play"));
     frames(3);
     closeHelp();

@@ -41,13 +41,17 @@ struct InstantReplayTest : GameFixture {
     pf::Prefs::setInt("Level", 2);
     pf::Prefs::setInt("Vehicle", 1);
     pf::Prefs::setInt("Cash", 100);
+    pf::Prefs::setString("Controls", "Steering");  // no control-scheme prompt in the pause panel
     ASSERT_TRUE(engine.openScene("Game Play"));
     frames(2);
     GameManager* g = gm();
     g->levelManager->get<Autopilot>()->Engage();
+    // The second Escape waits for the interstitial to close: the ad owns the keys while it is up.
+    int resumeAt = -1;
     for (int f = 0; f < 200 * 60 && !g->pauseUpdate; ++f) {
-      if (pause && (f == 100 || f == 160)) engine.input().queueKey(pf::Key::Escape, true);
-      if (pause && (f == 101 || f == 161)) engine.input().queueKey(pf::Key::Escape, false);
+      if (pause && (f == 100 || f == resumeAt)) engine.input().queueKey(pf::Key::Escape, true);
+      if (pause && (f == 101 || f == resumeAt + 1)) engine.input().queueKey(pf::Key::Escape, false);
+      if (pause && resumeAt < 0 && f >= 160 && !active("/Ad Screen")) resumeAt = f + 1;
       engine.step(1.0 / 60);
     }
     ASSERT_TRUE(g->pauseUpdate);

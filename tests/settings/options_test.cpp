@@ -36,6 +36,7 @@ struct OptionsPanel : GameFixture {
     frames(1);
   }
   void menu() {
+    answerFirstRun();
     ASSERT_TRUE(engine.openScene("Selection"));
     frames(2);
   }
@@ -45,7 +46,7 @@ struct OptionsPanel : GameFixture {
     EXPECT_TRUE(engine.openScene("Game Play"));
     frames(2);
     engine.scriptClick("/Canvas/Help/Panel/Card/Got It");
-    frames(1);
+    frames(12);  // the help owns the keys until its closing animation is over
     return engine.findObjectOfType<GameManager>();
   }
   bool on(const std::string& toggle) {

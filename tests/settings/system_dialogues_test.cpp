@@ -52,8 +52,10 @@ TEST_F(SystemDialogues, BackKeyOnEachScreen) {
       {"main menu: the prompt opens on release", "", false, true, "Main Menu"},
       {"garage: back to the main menu, no prompt", "ShowVehicleSelection", false, false,
        "Main Menu"},
-      {"level grid ignores it", "ShowLevelSelection", false, false, "Level Selection"},
-      {"modes: the prompt opens on press", "ShowModeSelection", true, true, "Mode Selection"},
+      // Escape goes back from the grid as its BACK button does (a keyboard player could not
+      // leave it), and it closes the modes panel over the menu instead of opening the prompt.
+      {"level grid: back to the garage", "ShowLevelSelection", false, false, "Vehicle Selection"},
+      {"modes: closes, no prompt", "ShowModeSelection", false, false, "Main Menu"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.screen);
