@@ -69,6 +69,8 @@ void AdScreen::showFullScreen(const FullScreenAd& ad, std::function<void(ViewEnd
 void AdScreen::open(Show s) {
   s.viewerSkips = autoViewer() && s.ad.skippable && sim_.chance(sim_.config().skip);
   current_ = std::move(s);
+  // The game under the ad stands still: a level's clock does not run while the player watches.
+  engine_.holdTime(true);
   buildPanel();
   title_->text = current_->ad.rewarded ? "Rewarded video" : "Interstitial ad";
   detail_->text = current_->ad.network + "  |  " + current_->ad.unit;
@@ -99,6 +101,7 @@ void AdScreen::finish(ViewEnd how) {
   auto ended = std::move(current_->ended);
   current_.reset();
   if (panel_) panel_->setActive(false);
+  engine_.holdTime(false);  // the game goes on as it was: running, paused or slowed
   if (ended) ended(how);
   if (!current_ && !queued_.empty()) {
     Show next = std::move(queued_.front());
@@ -169,6 +172,11 @@ void AdScreen::buildPanel() {
   image(skipButton_.get(), "Button", hex(0xffffffd0));
   skipButton_->addBehaviour<Button>()->onClick.addListener([this] { skip(); });
   label(skipButton_.get(), "Label", RectData::stretch(), "Skip", 28, hex(0x1b2635ff), true);
+  // Keys and pad: Return, Escape, A and B close the ad once its close button shows (a video's
+  // skip likewise), never earlier; nothing under the ad hears them.
+  auto* keys = back->addBehaviour<KeyPanel>();
+  keys->defaultControl = {closeButton_, skipButton_};
+  keys->backControl = {closeButton_, skipButton_};
   panel_ = root;
 }
 

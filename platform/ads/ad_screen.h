@@ -78,6 +78,7 @@ class AdScreen : public Presenter {
   Sim& sim_;
   std::optional<Show> current_;
   std::deque<Show> queued_;
+
   std::vector<Banner> banners_;
   Ref<SceneObject> panel_, bannerRoot_;
   Ref<Text> title_, detail_, countdown_;

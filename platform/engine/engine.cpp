@@ -157,7 +157,7 @@ void Engine::step(double realDt) {
     FrameProfiler::Scope timed(profiler_, Stage::Input);
     input_.beginFrame();
     realDt_ = std::max(0.0, realDt);
-    frameDt_ = std::min(realDt_, kMaxFrameDt) * timeScale_;
+    frameDt_ = timeHeld_ ? 0.0 : std::min(realDt_, kMaxFrameDt) * timeScale_;
     time_ += frameDt_;
     realTime_ += realDt_;
     for (auto& s : systems_) s->beginFrame(*this);

@@ -136,6 +136,11 @@ class Engine {
   double realTime() const { return realTime_; }
   float timeScale() const { return timeScale_; }
   void setTimeScale(float s);
+  // Holds scaled time still on top of the time scale, which the game keeps setting as it likes
+  // (a full-screen ad holds the level under it: physics, countdowns and scaled timed calls stop;
+  // the game's own pause and slow motion are untouched and go on when the hold ends).
+  void holdTime(bool held) { timeHeld_ = held; }
+  bool timeHeld() const { return timeHeld_; }
   float fixedDeltaTime() const { return fixedDt_; }
   void setFixedDeltaTime(float dt);
   // Scaled time waiting for the next physics step. A run replay puts back the phase its level
@@ -265,6 +270,7 @@ class Engine {
   bool stepping_ = false;
   double frameDt_ = 0, realDt_ = 0, time_ = 0, realTime_ = 0, fixedAcc_ = 0;
   float timeScale_ = 1, fixedDt_ = 0.02f;
+  bool timeHeld_ = false;
 
   std::vector<Ref<Behaviour>> startQueue_;
   // Behaviours of active objects in hierarchy order, those with a frame hook and those with a late

@@ -85,10 +85,13 @@ struct AutopilotFixture : GameFixture {
   }
   // Frames until the level ends or the pilot has stood in its last waypoint for a while.
   int runUntilDone(float seconds) {
-    int f = 0, held = 0;
+    int f = 0, held = 0, underAd = 0;
     for (; f < int(seconds * 60) && !gm->pauseUpdate && held < 300; ++f) {
       engine.step(1.0 / 60);
       held = pilot->arrived() ? held + 1 : 0;
+      // An interstitial holds the level still while it is up: those frames are not the drive's.
+      pf::SceneObject* ad = engine.find("/Ad Screen");
+      if (ad && ad->activeInHierarchy() && underAd++ < 60 * 30) --f;
     }
     return f;
   }
