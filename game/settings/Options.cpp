@@ -221,10 +221,9 @@ void Options::ResetKeys() {
 }
 
 bool Options::onKey(Key k) {
-  if (waiting_ < 0) {
-    if (k == Key::Escape) HideOptions();
-    return true;  // nothing under the panel acts on a key while it is up
-  }
+  // Not waiting for a key: the panel works like any other (the focus ring, its Close on Escape),
+  // and nothing under it hears the keys anyway.
+  if (waiting_ < 0) return false;
   int action = waiting_ / 2, second = waiting_ % 2;
   const char* name = kActionLabels[action];
   auto done = [&](const std::string& line) {

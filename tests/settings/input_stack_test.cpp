@@ -1,0 +1,243 @@
+// The input stack in the shipped game: whatever is open on top owns the keys, and nothing under it
+// acts on them. One row per (top thing, key): what the key does there and what must not happen.
+#include <filesystem>
+#include <functional>
+
+#include "game/economy/SaveLoadVehiclesData.h"
+#include "game/economy/VehicleData.h"
+#include "game/frontend/VehicleSelection.h"
+#include "game/play/GameManager.h"
+#include "platform/ads/ads_system.h"
+#include "platform/ui/ui_system.h"
+#include "tests/game/fixture.h"
+
+using pf::Key;
+using pf::Prefs;
+
+namespace {
+
+struct InputStack : GameFixture {
+  void SetUp() override {
+    pf::ads::runAdSettings().viewer = "player";  // an ad stays until the player closes it
+    GameFixture::SetUp();
+  }
+  void TearDown() override { pf::ads::runAdSettings().viewer.clear(); }
+  void press(Key k) {
+    engine.input().queueKey(k, true);
+    frames(1);
+    engine.input().queueKey(k, false);
+    frames(20);  // and any closing animation
+  }
+  bool adUp() { return active("/Ad Screen"); }
+  void closeAd() {
+    if (!adUp()) return;
+    frames(6 * 60);
+    pf::ads::adsSystem()->screen().close();
+    frames(2);
+  }
+  VehicleSelection* garage() {
+    return engine.find("/Canvas/Vehicle Selection")->get<VehicleSelection>();
+  }
+  bool locked(int vehicle) {
+    return garage()->Vehicles[size_t(vehicle)]->get<VehicleData>()->info->VehicleLocked;
+  }
+
+  // The top things.
+  void adOverGarage() {
+    answerFirstRun();
+    ASSERT_TRUE(engine.openScene("Splash"));  // it starts the ad networks
+    ASSERT_TRUE(waitForScene("Selection"));
+    frames(120);  // the interstitial has loaded
+    press(Key::Return);  // the garage, and its interstitial over it
+    ASSERT_TRUE(active("/Canvas/Vehicle Selection"));
+    ASSERT_TRUE(adUp());
+  }
+  void firstRunPrompts() {
+    ASSERT_TRUE(engine.openScene("Selection"));
+    frames(20);
+    ASSERT_TRUE(active("/Canvas/Main Menu/Name Entry"));
+    ASSERT_TRUE(active("/Canvas/Main Menu/Setting Dialogue"));
+  }
+  void optionsOverPause() {
+    Prefs::setInt("Level", 2);
+    Prefs::setInt("Vehicle", 1);
+    Prefs::setString("Controls", "Steering");
+    ASSERT_TRUE(engine.openScene("Game Play"));
+    frames(3);
+    press(Key::Escape);
+    closeAd();  // the pause's interstitial
+    ASSERT_TRUE(engine.scriptClick("/Canvas/Pause Dialogue/Card/Options Button"));
+    frames(20);
+    ASSERT_TRUE(active("/Canvas/Options"));
+  }
+  void confirmationOverGarage() {
+    answerFirstRun();
+    Prefs::setInt("Cash", 2000);
+    ASSERT_TRUE(engine.openScene("Selection"));
+    frames(2);
+    press(Key::Return);
+    closeAd();  // the garage's interstitial, when the networks have one ready
+    press(Key::Right);
+    ASSERT_EQ(garage()->selectedVehicle, 1);
+    ASSERT_TRUE(locked(1));
+    ASSERT_TRUE(engine.scriptClick("/Canvas/Vehicle Selection/Bottom Bar/Unlock"));
+    frames(20);
+    ASSERT_TRUE(active("/Canvas/Unlock Confirmation"));
+  }
+};
+
+}  // namespace
+
+TEST_F(InputStack, TheTopThingOwnsEachKey) {
+  using Step = std::function<void(InputStack&)>;
+  struct Row {
+    const char* what;
+    void (InputStack::*open)();
+    Step act;  // the key (or keys) pressed
+    Step check;
+  };
+  auto key = [](Key k) { return [k](InputStack& t) { t.press(k); }; };
+  const Row rows[] = {
+      // An ad whose close button is not there yet: every key is swallowed.
+      {"ad: Escape before it may close", &InputStack::adOverGarage, key(Key::Escape),
+       [](InputStack& t) {
+         EXPECT_TRUE(t.adUp());
+         EXPECT_TRUE(t.active("/Canvas/Vehicle Selection")) << "the garage did not go back";
+       }},
+      {"ad: Return before it may close", &InputStack::adOverGarage, key(Key::Return),
+       [](InputStack& t) {
+         EXPECT_TRUE(t.adUp());
+         EXPECT_FALSE(t.active("/Canvas/Level Selection")) << "the garage did not go on";
+       }},
+      {"ad: arrows", &InputStack::adOverGarage, key(Key::Right),
+       [](InputStack& t) { EXPECT_EQ(t.garage()->selectedVehicle, 0); }},
+      {"ad: Space", &InputStack::adOverGarage, key(Key::Space),
+       [](InputStack& t) { EXPECT_TRUE(t.adUp()); }},
+      {"ad: Return once it may close", &InputStack::adOverGarage,
+       [](InputStack& t) {
+         t.frames(6 * 60);
+         t.press(Key::Return);
+       },
+       [](InputStack& t) {
+         EXPECT_FALSE(t.adUp());
+         EXPECT_TRUE(t.active("/Canvas/Vehicle Selection"));
+         EXPECT_FALSE(t.active("/Canvas/Level Selection")) << "the press closed the ad only";
+       }},
+      {"ad: Escape once it may close", &InputStack::adOverGarage,
+       [](InputStack& t) {
+         t.frames(6 * 60);
+         t.press(Key::Escape);
+       },
+       [](InputStack& t) {
+         EXPECT_FALSE(t.adUp());
+         EXPECT_FALSE(t.active("/Canvas/Main Menu")) << "the press closed the ad only";
+       }},
+
+      // The name entry over the control-scheme prompt over the menu.
+      {"prompts: typing goes to the focused name field", &InputStack::firstRunPrompts,
+       [](InputStack& t) {
+         t.engine.input().queueText("Ann");
+         t.press(Key::Space);
+       },
+       [](InputStack& t) {
+         auto* f = t.engine.find("/Canvas/Main Menu/Name Entry/Card/Name Field");
+         EXPECT_EQ(f->get<pf::InputField>()->text, "Ann");
+         EXPECT_TRUE(t.active("/Canvas/Main Menu/Name Entry"));
+       }},
+      {"prompts: Return confirms the name, the prompt under it stays", &InputStack::firstRunPrompts,
+       [](InputStack& t) {
+         t.engine.input().queueText("Ann");
+         t.press(Key::Return);
+       },
+       [](InputStack& t) {
+         EXPECT_EQ(Prefs::getString("PlayerName", "-"), "Ann");
+         EXPECT_FALSE(t.active("/Canvas/Main Menu/Name Entry"));
+         EXPECT_TRUE(t.active("/Canvas/Main Menu/Setting Dialogue"));
+         EXPECT_FALSE(t.active("/Canvas/Vehicle Selection")) << "the menu did not go on";
+       }},
+      {"prompts: a second Return answers the second prompt", &InputStack::firstRunPrompts,
+       [](InputStack& t) {
+         t.press(Key::Return);
+         t.press(Key::Return);
+       },
+       [](InputStack& t) {
+         EXPECT_FALSE(t.active("/Canvas/Main Menu/Setting Dialogue"));
+         EXPECT_TRUE(t.active("/Canvas/Main Menu"));
+         EXPECT_FALSE(t.active("/Canvas/Vehicle Selection"));
+       }},
+      {"prompts: Escape opens no quit prompt", &InputStack::firstRunPrompts, key(Key::Escape),
+       [](InputStack& t) {
+         EXPECT_FALSE(t.active("/Canvas/Exit Dialogue"));
+         EXPECT_TRUE(t.active("/Canvas/Main Menu/Name Entry"));
+       }},
+      {"prompts: Down moves the focus to OK", &InputStack::firstRunPrompts, key(Key::Down),
+       [](InputStack& t) {
+         auto* ui = t.engine.system<pf::UiSystem>();
+         EXPECT_EQ(ui->focus(), t.engine.find("/Canvas/Main Menu/Name Entry/Card/OK"));
+       }},
+
+      // The options over the pause panel over a level.
+      {"options: Escape closes them, the level stays paused", &InputStack::optionsOverPause,
+       key(Key::Escape),
+       [](InputStack& t) {
+         EXPECT_FALSE(t.active("/Canvas/Options"));
+         EXPECT_TRUE(t.active("/Canvas/Pause Dialogue"));
+         EXPECT_TRUE(GameManager::Instance()->gamePause);
+       }},
+      {"options: Return with nothing focused", &InputStack::optionsOverPause, key(Key::Return),
+       [](InputStack& t) {
+         EXPECT_TRUE(t.active("/Canvas/Options"));
+         EXPECT_TRUE(GameManager::Instance()->gamePause);
+       }},
+      {"options: arrows focus its rows", &InputStack::optionsOverPause, key(Key::Down),
+       [](InputStack& t) {
+         pf::SceneObject* f = t.engine.system<pf::UiSystem>()->focus();
+         ASSERT_TRUE(f);
+         EXPECT_NE(f->path().find("/Canvas/Options/"), std::string::npos) << f->path();
+       }},
+      {"options: Space", &InputStack::optionsOverPause, key(Key::Space),
+       [](InputStack& t) {
+         EXPECT_TRUE(t.active("/Canvas/Options"));
+         EXPECT_TRUE(GameManager::Instance()->gamePause);
+       }},
+
+      // The buy confirmation over the garage: YES is focused, Escape is NO.
+      {"confirmation: Escape is NO", &InputStack::confirmationOverGarage, key(Key::Escape),
+       [](InputStack& t) {
+         EXPECT_FALSE(t.active("/Canvas/Unlock Confirmation"));
+         EXPECT_TRUE(t.locked(1));
+         EXPECT_TRUE(t.active("/Canvas/Vehicle Selection")) << "the garage did not go back";
+       }},
+      {"confirmation: Return is YES", &InputStack::confirmationOverGarage, key(Key::Return),
+       [](InputStack& t) {
+         EXPECT_FALSE(t.locked(1));
+         EXPECT_FALSE(t.active("/Canvas/Level Selection")) << "the garage did not go on";
+       }},
+      {"confirmation: arrows move to NO, the vehicle stays", &InputStack::confirmationOverGarage,
+       [](InputStack& t) {
+         t.press(Key::Right);
+         t.press(Key::Return);
+       },
+       [](InputStack& t) {
+         EXPECT_EQ(t.garage()->selectedVehicle, 1);
+         EXPECT_TRUE(t.locked(1));
+         EXPECT_FALSE(t.active("/Canvas/Unlock Confirmation"));
+       }},
+      {"confirmation: Space", &InputStack::confirmationOverGarage, key(Key::Space),
+       [](InputStack& t) {
+         EXPECT_TRUE(t.active("/Canvas/Unlock Confirmation"));
+         EXPECT_TRUE(t.locked(1));
+       }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    closeAd();  // the last row's ad outlives its scene
+    Prefs::deleteAll();
+    std::filesystem::remove(SaveLoadVehiclesData::filePath());  // every vehicle for sale again
+    engine.setTimeScale(1);  // as a scene opens after the pause panel's HOME
+    (this->*r.open)();
+    if (HasFatalFailure()) return;
+    r.act(*this);
+    r.check(*this);
+  }
+}
