@@ -811,20 +811,64 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec3 from, Vec3 to, const RayQuery& 
     const void* ignore = nullptr;
     bool hitTriggers = false;
     using ExactRayCallback::ExactRayCallback;
+    bool staticOnly = false;
     bool accept(const btCollisionObject* co) const override {
       if (ignore && co->getUserPointer() == ignore) return false;
+      if (staticOnly && !co->isStaticOrKinematicObject()) return false;
       return hitTriggers || co->hasContactResponse();
     }
   };
   Callback cb(toBt(from), toBt(to));
   cb.ignore = get(query.ignore);
   cb.hitTriggers = query.hitTriggers;
+  cb.staticOnly = query.staticOnly;
   impl_->world.rayTest(toBt(from), toBt(to), cb);
   if (!cb.hasHit()) return std::nullopt;
   const Body* b = static_cast<const Body*>(cb.m_collisionObject->getUserPointer());
   if (!b) return std::nullopt;
   RayHit hit;
   hit.collider = b->ref(b->colliderOf(cb.m_collisionObject->getUserIndex(), cb.childIndex));
+  hit.point = fromBt(cb.m_hitPointWorld);
+  hit.normal = fromBt(cb.m_hitNormalWorld.normalized());
+  hit.distance = (to - from).length() * cb.m_closestHitFraction;
+  return hit;
+}
+
+std::optional<RayHit> PhysicsWorld::sphereCast(Vec3 from, Vec3 to, float radius,
+                                               const RayQuery& query) const {
+  if ((to - from).lengthSq() < 1e-8f) return std::nullopt;
+  struct Callback : btCollisionWorld::ClosestConvexResultCallback {
+    const void* ignore = nullptr;
+    RayQuery q;
+    Callback(const btVector3& a, const btVector3& b) : ClosestConvexResultCallback(a, b) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      if (ignore && co->getUserPointer() == ignore) return false;
+      if (q.staticOnly && !co->isStaticOrKinematicObject()) return false;
+      if (!q.hitTriggers && !co->hasContactResponse()) return false;
+      return ClosestConvexResultCallback::needsCollision(proxy);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+      // Touching at the start (an overlap the ball begins in) is no hit.
+      if (r.m_hitFraction <= btScalar(1e-4)) return btScalar(1);
+      return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
+    }
+  };
+  btSphereShape ball(std::max(0.01f, radius));
+  btTransform a, b;
+  a.setIdentity();
+  b.setIdentity();
+  a.setOrigin(toBt(from));
+  b.setOrigin(toBt(to));
+  Callback cb(a.getOrigin(), b.getOrigin());
+  cb.ignore = get(query.ignore);
+  cb.q = query;
+  impl_->world.convexSweepTest(&ball, a, b, cb);
+  if (!cb.hasHit() || !cb.m_hitCollisionObject) return std::nullopt;
+  const Body* body = static_cast<const Body*>(cb.m_hitCollisionObject->getUserPointer());
+  if (!body) return std::nullopt;
+  RayHit hit;
+  hit.collider = body->ref(body->colliderOf(cb.m_hitCollisionObject->getUserIndex(), -1));
   hit.point = fromBt(cb.m_hitPointWorld);
   hit.normal = fromBt(cb.m_hitNormalWorld.normalized());
   hit.distance = (to - from).length() * cb.m_closestHitFraction;

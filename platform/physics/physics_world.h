@@ -128,6 +128,7 @@ struct RayHit {
 struct RayQuery {
   bool hitTriggers = false;
   BodyHandle ignore;  // a body the ray passes through (the caster's own)
+  bool staticOnly = false;  // only static and kinematic bodies (the level, its decks), no props
 };
 
 struct PhysicsSettings {
@@ -192,6 +193,10 @@ class PhysicsWorld {
   bool sleeping(BodyHandle h) const;
 
   std::optional<RayHit> raycast(Vec3 from, Vec3 to, const RayQuery& query = {}) const;
+  // A ball of this radius swept from `from` to `to`: the first thing it touches (distance is how
+  // far the ball's centre got). Things the ball already overlaps at `from` are passed through.
+  std::optional<RayHit> sphereCast(Vec3 from, Vec3 to, float radius,
+                                   const RayQuery& query = {}) const;
 
   // For the vehicle controller, which drives Bullet directly. The action is added to and removed
   // from the world together with its body (enable, disable, remove).

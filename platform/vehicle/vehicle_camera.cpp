@@ -9,7 +9,10 @@
 
 namespace pf {
 
-void VehicleCamera::setTarget(VehicleController* v) { target = v; }
+void VehicleCamera::setTarget(VehicleController* v) {
+  target = v;
+  boomLength_ = -1;
+}
 
 void VehicleCamera::setView(VehicleView v) {
   if (v == view_) return;
@@ -39,12 +42,20 @@ void VehicleCamera::onLateFrame() {
   if (VehiclePhysics* p = v->physics()) velocity = p->world().linearVelocity(p->body());
   velocity.y = 0;
 
+  // Framing grows with the vehicle: a bus is seen whole from as far behind its tail as a car is.
+  const VehicleTuning& tu = v->tuning();
+  const float halfLength = tu.bodyHalfExtents.z;
+  const float roof = tu.bodyCenter.y + tu.bodyHalfExtents.y;
+  const float boom = distance + std::max(0.0f, halfLength - 2.3f) * 1.4f;
+  const float lift = std::max(0.0f, roof - 1.5f);
+  const Vec3 pivot = pos + Vec3{0, lookHeight + lift * 0.5f, 0};
+
   Vec3 wanted, look;
   bool rigid = false;
   switch (view_) {
     case VehicleView::Chase:
-      wanted = pos - fwd * distance + Vec3{0, height, 0};
-      look = pos + Vec3{0, lookHeight, 0} + velocity * lookAhead;
+      wanted = pos - fwd * boom + Vec3{0, height + lift, 0};
+      look = pivot + velocity * lookAhead;
       break;
     case VehicleView::TopDown: {
       // High enough to see the bay around the longest car; a little behind so "up" stays forward.
@@ -68,10 +79,61 @@ void VehicleCamera::onLateFrame() {
   Vec3 next = wanted;
   if (!snap_ && !rigid)
     next = now + (wanted - now) * (1.0f - std::exp(-dt / std::max(positionLag, 1e-3f)));
+  if (!rigid) next = keepInSight(*v, pivot, next, halfLength, dt);
   snap_ = false;
   transform().setPosition(next);
   Vec3 dir = look - next;
   if (dir.lengthSq() > 1e-6f) transform().setRotation(Quat::lookRotation(dir));
+}
+
+// Walls, pillars and the deck above stay out from between the camera and the vehicle: a ball swept
+// from the vehicle to where the camera would go stops short of whatever it touches, and the camera
+// sits there, at once; once the way is clear again it eases back out. Pulled in closer than the
+// vehicle's own length, it rises over the roof instead of sinking into the body.
+Vec3 VehicleCamera::keepInSight(VehicleController& v, Vec3 pivot, Vec3 at, float halfLength,
+                                float dt) {
+  VehiclePhysics* p = v.physics();
+  if (!p || !p->active()) {
+    boomLength_ = -1;
+    return at;
+  }
+  PhysicsWorld& world = p->world();
+  RayQuery q;
+  q.ignore = p->body();
+  q.staticOnly = true;  // props that move (cones, crates) pass in front now and then
+  auto clearTo = [&](Vec3 from, Vec3 to) {
+    Vec3 d = to - from;
+    float len = d.length();
+    if (len < 1e-4f) return len;
+    auto hit = world.sphereCast(from, to, kCameraRadius, q);
+    return hit ? std::max(0.0f, hit->distance - 0.05f) : len;
+  };
+  Vec3 arm = at - pivot;
+  float want = arm.length();
+  if (want < 1e-4f) return at;
+  Vec3 dir = arm / want;
+  float clear = clearTo(pivot, at);
+  if (clear < want - 1e-3f) {
+    // Blocked: in at once, out no faster than the ease.
+    if (boomLength_ < 0 || snap_ || clear < boomLength_)
+      boomLength_ = clear;
+    else
+      boomLength_ = std::min(clear, boomLength_ + kEaseOut * dt);
+  } else if (boomLength_ >= 0) {
+    boomLength_ += kEaseOut * dt;
+    if (boomLength_ >= want) boomLength_ = -1;  // all the way out: free to glide again
+  }
+  if (boomLength_ < 0) return at;
+  float length = std::min(want, boomLength_);
+  Vec3 out = pivot + dir * length;
+  float tooClose = halfLength + 1.0f - length;
+  if (tooClose > 0) {
+    // Over the roof, as high as the space above allows.
+    Vec3 up = out + Vec3{0, tooClose * 1.2f, 0};
+    float room = clearTo(out, up);
+    out = out + Vec3{0, room, 0};
+  }
+  return out;
 }
 
 void VehicleCamera::describe(ClassBuilder<VehicleCamera>& c) {

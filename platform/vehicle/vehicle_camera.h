@@ -35,7 +35,13 @@ class VehicleCamera : public Behaviour {
   void onLateFrame() override;
   static void describe(ClassBuilder<VehicleCamera>& c);
 
+  static constexpr float kCameraRadius = 0.3f;  // the ball kept clear of walls, metres
+  static constexpr float kEaseOut = 3.0f;        // metres per second back out once clear
+
  private:
+  Vec3 keepInSight(VehicleController& v, Vec3 pivot, Vec3 at, float halfLength, float dt);
+  float boomLength_ = -1;  // how far from the vehicle the camera may sit now; -1: not yet known
+
   bool snap_ = true;
   VehicleView view_ = VehicleView::Chase;
 };
