@@ -3,13 +3,15 @@
 //
 //   {"kind": "elevator", "position": [0, 0, -5], "size": [4, 7], "rise": 4, "seconds": 5}
 //       A platform (size = [width, length] along its local X and Z) that goes up by "rise" metres
-//       when the player's car reaches its far end, and can be sent down by calling ElivatorDown.
+//       once the player's car stands wholly on it, stopped (a painted stop box shows where), and
+//       can be sent down by calling ElivatorDown.
 //   {"kind": "lift", "position": [0, 0, -4.5], "size": [4, 7], "height": 4, "seconds": 5,
 //    "start": "Up"}                                     ("Up", "Down" or "Mid")
 //       A two-floor platform worked with its own on-screen "Lift Up" and "Lift Down" buttons.
 //   {"kind": "turntable", "position": [0, 0, 4.5], "rotation": [0, 0, 0], "radius": 3.5,
 //    "angle": 180, "seconds": 4}
-//       A disc the car drives onto along its local +Z; it turns the car by "angle" degrees.
+//       A disc the car drives onto along its local +Z; once the car stands wholly on it, stopped
+//       (a painted stop box shows where), it turns the car by "angle" degrees.
 //   {"kind": "barrier", "position": [0, 0, 0], "width": 5, "depth": 6}
 //       An arm across a road running along local Z that opens while a vehicle body is within
 //       "depth" metres of it, on either side.
@@ -27,6 +29,7 @@
 //
 // The on-screen buttons (lift, switch, forklift controls) sit on a small canvas of their own.
 // Optional everywhere: "name"; for the vehicle pieces "gameManager" (default "/GameManager").
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -143,16 +146,22 @@ json expandElevator(PieceReader& r, const std::string&) {
   float rise = r.number("rise", 4, Range::between(0.5, 30));
   float seconds = r.number("seconds", 5, Range::between(0.5, 60));
   if (!r.ok()) return json();
-  // The trigger is the platform's far end: the car is all on board once its nose gets there.
-  json trigger = level::trigger("Trigger", vec(0, 1, l / 2 - 0.7f), zeroRot(), vec(w - 0.4f, 2, 1),
-                                json::array({{{"type", "Elivator"}, {"animation", "../"}}}));
+  // The trigger covers the deck: the ride starts once the car stands wholly on it, stopped, inside
+  // the painted stop box (white, with an arrow on the way in).
+  json trigger = level::trigger(
+      "Trigger", vec(0, 1, 0), zeroRot(), vec(w, 2, l),
+      json::array({{{"type", "Elivator"}, {"animation", "../"}, {"deckSize", json::array({w, l})}}}));
+  json stopBox = outline(w - 0.5f, l - 0.5f, "#ffffff");
+  stopBox["name"] = "Stop Box";
+  json arrow = level::prop("Arrow", vec(0, 0.015f, -l / 2 + 1.3f), zeroRot(), vec(1.0f, 0.01f, 1.4f),
+                           "#ffffff", "Arrow", false);
   json platform = {
       {"name", "Platform"},
       {"components",
        json::array({clipPlayer(json::array(
            {clip("Elivator Up", "", "position", vec(0, 0, 0), vec(0, rise, 0), seconds),
             clip("Elivator Down", "", "position", vec(0, rise, 0), vec(0, 0, 0), seconds)}))})},
-      {"children", json::array({deck("Deck", w, l, "#d9b23a"), trigger})}};
+      {"children", json::array({deck("Deck", w, l, "#d9b23a"), stopBox, arrow, trigger})}};
   json kids = json::array({platform});
   // Shaft posts at the corners, outside the deck.
   for (float sx : {-1.0f, 1.0f})
@@ -218,16 +227,20 @@ json expandTurntable(PieceReader& in, const std::string&) {
   float seconds = in.number("seconds", 4, Range::between(0.5, 60));
   std::string gm = in.string("gameManager", "/GameManager");
   if (!in.ok()) return json();
-  // A thin trigger across the disc where a car's nose is when the car stands on the middle; it
-  // turns with the disc, so the car, parked in it, does not enter it again while turning.
-  json trigger =
-      level::trigger("Trigger", vec(0, 1, 2.4f), zeroRot(), vec(1.6f, 2, 0.4f),
-                     json::array({{{"type", "RotatingDiscCollider"}, {"rotatingDisc", "../"}}}));
+  // The trigger covers the disc and turns with it: the turn starts once the car stands wholly on
+  // the disc, stopped, in the painted stop box; parked in it, the car does not start it again.
+  json trigger = level::trigger(
+      "Trigger", vec(0, 1, 0), zeroRot(), vec(2 * r, 2, 2 * r),
+      json::array({{{"type", "RotatingDiscCollider"}, {"rotatingDisc", "../"}, {"radius", r}}}));
+  // A box a car fits in with room to spare, as long as the disc allows.
+  float boxL = std::min(2 * r - 0.6f, 5.6f), boxW = std::min(2 * r - 0.6f, 2.6f);
+  json stopBox = outline(boxW, boxL, "#ffffff");
+  stopBox["name"] = "Stop Box";
   json face = level::prop("Deck", vec(0, -0.14f, 0), zeroRot(), vec(2 * r, 0.3f, 2 * r), "#8d9299",
                           "cylinder", false);
   face["components"].push_back({{"type", "CylinderCollider"}, {"radius", r}, {"height", 0.3f}});
-  json arrow = level::prop("Arrow", vec(0, 0.02f, 0.8f), zeroRot(), vec(0.5f, 0.01f, 2.2f),
-                           "#f5c400", "box", false);
+  json arrow = level::prop("Arrow", vec(0, 0.02f, 0.8f), zeroRot(), vec(1.2f, 0.01f, 1.8f),
+                           "#f5c400", "Arrow", false);
   json disc = {
       {"name", "Disc"},
       {"components",
@@ -237,7 +250,7 @@ json expandTurntable(PieceReader& in, const std::string&) {
             clipPlayer(json::array({clip(
                 "Disc Rotation", "", "rotation", vec(0, 0, 0), vec(0, angle, 0), seconds,
                 json::array({{{"target", "."}, {"class", "RotatingDisc"}, {"op", "Stop"}}}))}))})},
-      {"children", json::array({face, arrow, trigger})}};
+      {"children", json::array({face, arrow, stopBox, trigger})}};
   return {{"name", name}, {"position", pos}, {"rotation", rot}, {"children", json::array({disc})}};
 }
 

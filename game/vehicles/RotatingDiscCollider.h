@@ -1,14 +1,27 @@
-// The turntable's trigger: the player's car ("Car") entering it starts the turn.
+// The turntable's trigger: the player's car ("Car") starts the turn. With a radius authored the
+// turn starts once the car stands wholly on the disc, all but stopped, once per visit; without
+// one, entering the trigger starts it.
 #pragma once
 
 #include "platform/engine/object.h"
 
+namespace pf {
+class VehicleController;
+}
 class RotatingDisc;
 
 class RotatingDiscCollider : public pf::Behaviour {
  public:
   pf::Ref<RotatingDisc> rotatingDisc;
+  float radius = 0;  // of the disc, centred on this trigger; zero: entry alone
 
   void onTriggerEnter(pf::Collider& other) override;
+  void onTriggerExit(pf::Collider& other) override;
+  void onFrame() override;
+  void onDisable() override;
   static void describe(pf::ClassBuilder<RotatingDiscCollider>& c);
+
+ private:
+  pf::Ref<pf::VehicleController> car_;
+  bool started_ = false;
 };

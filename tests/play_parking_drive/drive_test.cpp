@@ -316,4 +316,54 @@ TEST_P(TaskChain, ZoneThenBay) {
 INSTANTIATE_TEST_SUITE_P(Levels, TaskChain, ::testing::Values(2, 7),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
 
+// The elevator (level 14) and the turntable (level 17) start only for a car standing wholly on
+// them: stopped with its tail still over the edge nothing moves; a few metres on, stopped in the
+// painted box, the ride starts.
+struct Mechanism {
+  int level;
+  const char* piece;  // the mechanism, and the part of it that moves
+  const char* moving;
+  float edge;  // how far along +Z from the piece's centre its near edge is
+};
+void PrintTo(const Mechanism& m, std::ostream* os) { *os << m.piece << " of level " << m.level; }
+class OnlyWhollyOn : public Drive, public ::testing::WithParamInterface<Mechanism> {};
+
+TEST_P(OnlyWhollyOn, StartsOnlyOnceTheCarStandsOnIt) {
+  const Mechanism& m = GetParam();
+  play(m.level, 1);
+  pf::SceneObject* piece = this->piece(m.piece);
+  pf::SceneObject* moving = this->piece(std::string(m.piece) + "/" + m.moving);
+  ASSERT_TRUE(piece && moving);
+  pf::Vec3 centre = piece->transform().position();
+  ASSERT_TRUE(engine.find(levelPath + m.piece + "/" + m.moving + "/Stop Box")) << "no markings";
+  auto still = [&] {
+    return moving->transform().localPosition().y < 0.01f &&
+           std::abs(pf::deltaAngle(0, moving->transform().localEulerAngles().y)) < 0.5f;
+  };
+  // Lined up 8 m short of the near edge, facing across the platform.
+  pf::Vec3 start = centre + pf::Vec3{0, 0, m.edge - 8};
+  pedals(0, 0, 0);
+  vc->reset({{start.x, 0.6f, start.z}, {}});
+  frames(30);
+  // Stop with the car's middle over the edge: half of it on.
+  pf::Vec3 half = centre + pf::Vec3{0, 0, m.edge};
+  for (int f = 0; f < 600; ++f) driveFrame(half);
+  ASSERT_LT(std::abs(vc->forwardSpeed()), 0.1f);
+  ASSERT_NEAR(car->transform().position().z, half.z, 0.5f);
+  EXPECT_TRUE(still()) << "started with the car half on";
+  // On into the middle, and stop.
+  bool started = false;
+  for (int f = 0; f < 900 && !started; ++f) {
+    driveFrame(centre);
+    started = !still();
+  }
+  EXPECT_TRUE(started) << "the car stood in the middle and nothing moved; car at z "
+                       << car->transform().position().z;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, OnlyWhollyOn,
+                         ::testing::Values(Mechanism{14, "Elevator", "Platform", -3.5f},
+                                           Mechanism{17, "Turntable", "Disc", -3.5f}),
+                         [](const auto& info) { return std::string(info.param.piece); });
+
 }  // namespace
