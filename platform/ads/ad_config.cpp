@@ -34,6 +34,8 @@ std::string applyKey(SimConfig& c, const std::string& k, const json& v) {
   if (k == "callbackDelay") return readSeconds(c.callbackDelay, v);
   if (k == "skipAfter") return readSeconds(c.skipAfter, v);
   if (k == "adLength") return readSeconds(c.adLength, v);
+  if (k == "interstitialGrace") return readSeconds(c.interstitialGrace, v);
+  if (k == "interstitialGap") return readSeconds(c.interstitialGap, v);
   if (k == "initFailure" || k == "async") {
     if (!v.is_boolean()) return "expected true or false";
     if (k == "initFailure")

@@ -3,7 +3,7 @@
 // command line; bad values are reported and the default kept, never a crash.
 //
 //   {"fillRate": 0.8, "loadDelay": 1.5, "loadFailure": 0, "showFailure": 0.1, "skip": 0.5,
-//    "viewer": "auto", "adLength": 5, "seed": 7}
+//    "viewer": "auto", "adLength": 5, "interstitialGrace": 60, "interstitialGap": 120, "seed": 7}
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,11 @@ struct SimConfig {
   float skip = 0;               // share of videos the simulated viewer closes early
   float skipAfter = 2;          // when the simulated viewer skips, in seconds of the ad
   float adLength = 5;           // seconds of countdown before the close button shows
+  // The networks cap interstitials as their dashboards do: none in the first interstitialGrace
+  // seconds of the run, then at most one every interstitialGap seconds. A show asked for inside
+  // the cap is refused (the ad stays loaded). Rewarded videos are never capped. 0 turns a cap off.
+  float interstitialGrace = 60;
+  float interstitialGap = 120;
   // "auto": a simulated viewer closes ads; "player": you do. Unset: the game's own choice (the
   // player in an interactive window, a simulated viewer in scripted and headless runs).
   std::string viewer;

@@ -4,6 +4,14 @@ namespace pf::ads {
 
 Sim::Sim(SimConfig config) : config_(std::move(config)), rng_(config_.seed) {}
 
+bool Sim::takeInterstitialSlot() {
+  double now = worker_.now();
+  if (now < config_.interstitialGrace) return false;
+  if (lastInterstitial_ >= 0 && now - lastInterstitial_ < config_.interstitialGap) return false;
+  lastInterstitial_ = now;
+  return true;
+}
+
 bool Sim::chance(float p) {
   if (p <= 0) return false;
   if (p >= 1) return true;

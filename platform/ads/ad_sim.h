@@ -57,6 +57,9 @@ class Sim {
   void setPresenter(Presenter* p) { presenter_ = p; }
   Presenter* presenter() const { return presenter_; }
   int nextBannerId() { return ++bannerIds_; }
+  // Whether an interstitial may show now under the frequency cap (see SimConfig); a yes counts as
+  // the one shown. Main thread.
+  bool takeInterstitialSlot();
 
   // What the networks were asked for in this run (both networks together).
   std::atomic<int> loadRequests{0};
@@ -70,6 +73,7 @@ class Sim {
   std::function<void(std::function<void()>)> post_;
   Presenter* presenter_ = nullptr;
   int bannerIds_ = 0;
+  double lastInterstitial_ = -1;  // worker clock of the last interstitial shown; -1 none yet
 };
 
 }  // namespace pf::ads

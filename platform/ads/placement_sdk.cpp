@@ -172,6 +172,8 @@ void PlacementSdk::show(const std::string& placement, std::shared_ptr<ShowListen
     auto it = slots_.find(placement);
     if (it == slots_.end() || it->second != Slot::Ready)
       return fail(ShowError::NotReady, "Placement " + placement + " is not ready");
+    if (!isRewardedPlacement(placement) && !sim_.takeInterstitialSlot())
+      return fail(ShowError::Internal, "Frequency cap: no interstitial this soon");
     if (sim_.chance(sim_.config().showFailure)) {
       it->second = Slot::NotLoaded;
       return fail(ShowError::Internal, "The ad could not be shown");

@@ -72,6 +72,13 @@ void InterstitialAd::show() {
   Sim& sim = sdk_.sim();
   ++sim.showRequests;
   std::weak_ptr<UnitAd> weak = weak_from_this();
+  if (!sim.takeInterstitialSlot()) {
+    raiseLater(weak, [](UnitAd& a) {
+      static_cast<InterstitialAd&>(a).OnAdFailedToShow.raise(
+          {"Frequency cap: no interstitial this soon"});
+    });
+    return;
+  }
   if (sim.chance(sim.config().showFailure)) {
     state_ = State::Used;
     raiseLater(weak, [](UnitAd& a) {

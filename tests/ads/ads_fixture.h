@@ -25,10 +25,13 @@ struct Wallet : pf::Behaviour {
 struct AdsFixture : ::testing::Test {
   std::unique_ptr<pf::Engine> engine;
   pf::ads::AdsSystem* ads = nullptr;
+  // The networks' frequency cap on interstitials is off unless a test asks for it.
+  bool capInterstitials = false;
 
   void boot(pf::ads::SimConfig cfg = {}) {
     pf::Log::setEcho(false);
     pf::Log::clear();
+    if (!capInterstitials) cfg.interstitialGrace = cfg.interstitialGap = 0;
     engine = std::make_unique<pf::Engine>(pf::EngineOptions{"", "", true});
     pf::installUi(*engine);
     ads = pf::ads::installAds(*engine, cfg);

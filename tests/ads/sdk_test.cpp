@@ -152,3 +152,51 @@ TEST_F(AdsFixture, BannersKeepClearOfMarkedHudParts) {
     EXPECT_EQ(ads->screen().bannerCount(), 0);
   }
 }
+
+// Interstitials are capped as a network's dashboard caps them: none in the run's first
+// interstitialGrace seconds, then one per interstitialGap seconds; a refused show leaves the ad
+// loaded. Rewarded videos are never capped.
+TEST_F(AdsFixture, InterstitialsAreCappedRewardedVideosAreNot) {
+  capInterstitials = true;
+  SimConfig cfg;
+  EXPECT_FLOAT_EQ(cfg.interstitialGrace, 60);
+  EXPECT_FLOAT_EQ(cfg.interstitialGap, 120);
+  ASSERT_EQ(applyOption(cfg, "interstitialGrace=10"), "");
+  ASSERT_EQ(applyOption(cfg, "interstitialGap=30"), "");
+  EXPECT_NE(applyOption(cfg, "interstitialGap=-1"), "");
+  boot(cfg);
+  openScene("Menu");
+  auto ad = InterstitialAd::create(ads->unitSdk(), "sim-pub-1/2");
+  std::atomic<int> opened{0}, refused{0}, closed{0};
+  ad->OnAdOpening.subscribe([&] { ++opened; });
+  ad->OnAdFailedToShow.subscribe([&](const AdErrorArgs&) { ++refused; });
+  ad->OnAdClosed.subscribe([&] {
+    ++closed;
+    ad->loadAd(AdRequest::Builder().build());
+  });
+  auto video = RewardedAd::create(ads->unitSdk(), "sim-pub-1/3");
+  std::atomic<int> videos{0};
+  video->OnAdOpening.subscribe([&] { ++videos; });
+  ad->loadAd(AdRequest::Builder().build());
+  video->loadAd(AdRequest::Builder().build());
+  seconds(2);
+  ASSERT_TRUE(ad->isLoaded());
+  struct Step {
+    double at;  // seconds of the run
+    int opened, refused;
+  };
+  // 2 s: in the grace; 11 s: the first; 25 s: 14 s later; 42 s: 31 s after the first.
+  for (Step s : {Step{2, 0, 1}, Step{11, 1, 1}, Step{25, 1, 2}, Step{42, 2, 2}}) {
+    SCOPED_TRACE(s.at);
+    seconds(s.at - ads->sim().worker().now());
+    ASSERT_TRUE(ad->isLoaded()) << "a refused ad stays loaded";
+    ad->show();
+    seconds(0.5);
+    EXPECT_EQ(opened, s.opened);
+    EXPECT_EQ(refused, s.refused);
+    seconds(6);  // an ad shown runs out, closes and the next one loads
+  }
+  video->show();
+  seconds(0.5);
+  EXPECT_EQ(videos, 1) << "never capped";
+}

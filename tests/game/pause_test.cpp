@@ -1,5 +1,6 @@
 // What pauses a level in the real play scene: the pause panel, the first level's help panel and a
 // window that loses the focus; and what each leaves running once it lets go.
+#include "game/ads/Admob.h"
 #include "game/play/GameManager.h"
 #include "game/settings/HelpDialogue.h"
 #include "platform/ads/ads_system.h"
@@ -105,4 +106,31 @@ TEST_F(Pausing, LosingTheFocusOpensThePausePanelWithoutAnAd) {
   engine.input().queueFocusLost();
   frames(1);
   EXPECT_FALSE(active("/Canvas/Pause Dialogue"));
+}
+
+// The simulated networks cap interstitials: a pause in the run's first minute, or within two
+// minutes of the last interstitial, just pauses; one after that shows its ad.
+TEST_F(Pausing, APauseShowsAnInterstitialOnlyOutsideTheNetworksCap) {
+  auto* ads = pf::ads::adsSystem();
+  play(2);
+  Admob::Instance();  // made at the splash screen in the game
+  frames(120);        // the interstitial has loaded
+  struct Step {
+    double advance;  // seconds of play before the pause
+    bool ad;
+  };
+  for (Step s : {Step{0, false}, Step{60, true}, Step{30, false}, Step{100, true}}) {
+    SCOPED_TRACE(ads->sim().worker().now() + s.advance);
+    ads->sim().worker().advance(s.advance);
+    int shows = adShows();
+    gm->Pause();
+    frames(5);
+    EXPECT_EQ(adShows(), shows + 1) << "the game asks every time";
+    EXPECT_EQ(ads->screen().showing(), s.ad);
+    EXPECT_TRUE(active("/Canvas/Pause Dialogue")) << "paused either way";
+    frames(int(6.5 * 60));  // a shown ad runs out and closes; the next one loads
+    EXPECT_FALSE(ads->screen().showing());
+    gm->Resume();
+    frames(1);
+  }
 }
