@@ -19,9 +19,11 @@ namespace {
 struct InputStack : GameFixture {
   void SetUp() override {
     pf::ads::runAdSettings().viewer = "player";  // an ad stays until the player closes it
+    // Every interstitial asked for shows: no frequency cap.
+    pf::ads::runAdSettings().interstitialGrace = pf::ads::runAdSettings().interstitialGap = 0;
     GameFixture::SetUp();
   }
-  void TearDown() override { pf::ads::runAdSettings().viewer.clear(); }
+  void TearDown() override { pf::ads::runAdSettings() = {}; }
   void press(Key k) {
     engine.input().queueKey(k, true);
     frames(1);
