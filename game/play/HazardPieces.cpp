@@ -43,7 +43,7 @@ json tagged(json n, const char* tag) {
 json checkpointGate(PieceReader& r, const std::string& defName) {
   std::string name = r.string("name", defName);
   pf::Vec3 pos = r.vec3("position", {}), rot = r.vec3("rotation", {});
-  pf::Vec3 size = r.vec3("size", {8, 3, 1}, Range::above(0));
+  pf::Vec3 size = r.vec3("size", {8, 3, 1}, Range::size());
   json out = level::trigger(name, v(pos), v(rot), v(size), json::array({{{"type", "CheckPoint"}}}));
   float w = size.x, h = size.y;
   json posts = json::array();
@@ -76,7 +76,7 @@ json expandCheckpoint(PieceReader& r, const std::string&) {
 json expandFinishLine(PieceReader& r, const std::string&) {
   std::string name = r.string("name", "FinishLine");
   pf::Vec3 pos = r.vec3("position", {}), rot = r.vec3("rotation", {});
-  pf::Vec3 size = r.vec3("size", {8, 3, 1}, Range::above(0));
+  pf::Vec3 size = r.vec3("size", {8, 3, 1}, Range::size());
   json comps = json::array(
       {{{"type", "FinishLine"}, {"gameManager", r.string("gameManager", "/GameManager")}}});
   json out = level::trigger(name, v(pos), v(rot), v(size), comps);
@@ -91,7 +91,7 @@ json expandGameOverZone(PieceReader& r, const std::string&) {
   std::string look = r.oneOf("look", "offMap", {"water", "offMap"});
   std::string name = r.string("name", look == "water" ? "Water" : "OffMap");
   pf::Vec3 pos = r.vec3("position", {}), rot = r.vec3("rotation", {});
-  pf::Vec3 size = r.vec3("size", {20, 1, 20}, Range::above(0));
+  pf::Vec3 size = r.vec3("size", {20, 1, 20}, Range::size());
   json out = tagged(level::trigger(name, v(pos), v(rot), v(size), json::array()), "GameOver");
   // Water shows as a surface at the top of the zone; off-map zones are invisible.
   if (look == "water") {

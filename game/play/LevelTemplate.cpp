@@ -82,13 +82,18 @@ json run(PieceReader& r, const char* defName, float height, float thick, float l
   r.require({"from", "to"});
   std::string name = r.string("name", defName);
   pf::Vec3 a = r.vec3("from", {}), b = r.vec3("to", {});
-  float thickness = r.number("thickness", thick, Range::above(0));
+  float thickness = r.number("thickness", thick, Range::size());
   std::string col = r.color("color", color);
   if (!r.ok()) return json();
   float dx = b.x - a.x, dz = b.z - a.z;
   float len = std::sqrt(dx * dx + dz * dz);
   if (len < 0.01f) {
     r.error("\"from\" and \"to\" are the same point");
+    return json();
+  }
+  if (len > pf::kMaxSize) {
+    r.error("\"from\" and \"to\" are more than " + std::to_string(int(pf::kMaxSize)) +
+            " m apart");
     return json();
   }
   float yaw = std::atan2(dx, dz) * 57.2957795f;
@@ -109,21 +114,21 @@ std::string textureName(PieceReader& r, const char* key, const char* def) {
 void registerBasicPieces() {
   using pf::SceneTemplates;
   SceneTemplates::define("piece:wall", [](PieceReader& r, const std::string&) {
-    float h = r.number("height", 1.4f, Range::above(0));
+    float h = r.number("height", 1.4f, Range::size());
     return run(r, "Wall", h, 0.4f, 0, "#b8b2a6", true);
   });
   SceneTemplates::define("piece:kerb", [](PieceReader& r, const std::string&) {
     return run(r, "Kerb", 0.18f, 0.35f, 0, "#d9d4c7", true);
   });
   SceneTemplates::define("piece:line", [](PieceReader& r, const std::string&) {
-    float w = r.number("width", 0.15f, Range::above(0));
+    float w = r.number("width", 0.15f, Range::size());
     return onGround(run(r, "Line", 0.01f, w, 0.005f, "#f2f2f2", false), ground::RoadPaint);
   });
   SceneTemplates::define("piece:box", [](PieceReader& r, const std::string&) {
     r.require({"position", "size"});
     std::string name = r.string("name", "Box");
     pf::Vec3 pos = r.vec3("position", {}), rot = r.vec3("rotation", {});
-    pf::Vec3 size = r.vec3("size", {1, 1, 1}, Range::above(0));
+    pf::Vec3 size = r.vec3("size", {1, 1, 1}, Range::size());
     std::string color = r.color("color", "#8a8f98");
     std::string mesh = r.string("mesh", "box");
     if (!pf::meshKindByName(mesh)) {
@@ -174,7 +179,7 @@ void registerBasicPieces() {
     r.require({"position"});
     std::string name = r.string("name", "Tree");
     pf::Vec3 pos = r.vec3("position", {});
-    float h = r.number("height", 4.0f, Range::above(0));
+    float h = r.number("height", 4.0f, Range::size());
     std::string color = r.color("color", "#3f8f3a");
     if (!r.ok()) return json();
     json tree = {{"name", name}, {"position", toJson(pos)}, {"children", json::array()}};
@@ -209,7 +214,7 @@ void registerBasicPieces() {
     r.require({"position"});
     std::string name = r.string("name", "Pillar");
     pf::Vec3 pos = r.vec3("position", {});
-    float h = r.number("height", 3.0f, Range::above(0));
+    float h = r.number("height", 3.0f, Range::size());
     std::string color = r.color("color", "#9c9c9c");
     if (!r.ok()) return json();
     return prop(name, vec(pos.x, pos.y + h / 2, pos.z), vec(0, 0, 0), vec(0.6f, h, 0.6f), color,
@@ -270,7 +275,7 @@ json expandLevel(PieceReader& r, const std::string& contentDir) {
   pf::Vec3 spawnRot = spawn.vec3("rotation", {});
   spawn.finish();
   PieceReader ground = r.object("ground");
-  pf::Vec2 gsize = ground.vec2("size", {60, 60}, Range::above(0));
+  pf::Vec2 gsize = ground.vec2("size", {60, 60}, Range::size());
   std::string groundColor = ground.color("color", "#a3a7ad");
   std::string groundTexture = textureName(ground, "texture", "asphalt");
   std::string surroundColor = ground.color("surroundColor", "#6fa84f");

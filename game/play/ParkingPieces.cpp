@@ -138,9 +138,9 @@ json progressBar(const std::string& gameManager) {
 }
 
 json expandBay(PieceReader& r, const std::string&) {
-  pf::Vec2 size = r.vec2("size", {3.6f, 5.5f}, Range::above(0));
+  pf::Vec2 size = r.vec2("size", {3.6f, 5.5f}, Range::size());
   float w = size.x, l = size.y;
-  float depth = r.number("sensorDepth", 1.4f, Range::above(0));
+  float depth = r.number("sensorDepth", 1.4f, Range::size());
   if (2 * depth > l)
     r.error("sensorDepth", "sensors can reach no deeper than half the bay's length");
   std::string lineColor = r.color("lineColor", "#f2f2f2");

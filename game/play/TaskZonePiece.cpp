@@ -33,7 +33,7 @@ json paint(const std::string& name, json position, json size, const std::string&
 }
 
 json expandZone(PieceReader& r, const std::string&) {
-  pf::Vec3 size = r.vec3("size", {6, 3, 3}, Range::above(0));
+  pf::Vec3 size = r.vec3("size", {6, 3, 3}, Range::size());
   if (!r.has("task") && !r.has("onEnter"))
     r.error("a task zone needs a \"task\" or an \"onEnter\"");
   float w = size.x, h = size.y, d = size.z;

@@ -141,7 +141,7 @@ json clipPlayer(json clips) { return {{"type", "ClipPlayer"}, {"clips", std::mov
 json expandElevator(PieceReader& r, const std::string&) {
   auto [pos, rot] = pose(r);
   std::string name = r.string("name", "Elevator");
-  pf::Vec2 size = r.vec2("size", {4, 7}, Range::above(0));
+  pf::Vec2 size = r.vec2("size", {4, 7}, Range::size());
   float w = size.x, l = size.y;
   float rise = r.number("rise", 4, Range::between(0.5, 30));
   float seconds = r.number("seconds", 5, Range::between(0.5, 60));
@@ -178,7 +178,7 @@ json expandElevator(PieceReader& r, const std::string&) {
 json expandLift(PieceReader& r, const std::string&) {
   auto [pos, rot] = pose(r);
   std::string name = r.string("name", "Lift");
-  pf::Vec2 size = r.vec2("size", {4, 7}, Range::above(0));
+  pf::Vec2 size = r.vec2("size", {4, 7}, Range::size());
   float w = size.x, l = size.y;
   float height = r.number("height", 4, Range::between(0.5, 30));
   float seconds = r.number("seconds", 5, Range::between(0.5, 60));
@@ -300,7 +300,7 @@ json zone(PieceReader& n, const char* key, const std::string& name, json behavio
   z.require({"position"});
   pf::Vec3 pos = z.vec3("position", {});
   json rot = js(z.vec3("rotation", {}));
-  pf::Vec2 size = z.vec2("size", {3.4f, 6.2f}, Range::above(0));
+  pf::Vec2 size = z.vec2("size", {3.4f, 6.2f}, Range::size());
   z.finish();
   float w = size.x, l = size.y;
   json t = level::trigger(name, vec(pos.x, pos.y + 1, pos.z), rot, vec(w, 2, l),

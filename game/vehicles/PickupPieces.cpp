@@ -112,7 +112,7 @@ json expandRamp(PieceReader& r, const std::string&) {
   r.allow({"kind"});
   std::string name = r.string("name", "Slow Motion Ramp");
   pf::Vec3 pos = r.vec3("position", {}), rot = r.vec3("rotation", {});
-  pf::Vec3 size = r.vec3("size", {4, 0.8f, 7});
+  pf::Vec3 size = r.vec3("size", {4, 0.8f, 7}, Range::size());
   if (r.has("size") && r.ok() && !(size.x > 0.5f && size.y > 0.05f && size.z > size.y))
     r.error("size", "must be wider than 0.5 m, higher than 0.05 m and longer than high");
   float factor = r.number("slowDownFactor", 0.05f, Range::between(0.01, 1));
@@ -154,7 +154,7 @@ json expandSpinner(PieceReader& r, const std::string&) {
   r.allow({"kind"});
   std::string name = r.string("name", "Spinner");
   pf::Vec3 pos = r.vec3("position", {}), rot = r.vec3("rotation", {});
-  pf::Vec3 size = r.vec3("size", {2, 0.3f, 0.3f}, Range::above(0));
+  pf::Vec3 size = r.vec3("size", {2, 0.3f, 0.3f}, Range::size());
   float speed = r.number("speed", 90, Range::between(-3600, 3600));
   std::string axes = r.string("axes", "y");
   if (axes.empty() || axes.find_first_not_of("xyz") != std::string::npos)

@@ -25,7 +25,7 @@ std::vector<CatalogueVehicle> readVehicleCatalogue(const std::string& contentDir
         v.body =
             r.oneOf("body", "sedan", {"smallCar", "sedan", "sportsCar", "pickup", "van", "bus"});
         v.color = r.color("color", "#ffffff");
-        pf::Vec3 size = r.vec3("size", {1, 1, 1}, Range::above(0));
+        pf::Vec3 size = r.vec3("size", {1, 1, 1}, Range::size());
         v.width = size.x, v.height = size.y, v.length = size.z;
         v.price = r.integer("price", 0, Range::atLeast(0));
         v.upgradePrice = r.integer("upgradePrice", 0, Range::atLeast(0));

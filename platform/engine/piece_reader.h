@@ -52,12 +52,12 @@ class PieceReader {
   std::string oneOf(std::string_view key, std::string def,
                     std::initializer_list<std::string_view> choices);
   // [x, y] / [x, y, z]; each component must lie in `each`.
-  Vec2 vec2(std::string_view key, Vec2 def, Range each = {});
-  Vec3 vec3(std::string_view key, Vec3 def, Range each = {});
+  Vec2 vec2(std::string_view key, Vec2 def, Range each = Range::world());
+  Vec3 vec3(std::string_view key, Vec3 def, Range each = Range::world());
   // "#rrggbb" or "#rrggbbaa" (hex digits only), returned as written.
   std::string color(std::string_view key, std::string def);
   std::vector<Vec3> vec3List(std::string_view key, size_t minItems, size_t maxItems,
-                             Range each = {});
+                             Range each = Range::world());
   std::vector<std::string> stringList(std::string_view key, size_t minItems, size_t maxItems);
   // A nested object (a reader over {} when the key is missing).
   PieceReader object(std::string_view key);

@@ -12,6 +12,8 @@
 #include <limits>
 #include <string>
 
+#include "platform/misc/math.h"
+
 namespace pf {
 
 struct Range {
@@ -25,6 +27,11 @@ struct Range {
   static Range atMost(double v) { return {-std::numeric_limits<double>::infinity(), v}; }
   static Range between(double a, double b) { return {a, b}; }
   static Range open(double a, double b) { return {a, b, true, true}; }
+  // A coordinate or an angle in a level: inside the world's bounds.
+  static Range world() { return between(-kWorldExtent, kWorldExtent); }
+  // A length, width, height or radius of something physical.
+  static Range size() { return between(kMinSize, kMaxSize); }
+  static Range mass() { return between(kMinMass, kMaxMass); }
 
   bool holds(double v) const {
     if (std::isnan(v)) return false;
@@ -36,6 +43,12 @@ struct Range {
   std::string check(double v) const {
     if (holds(v)) return "";
     return num(v) + " is out of range: must be " + describe();
+  }
+  // Each component of a vector: "" or the first one out of range.
+  std::string checkEach(Vec3 v) const {
+    for (float f : {v.x, v.y, v.z})
+      if (!holds(f)) return check(f);
+    return "";
   }
   std::string describe() const {
     bool hasLo = std::isfinite(lo), hasHi = std::isfinite(hi);

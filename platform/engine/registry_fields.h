@@ -30,6 +30,10 @@ inline std::string readFloats(const nlohmann::json& j, float* out, size_t minN, 
     if (!j[i].is_number()) return "expected numbers in the array";
     double d = j[i].get<double>();
     if (!std::isfinite(d) || std::fabs(d) > 3.0e38) return "expected finite numbers in the array";
+    // Positions, rotations, scales and sizes alike: nothing in a scene lies or reaches further.
+    if (std::fabs(d) > kWorldExtent)
+      return "a number of the array is out of range: must be -" +
+             std::to_string(int(kWorldExtent)) + ".." + std::to_string(int(kWorldExtent));
     out[i] = float(d);
   }
   return "";

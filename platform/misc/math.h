@@ -15,6 +15,15 @@ constexpr float kPi = 3.14159265358979323846f;
 constexpr float kDeg2Rad = kPi / 180.0f;
 constexpr float kRad2Deg = 180.0f / kPi;
 
+// How far from the origin and how big anything in a level may be. Content readers refuse values
+// outside these, and the physics world clamps what still arrives outside them: Bullet's broadphase
+// tree corrupts the heap when handed a box of 1e30 or a body at 1e30.
+constexpr float kWorldExtent = 10000.0f;  // metres from the origin, on each axis
+constexpr float kMinSize = 0.001f;        // a size (full width, radius, height) in metres
+constexpr float kMaxSize = 2000.0f;
+constexpr float kMinMass = 0.001f;  // kilograms
+constexpr float kMaxMass = 1.0e6f;
+
 struct Vec2 {
   float x = 0, y = 0;
   constexpr Vec2() = default;

@@ -75,7 +75,7 @@ ColliderDef BoxCollider::shape(Vec3 scale) const {
 }
 void BoxCollider::describe(ClassBuilder<BoxCollider>& c) {
   describeCollider(c);
-  c.field("size", &BoxCollider::size);
+  c.field("size", &BoxCollider::size, [](const Vec3& v) { return Range::size().checkEach(v); });
 }
 
 ColliderDef SphereCollider::shape(Vec3 scale) const {
@@ -84,7 +84,7 @@ ColliderDef SphereCollider::shape(Vec3 scale) const {
 }
 void SphereCollider::describe(ClassBuilder<SphereCollider>& c) {
   describeCollider(c);
-  c.field("radius", &SphereCollider::radius);
+  c.field("radius", &SphereCollider::radius, Range::size());
 }
 
 namespace {
@@ -103,8 +103,8 @@ ColliderDef CapsuleCollider::shape(Vec3 scale) const {
 }
 void CapsuleCollider::describe(ClassBuilder<CapsuleCollider>& c) {
   describeCollider(c);
-  c.field("radius", &CapsuleCollider::radius);
-  c.field("height", &CapsuleCollider::height);
+  c.field("radius", &CapsuleCollider::radius, Range::size());
+  c.field("height", &CapsuleCollider::height, Range::size());
 }
 
 ColliderDef CylinderCollider::shape(Vec3 scale) const {
@@ -112,8 +112,8 @@ ColliderDef CylinderCollider::shape(Vec3 scale) const {
 }
 void CylinderCollider::describe(ClassBuilder<CylinderCollider>& c) {
   describeCollider(c);
-  c.field("radius", &CylinderCollider::radius);
-  c.field("height", &CylinderCollider::height);
+  c.field("radius", &CylinderCollider::radius, Range::size());
+  c.field("height", &CylinderCollider::height, Range::size());
 }
 
 void MeshCollider::setMesh(std::shared_ptr<const TriangleMesh> mesh) {
@@ -183,7 +183,7 @@ void RigidBody::onEnable() { markSubtree(object()); }
 void RigidBody::onDisable() { markSubtree(object()); }
 
 void RigidBody::describe(ClassBuilder<RigidBody>& c) {
-  c.field("mass", &RigidBody::mass);
+  c.field("mass", &RigidBody::mass, Range::mass());
   c.field("isKinematic", &RigidBody::isKinematic);
   c.field("centerOfMass", &RigidBody::centerOfMass);
   c.field("friction", &RigidBody::friction);

@@ -5,6 +5,7 @@
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <btBulletDynamicsCommon.h>
 
+#include "platform/misc/log.h"
 #include "platform/physics/bullet_ray.h"
 
 #include <algorithm>
@@ -56,6 +57,96 @@ constexpr int kTriggerPart = 1;
 bool isIdentity(const Pose& p) { return p.position == Vec3{} && p.rotation == Quat{}; }
 
 }  // namespace
+
+
+// ---- The door: what Bullet may be given
+// -----------------------------------------------------------------
+//
+// Content readers refuse positions, sizes and masses outside the world's bounds, but a pose can also
+// come from a behaviour's sum or a recording. Bullet's broadphase tree corrupts the heap on a box of
+// 1e30 or a body at 1e30, so every pose, size, mass and velocity is brought inside the bounds here,
+// whoever the caller, with one warning line naming what was wrong (a few, then quiet).
+
+namespace {
+
+struct Door {
+  const char* what = nullptr;  // the first thing that needed fixing
+
+  float clamp(float v, float lo, float hi, float fallback, const char* name) {
+    if (std::isfinite(v) && v >= lo && v <= hi) return v;
+    if (!what) what = name;
+    return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
+  }
+  Vec3 clamp(Vec3 v, float lo, float hi, float fallback, const char* name) {
+    return {clamp(v.x, lo, hi, fallback, name), clamp(v.y, lo, hi, fallback, name),
+            clamp(v.z, lo, hi, fallback, name)};
+  }
+  Vec3 position(Vec3 p) { return clamp(p, -kWorldExtent, kWorldExtent, 0, "a position"); }
+  Quat rotation(Quat q) {
+    bool finite = std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) &&
+                  std::isfinite(q.w);
+    float len2 = finite ? q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w : 0;
+    if (finite && len2 > 1e-12f && len2 < 1e12f) return q;
+    if (!what) what = "a rotation";
+    return {};
+  }
+  Pose pose(const Pose& p) { return {position(p.position), rotation(p.rotation)}; }
+  Vec3 velocity(Vec3 v) { return clamp(v, -kWorldExtent, kWorldExtent, 0, "a velocity"); }
+  ColliderDef collider(ColliderDef c) {
+    c.halfExtents = clamp(c.halfExtents, kMinSize / 2, kMaxSize / 2, kMinSize / 2, "a size");
+    c.radius = clamp(c.radius, kMinSize / 2, kMaxSize / 2, kMinSize / 2, "a size");
+    c.height = clamp(c.height, kMinSize, kMaxSize, kMinSize, "a size");
+    c.local = pose(c.local);
+    if (c.mesh) {
+      bool bad = false;
+      for (const Vec3& v : c.mesh->vertices)
+        for (float f : {v.x, v.y, v.z}) bad |= !(std::fabs(f) <= kWorldExtent);
+      for (uint32_t i : c.mesh->indices) bad |= i >= c.mesh->vertices.size();
+      if (bad) {
+        auto fixed = std::make_shared<TriangleMesh>(*c.mesh);
+        for (Vec3& v : fixed->vertices) v = position(v);
+        size_t whole = fixed->indices.size() / 3 * 3;
+        fixed->indices.resize(whole);
+        for (uint32_t& i : fixed->indices)
+          if (i >= fixed->vertices.size()) i = 0;
+        if (fixed->vertices.empty()) fixed->indices.clear();
+        if (!what) what = "a mesh vertex";
+        c.mesh = std::move(fixed);
+      }
+    }
+    return c;
+  }
+  BodyDef body(BodyDef d) {
+    d.pose = pose(d.pose);
+    for (ColliderDef& c : d.colliders) c = collider(c);
+    d.mass = clamp(d.mass, kMinMass, kMaxMass, 1.0f, "a mass");
+    d.centerOfMass = clamp(d.centerOfMass, -kMaxSize, kMaxSize, 0, "a centre of mass");
+    d.friction = clamp(d.friction, 0, 100, 0.5f, "a friction");
+    d.restitution = clamp(d.restitution, 0, 1, 0, "a restitution");
+    d.linearDamping = clamp(d.linearDamping, 0, 1, 0, "a damping");
+    d.angularDamping = clamp(d.angularDamping, 0, 1, 0.05f, "a damping");
+    return d;
+  }
+  // Logs the first few fixes; true when something was fixed.
+  bool report(const char* call) {
+    if (!what) return false;
+    static int reported = 0;
+    if (reported < 8) {
+      ++reported;
+      Log::warning(std::string("physics: ") + call + " was given " + what +
+                   " outside the world's bounds or not a number; brought inside them");
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+bool PhysicsWorld::withinBounds(const BodyDef& def) {
+  Door d;
+  d.body(def);
+  return d.what == nullptr;
+}
 
 // ---- Body record
 // ---------------------------------------------------------------------------------
@@ -335,9 +426,12 @@ void PhysicsWorld::build(Body& b) {
   b.meshData.swap(meshes);
 }
 
-BodyHandle PhysicsWorld::addBody(const BodyDef& def) {
+BodyHandle PhysicsWorld::addBody(const BodyDef& given) {
   assert(!stepping_ && "bodies are added between steps");
-  assert(!def.colliders.empty() && "a body needs at least one collider");
+  assert(!given.colliders.empty() && "a body needs at least one collider");
+  Door door;
+  BodyDef def = door.body(given);
+  door.report("addBody");
   auto body = std::make_unique<Body>();
   Body& b = *body;
   b.def = def;
@@ -412,7 +506,10 @@ void PhysicsWorld::setColliders(BodyHandle h, const std::vector<ColliderDef>& co
   Body* b = get(h);
   if (!b) return;
   assert(!colliders.empty() && "a body needs at least one collider");
-  b->def.colliders = colliders;
+  Door door;
+  b->def.colliders.clear();
+  for (const ColliderDef& c : colliders) b->def.colliders.push_back(door.collider(c));
+  door.report("setColliders");
   rebuild(*b);
 }
 
@@ -424,7 +521,10 @@ void PhysicsWorld::setKind(BodyHandle h, BodyKind kind) {
   rebuild(*b);
 }
 
-void PhysicsWorld::setColliderPose(BodyHandle h, uint32_t collider, const Pose& local) {
+void PhysicsWorld::setColliderPose(BodyHandle h, uint32_t collider, const Pose& given) {
+  Door door;
+  const Pose local = door.pose(given);
+  door.report("setColliderPose");
   Body* b = get(h);
   if (!b || collider >= b->def.colliders.size()) return;
   ColliderDef& c = b->def.colliders[collider];
@@ -537,7 +637,10 @@ Pose PhysicsWorld::pose(BodyHandle h) const {
   return b ? b->rootPose() : Pose{};
 }
 
-void PhysicsWorld::teleport(BodyHandle h, const Pose& p) {
+void PhysicsWorld::teleport(BodyHandle h, const Pose& given) {
+  Door door;
+  const Pose p = door.pose(given);
+  door.report("teleport");
   Body* b = get(h);
   if (!b) return;
   place(b->rigid.get(), b->ghost.get(), b->com, p);
@@ -558,7 +661,10 @@ void PhysicsWorld::teleport(BodyHandle h, const Pose& p) {
   }
 }
 
-void PhysicsWorld::setKinematicTarget(BodyHandle h, const Pose& target) {
+void PhysicsWorld::setKinematicTarget(BodyHandle h, const Pose& given) {
+  Door door;
+  const Pose target = door.pose(given);
+  door.report("setKinematicTarget");
   Body* b = get(h);
   assert((!b || b->kind == BodyKind::Kinematic) && "only kinematic bodies take targets");
   if (!b) return;
@@ -566,7 +672,10 @@ void PhysicsWorld::setKinematicTarget(BodyHandle h, const Pose& target) {
   b->kinematicTarget = target;
 }
 
-void PhysicsWorld::setFollow(BodyHandle h, BodyHandle parent, const Pose& local) {
+void PhysicsWorld::setFollow(BodyHandle h, BodyHandle parent, const Pose& given) {
+  Door door;
+  const Pose local = door.pose(given);
+  door.report("setFollow");
   Body* b = get(h);
   if (!b) return;
   assert(b->kind == BodyKind::Kinematic && "only kinematic bodies follow another body");
@@ -589,13 +698,19 @@ Vec3 PhysicsWorld::angularVelocity(BodyHandle h) const {
   const Body* b = get(h);
   return b && b->rigid ? fromBt(b->rigid->getAngularVelocity()) : Vec3{};
 }
-void PhysicsWorld::setLinearVelocity(BodyHandle h, Vec3 v) {
+void PhysicsWorld::setLinearVelocity(BodyHandle h, Vec3 given) {
+  Door door;
+  const Vec3 v = door.velocity(given);
+  door.report("setLinearVelocity");
   Body* b = get(h);
   if (!b || !b->rigid || b->kind != BodyKind::Dynamic) return;
   b->rigid->setLinearVelocity(toBt(v));
   b->rigid->activate(true);
 }
-void PhysicsWorld::setAngularVelocity(BodyHandle h, Vec3 w) {
+void PhysicsWorld::setAngularVelocity(BodyHandle h, Vec3 given) {
+  Door door;
+  const Vec3 w = door.velocity(given);
+  door.report("setAngularVelocity");
   Body* b = get(h);
   if (!b || !b->rigid || b->kind != BodyKind::Dynamic) return;
   b->rigid->setAngularVelocity(toBt(w));

@@ -159,7 +159,11 @@ class PhysicsWorld {
   // Bodies. Adding, removing and enabling are for outside step(). Removing or disabling a body
   // drops its trigger pairs and contacts silently (no exit events); enabling it again while it
   // overlaps a trigger reports a fresh enter.
+  // Every pose, size, mass and velocity given to the world is brought inside the world's bounds
+  // (kWorldExtent, kMinSize..kMaxSize, kMinMass..kMaxMass in math.h; NaN to a default) with a
+  // warning line, so no caller can hand Bullet a value that corrupts it.
   BodyHandle addBody(const BodyDef& def);
+  static bool withinBounds(const BodyDef& def);  // true when addBody would take it as it is
   void removeBody(BodyHandle h);
   bool valid(BodyHandle h) const;
   void setEnabled(BodyHandle h, bool enabled);

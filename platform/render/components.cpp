@@ -375,7 +375,7 @@ void Camera::onDisable() { removeActive(cameras(), this); }
 const std::vector<Camera*>& Camera::active() { return cameras(); }
 
 void Camera::describe(ClassBuilder<Camera>& c) {
-  c.field("fieldOfView", &Camera::fieldOfView);
+  c.field("fieldOfView", &Camera::fieldOfView, Range::between(1, 179));
   c.field("nearClipPlane", &Camera::nearClipPlane);
   c.field("farClipPlane", &Camera::farClipPlane);
   c.field("depth", &Camera::depth);

@@ -62,6 +62,8 @@ TEST_F(CatalogueFile, EveryFaultNamesTheFileAndPath) {
       {"/vehicles/0/stats", "\"fast\"", "/vehicles/0/stats: expected an object, got string"},
       {"/vehicles/0/size", "[1.7, 1.45]", "/vehicles/0/size: expected an array of 3 numbers"},
       {"/vehicles/0/size", "[1.7, 0, 3.8]", "/vehicles/0/size: [1]: 0 is out of range"},
+      {"/vehicles/0/size", "[1e38, 1.4, 3.8]", "/vehicles/0/size: [0]: "},
+      {"/vehicles/0/size", "[1.7, 1.4, 2001]", "/vehicles/0/size: [2]: 2001 is out of range"},
       {"/vehicles/0/body", "\"tank\"", "/vehicles/0/body: "},
       {"/vehicles/0/color", "\"red\"", "/vehicles/0/color: 'red' is not a colour"},
       {"/vehicles/0/name", "\"\"", "/vehicles/0/name: must not be empty"},

@@ -479,3 +479,57 @@ TEST(PhysicsWorld, LevelSizedBatchesStayFindable) {
       }
   EXPECT_EQ(found, int(boxes.size() / 2));
 }
+
+// Values Bullet cannot hold (its broadphase tree corrupts the heap on a box of 1e30 or a body at
+// 1e30) are brought inside the world's bounds at the door, whichever call brings them. Each row
+// adds a crate and a wall beside a ground, steps and moves the crate, and must end with every pose
+// finite and near the bounds.
+TEST(PhysicsWorld, OutOfBoundsValuesAreClampedAtTheDoor) {
+  const float big = 1e30f, nan = std::nanf("");
+  struct Row {
+    const char* name;
+    void (*spoil)(BodyDef& crate, BodyDef& wall);
+    Pose teleportTo;
+  } rows[] = {
+      {"huge box", [](BodyDef&, BodyDef& w) { w.colliders[0].halfExtents = {1e30f, 1, 1}; }, {}},
+      {"box far away", [](BodyDef&, BodyDef& w) { w.pose.position = {1e30f, 0, 1e30f}; }, {}},
+      {"huge ground", [](BodyDef&, BodyDef& w) { w.colliders[0].halfExtents = {1e20f, 1, 1e20f}; },
+       {}},
+      {"huge vehicle", [](BodyDef& c, BodyDef&) { c.colliders[0].halfExtents = {1e38f, 1e38f, 1}; },
+       {}},
+      {"NaN size", [](BodyDef& c, BodyDef&) { c.colliders[0].radius = std::nanf(""); }, {}},
+      {"infinite mass", [](BodyDef& c, BodyDef&) { c.mass = INFINITY; }, {}},
+      {"NaN rotation", [](BodyDef& c, BodyDef&) { c.pose.rotation = {NAN, 0, 0, 1}; }, {}},
+      {"zero rotation", [](BodyDef& c, BodyDef&) { c.pose.rotation = {0, 0, 0, 0}; }, {}},
+      {"local pose far away",
+       [](BodyDef& c, BodyDef&) { c.colliders[0].local.position = {0, -1e30f, 0}; }, {}},
+      {"teleported far away", [](BodyDef&, BodyDef&) {}, {{big, big, -big}, {}}},
+      {"teleported to NaN", [](BodyDef&, BodyDef&) {}, {{nan, 0, 0}, {}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    PhysicsWorld w;
+    addGround(w);
+    BodyDef crate = boxBody(BodyKind::Dynamic, {0, 2, 0}, {0.5f, 0.5f, 0.5f}, 10);
+    BodyDef wall = boxBody(BodyKind::Static, {3, 1, 0}, {0.2f, 1, 2}, 11);
+    row.spoil(crate, wall);
+    EXPECT_FALSE(PhysicsWorld::withinBounds(crate) && PhysicsWorld::withinBounds(wall) &&
+                 row.teleportTo.position == Vec3{});
+    BodyHandle c = w.addBody(crate), s = w.addBody(wall);
+    for (int i = 0; i < 30; ++i) w.step(kDt);
+    if (row.teleportTo.position != Vec3{}) w.teleport(c, row.teleportTo);
+    w.setLinearVelocity(c, {big, nan, 0});
+    for (int i = 0; i < 30; ++i) w.step(kDt);
+    w.removeBody(s);
+    w.step(kDt);
+    for (BodyHandle h : {c}) {
+      Vec3 p = w.pose(h).position;
+      for (float f : {p.x, p.y, p.z}) {
+        EXPECT_TRUE(std::isfinite(f));
+        EXPECT_LE(std::fabs(f), 2 * kWorldExtent);  // the bound, plus a second of flight
+      }
+    }
+  }
+  // A body inside the bounds is taken as it is.
+  EXPECT_TRUE(PhysicsWorld::withinBounds(boxBody(BodyKind::Dynamic, {0, 2, 0}, {1, 1, 1}, 1)));
+}

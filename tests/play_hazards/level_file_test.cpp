@@ -109,6 +109,47 @@ TEST_F(LevelFileFixture, ABrokenLevelBecomesAPlaceholderAndTheOthersStillLoad) {
   EXPECT_NE(engine.scene().find("/Levels/Level 1/Pieces/Wall"), nullptr);
 }
 
+// One table of single faults in one level file, each of a kind that once corrupted the heap in the
+// physics world or refused the whole play scene: the level must become the placeholder, say which
+// of its own JSON paths is wrong, and leave the other level playable.
+TEST_F(LevelFileFixture, EachFaultOfALevelMakesOnlyThatLevelAPlaceholder) {
+  auto level3 = [](const std::string& pointer, const char* value) {
+    json j = json::parse(with(pointer, value));
+    j["levelNo"] = 3;
+    return j.dump();
+  };
+  struct Row {
+    std::string text;
+    const char* error;
+  } rows[] = {
+      {level3("/pieces/-", R"({"kind": "box", "position": [0, 0, 5], "size": [1e30, 1, 1]})"),
+       "/pieces/2/size: [0]: "},
+      {level3("/pieces/-", R"({"kind": "box", "position": [1e30, 0, 1e30], "size": [1, 1, 1]})"),
+       "/pieces/2/position: [0]: "},
+      {level3("/pieces/-", R"({"kind": "box", "position": [0, 0, 5], "size": [1, 0.0001, 1]})"),
+       "/pieces/2/size: [1]: "},
+      {level3("/ground/size", "[1e20, 40]"), "/ground/size: [0]: "},
+      {level3("/pieces/1/from", "[-3e38, 0, 20]"), "/pieces/1/from: [0]: "},
+      {level3("/pieces/1/from", "[-9000, 0, 20]"),
+       "/pieces/1: \"from\" and \"to\" are more than 2000 m apart"},
+      {level3("/pieces/0/height", "1e30"), "/pieces/0/height: "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.error);
+    std::ofstream(dir / "levels" / "bad.json") << row.text;
+    pf::Engine engine{pf::EngineOptions{dir.string(), "", true}};
+    engine.registerScene("T", {"t.json", {}});
+    ASSERT_TRUE(engine.openScene("T"));
+    pf::SceneObject* bad = engine.scene().find("/Levels/Level 3");
+    ASSERT_NE(bad, nullptr);
+    ASSERT_NE(bad->get<LevelManager>(), nullptr);
+    EXPECT_TRUE(bad->get<LevelManager>()->loadFailed);
+    EXPECT_THAT(bad->get<LevelManager>()->loadError, HasSubstr("levels/bad.json: "));
+    EXPECT_THAT(bad->get<LevelManager>()->loadError, HasSubstr(row.error));
+    EXPECT_NE(engine.scene().find("/Levels/Level 1/Pieces/Wall"), nullptr);
+  }
+}
+
 // A level file that cannot be used at all (not JSON, no object, unreadable) becomes the same
 // placeholder, numbered from its file name; the scene still loads and says why in the log.
 TEST_F(LevelFileFixture, ALevelFileThatIsNotJsonBecomesAPlaceholderToo) {

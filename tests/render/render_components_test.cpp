@@ -236,3 +236,19 @@ TEST_F(RenderComponents, VehicleWheelsRollAndSteerWithTheMotion) {
   model->kind = "truck";
   EXPECT_EQ(model->wheelLayout().size(), 6u);
 }
+
+// A camera's field of view is 1..179 degrees; 0, a negative, a half turn or more is refused with
+// the scene, not drawn as a projection of NaN.
+TEST_F(RenderComponents, FieldOfViewOutsideOneTo179IsRefused) {
+  struct Row {
+    const char* fov;
+    bool loads;
+  } rows[] = {{"0", false}, {"-90", false}, {"180", false}, {"1e30", false},
+              {"0.5", false}, {"1", true},  {"179", true},  {"60", true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.fov);
+    scene("Fov", std::string(R"({"objects": [{"name": "Eye", "components": [{"type": "Camera",
+        "fieldOfView": )") + row.fov + "}]}]}");
+    EXPECT_EQ(engine->openScene("Fov"), row.loads);
+  }
+}
