@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "game/economy/GarageOrder.h"
 #include "game/economy/VehicleData.h"
 #include "game/economy/VehicleSaveFile.h"
 #include "game/ui/start_order.h"
@@ -18,6 +19,12 @@ std::string SaveLoadVehiclesData::filePath() { return pf::Prefs::dataDir() + "/v
 void SaveLoadVehiclesData::onStart() { Load(); }
 
 void SaveLoadVehiclesData::Load() {
+  loadFile();
+  // A purchase paid for just before the last game stopped is finished now that the records are in.
+  garage_order::finishPending(*this);
+}
+
+void SaveLoadVehiclesData::loadFile() {
   const std::string path = filePath();
   VehicleSaveFile::LoadResult file = VehicleSaveFile::load(path);
   if (file.status == VehicleSaveFile::LoadStatus::Missing) {

@@ -32,5 +32,6 @@ class SaveLoadVehiclesData : public pf::Behaviour {
  private:
   // Set when an unreadable file could not be moved aside: the next save replaces it (and says so).
   bool badFileInPlace_ = false;
+  void loadFile();
   std::string checkValues();
 };

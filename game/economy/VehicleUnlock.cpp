@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/economy/EconomyManager.h"
+#include "game/economy/GarageOrder.h"
 #include "game/economy/VehicleData.h"
 #include "game/economy/VehicleOnShow.h"
 #include "platform/engine/registry_fields.h"
@@ -47,8 +48,7 @@ void VehicleUnlock::UnlockVehicleConfirmed() {
   if (!v || !v->info || !v->info->VehicleLocked || !priceIsSound(*v->info)) return;
   EconomyManager* wallet = EconomyManager::Instance();
   if (wallet->Earning < v->info->Price) return;
-  v->UnlockVehicle();  // unlocks and saves the catalogue before the payment
-  wallet->SubtractEarning(v->info->Price);
+  garage_order::unlock(*v, *wallet);
   if (auto* garage = get<VehicleOnShow>()) garage->refreshVehicleOnShow();
 }
 

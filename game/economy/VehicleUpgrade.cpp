@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/economy/EconomyManager.h"
+#include "game/economy/GarageOrder.h"
 #include "game/economy/VehicleData.h"
 #include "game/economy/VehicleOnShow.h"
 #include "platform/engine/registry_fields.h"
@@ -53,8 +54,7 @@ void VehicleUpgrade::UpgradeVehicleConfirmed() {
     return;
   EconomyManager* wallet = EconomyManager::Instance();
   if (wallet->Gold < v->info->UpgradePrice) return;
-  v->SetUpgradeValues();  // counts and saves the catalogue before the payment
-  wallet->SubtractGold(v->info->UpgradePrice);
+  garage_order::upgrade(*v, *wallet);
   if (auto* garage = get<VehicleOnShow>()) garage->refreshVehicleOnShow();
 }
 

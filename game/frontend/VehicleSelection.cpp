@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/economy/EconomyManager.h"
+#include "game/economy/GarageOrder.h"
 #include "game/economy/VehicleData.h"
 #include "game/economy/VehiclePaint.h"
 #include "game/economy/VehicleUnlock.h"
@@ -138,8 +139,7 @@ void VehicleSelection::BuyVehicle() {
   }
   EconomyManager* wallet = EconomyManager::Instance();
   if (!(price < wallet->Earning)) return;
-  wallet->SubtractEarning(price);
-  Vehicle->UnlockVehicle();
+  garage_order::unlock(*Vehicle, *wallet);
   UpdateUI();
 }
 
