@@ -12,7 +12,7 @@ out=${FUZZ_BUILD_DIR:-$root/build-fuzz-level}
 tool=fuzz-level
 target=fuzz_level
 sources=("$root"/platform/engine/{object,engine,registry,input,events,clip_player,scene_loader,piece_reader,profiler}.cpp
-         "$root"/platform/misc/{math,log,random}.cpp "$root"/platform/store/{prefs,file_read}.cpp
+         "$root"/platform/misc/{math,log,random}.cpp "$root"/platform/store/{prefs,file_read,atomic_write}.cpp
          "$root"/platform/render/*.cpp
          "$root"/game/play/{LevelTemplate,ParkingPieces,TaskZonePiece,HazardPieces}.cpp
          "$root"/game/vehicles/{MechanismPieces,PickupPieces}.cpp

@@ -10,6 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out=${FUZZ_BUILD_DIR:-$root/build-fuzz-replay}
 tool=fuzz-replay
 target=fuzz_run_recording
-sources=("$root/platform/vehicle/run_recording.cpp" "$root/tests/economy/fuzz_run_recording.cpp")
-headers=("$root/platform/vehicle/run_recording.h")
+sources=("$root/platform/vehicle/run_recording.cpp" "$root/platform/store/atomic_write.cpp"
+  "$root/tests/economy/fuzz_run_recording.cpp")
+headers=("$root/platform/vehicle/run_recording.h" "$root/platform/store/atomic_write.h")
 source "$root/tools/fuzz-lib.sh"

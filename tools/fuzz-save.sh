@@ -12,8 +12,9 @@ tool=fuzz-save
 target=fuzz_nrbf
 sources=("$root/platform/store/nrbf.cpp" "$root/game/economy/VehicleSaveFile.cpp"
          "$root/platform/store/prefs.cpp" "$root/platform/store/file_read.cpp"
+         "$root/platform/store/atomic_write.cpp"
          "$root/platform/misc/log.cpp" "$root/tests/economy/fuzz_nrbf.cpp")
-headers=("$root/platform/store/nrbf.h" "$root/platform/store/file_read.h"
+headers=("$root/platform/store/nrbf.h" "$root/platform/store/file_read.h" "$root/platform/store/atomic_write.h"
          "$root/game/economy/VehicleSaveFile.h" "$root/game/economy/VehicleInfo.h")
 extra_seeds=("$root"/tests/economy/fixtures/*.bin)
 source "$root/tools/fuzz-lib.sh"

@@ -191,15 +191,24 @@ std::string RunRecorder::finish(pf::RunOutcome outcome, float timeLeft, const pf
   run_.poseHash = poseHashOf(t);
   std::string dir = folder();
   if (dir.empty()) return {};  // a store in memory: nowhere to keep runs
+  // A game that does not hold the data folder (another one does, or it cannot be written) keeps
+  // no runs either: two games would write the same names.
+  if (!pf::Prefs::savingAllowed()) return {};
   std::error_code ec;
-  fs::create_directories(dir, ec);
+  std::string why;
+  if (!pf::makePrivateFolder(dir, true, &why)) {
+    pf::Log::warning("The run was not recorded: " + why);
+    return {};
+  }
   std::string prefix = levelPrefix(run_.level);
 
-  // The last runs are numbered; the next number is one above the highest kept.
+  // The last runs are numbered; the next number is one above the highest kept. Only regular files
+  // of exactly that pattern count, and only they are ever removed.
   std::vector<std::pair<long, fs::path>> numbered;
   for (auto& e : fs::directory_iterator(dir, ec)) {
     std::string name = e.path().filename().string();
     if (name.rfind(prefix, 0) != 0 || e.path().extension() != ".run") continue;
+    if (!e.is_regular_file(ec) || e.is_symlink(ec)) continue;
     std::string mid = name.substr(prefix.size(), name.size() - prefix.size() - 4);
     if (mid.empty() || !std::all_of(mid.begin(), mid.end(), ::isdigit) || mid.size() > 9) continue;
     numbered.push_back({std::stol(mid), e.path()});

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -117,13 +118,21 @@ void copyAside(const std::string& path, const std::string& text, const std::stri
                  " (no copy kept: " + (err.empty() ? g_notSavingWhy : err) + ")");
 }
 
-// Temporary files of a write that a kill interrupted: "NAME.tmp-PID".
+// Also the temp name recordings were once written under: "level07-0003.run.tmp".
+bool isOldRunTempName(const std::string& name) {
+  return name.rfind("level", 0) == 0 && name.size() > 8 &&
+         name.compare(name.size() - 8, 8, ".run.tmp") == 0 &&
+         name.find('/') == std::string::npos;
+}
+
+// Temporary files of a write that a kill interrupted: "NAME.tmp-PID" of a file the game writes.
+// Other names are not ours to remove, whatever they look like.
 void removeStaleTemps(const std::string& dir) {
   std::error_code ec;
   for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
        it.increment(ec)) {
     std::string name = it->path().filename().string();
-    if (name.find(".tmp-") == std::string::npos) continue;
+    if (!isOwnTempName(name) && !isOldRunTempName(name)) continue;
     if (!it->is_regular_file(ec) && !it->is_symlink(ec)) continue;
     if (::unlink(it->path().c_str()) == 0)
       Log::info("Removed " + it->path().string() + ", left by an interrupted write");
@@ -138,7 +147,7 @@ std::string lockFolder(const std::string& dir) {
     g_lockFd = -1;
   }
   std::string file = dir + "/.lock";
-  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) {
     int e = errno;
     if (e == EROFS || e == EACCES || e == EPERM || e == ENOSPC || e == ENOENT || e == ENOTDIR)
@@ -152,7 +161,7 @@ std::string lockFolder(const std::string& dir) {
   g_lockFd = fd;
   // A folder that lets us create the lock may still refuse new files (a full disk, odd rights).
   std::string probe = dir + "/.write-test.tmp-" + std::to_string(::getpid());
-  int p = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  int p = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (p < 0 && errno != EEXIST)
     return "the data folder " + dir + " cannot be written (" + std::strerror(errno) + ")";
   if (p >= 0) {
@@ -165,53 +174,6 @@ std::string lockFolder(const std::string& dir) {
 
 bool readWholeFile(const std::string& path, std::string& out, size_t maxBytes) {
   return readFileBounded(path, maxBytes, out).ok();
-}
-
-bool writeFileAtomic(const std::string& path, std::string_view bytes, std::string* error,
-                     bool createFolders) {
-  fs::path target(path);
-  std::error_code ec;
-  if (createFolders && target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-  std::string tmp = path + ".tmp-" + std::to_string(::getpid());
-  // Created exclusively, never through a link: whatever sits at the name (a planted link, a left
-  // over file of a killed run with our pid) is removed, never written through.
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0 && errno == EEXIST && ::unlink(tmp.c_str()) == 0)
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    if (error) *error = "cannot create " + tmp + ": " + std::strerror(errno);
-    return false;
-  }
-  size_t off = 0;
-  while (off < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (error) *error = "cannot write " + tmp + ": " + std::strerror(errno);
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return false;
-    }
-    off += size_t(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    if (error) *error = "cannot flush " + tmp + ": " + std::strerror(errno);
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    if (error) *error = "cannot replace " + path + ": " + std::strerror(errno);
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  // Make the rename itself durable; a failure here leaves a complete file either way.
-  std::string folder = target.has_parent_path() ? target.parent_path().string() : std::string(".");
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
 }
 
 std::string Prefs::defaultDataDir() {
@@ -277,13 +239,16 @@ void Prefs::open(const std::string& dir) {
   g_saving = true;
   g_notSavingWhy.clear();
   g_failureNoticed = false;
-  std::error_code ec;
-  fs::create_directories(dir, ec);
+  makePrivateFolder(dir, false);
   if (std::string why = lockFolder(dir); !why.empty()) {
     g_saving = false;
     noticeNotSaving(why + "; playing without saving");
   } else {
     removeStaleTemps(dir);
+    // The recordings' folder too, when it is one (a link is left alone: the recorder refuses it).
+    struct stat st;
+    std::string runs = dir + "/runs";
+    if (::lstat(runs.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) removeStaleTemps(runs);
   }
   std::string text;
   FileRead read = readFileBounded(filePath(), kPrefsMaxBytes, text);

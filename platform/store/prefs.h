@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/store/atomic_write.h"
+
 namespace pf {
 
 class Prefs {
@@ -63,10 +65,6 @@ class Prefs {
 // Whole-file helpers used by the store and the save file. Reads through the bounded reader
 // (platform/store/file_read.h): regular files only, at most maxBytes.
 bool readWholeFile(const std::string& path, std::string& out, size_t maxBytes = size_t(4) << 20);
-// Writes a temp file in the same folder, flushes it to disk, renames it over path and flushes the
-// folder, so a crash leaves either the old file or the new one. createFolders makes missing
-// folders.
-bool writeFileAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr,
-                     bool createFolders = true);
+
 
 }  // namespace pf

@@ -1,5 +1,7 @@
 #include "platform/vehicle/run_recording.h"
 
+#include "platform/store/atomic_write.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -485,26 +487,10 @@ DecodedRun loadRun(const std::string& path) {
 
 bool saveRun(const std::string& path, const RunRecording& run, std::string* error) {
   std::vector<uint8_t> bytes = encodeRun(run);
-  std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    out.flush();
-    if (!out) {
-      if (error) *error = "cannot write " + tmp;
-      std::error_code ec;
-      std::filesystem::remove(tmp, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    if (error) *error = "cannot move " + tmp + " to " + path + ": " + ec.message();
-    std::filesystem::remove(tmp, ec);
-    return false;
-  }
-  return true;
+  // As the preferences are written: an exclusive temp file beside it, synced, renamed over it.
+  return writeFileAtomic(
+      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error,
+      false);
 }
 
 }  // namespace pf

@@ -1,6 +1,12 @@
 // Level runs are recorded when they end, and replaying a recording through the simulation gives
 // the same outcome and the same final pose.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "../game/fixture.h"
@@ -146,4 +152,121 @@ TEST_F(Replay, KeepsTheBestRunAndTheLastFive) {
   pf::DecodedRun best = pf::loadRun(RunRecorder::bestFile(2));
   ASSERT_TRUE(best.ok);
   EXPECT_EQ(best.run.timeLeft, 1000);
+}
+
+// The recordings' folder never leads out of the data folder: a planted link at a temp name, a
+// "runs" that is a link or a file, and numbered names that are links are neither written through
+// nor pruned; a game without the folder's lock keeps no runs.
+TEST_F(Replay, TheRunsFolderStaysInsideTheDataFolder) {
+  ASSERT_TRUE(engine.openScene("Selection"));
+  frames(2);
+  const pf::Transform& at = engine.find("/Garage")->transform();
+  const fs::path runs = RunRecorder::folder(), outside = fs::path(dataDir).string() + "-outside";
+  fs::remove_all(outside);
+  fs::create_directories(outside);
+  auto write = [](const fs::path& p, const char* text) { std::ofstream(p) << text; };
+  auto read = [](const fs::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  auto record = [&] {
+    RunRecorder rec;
+    rec.start(2, 1, 0);
+    rec.frame(1.0f / 60, at);
+    return rec.finish(pf::RunOutcome::Complete, 5, at);
+  };
+  struct Row {
+    const char* name;
+    void (*plant)(const fs::path& runs, const fs::path& outside);
+    bool records;
+  } rows[] = {
+      {"a link at the old temp name",
+       [](const fs::path& r, const fs::path& o) {
+         fs::create_directories(r);
+         fs::create_symlink(o / "victim", r / "level02-0001.run.tmp");
+       },
+       true},
+      {"runs a link to another folder",
+       [](const fs::path& r, const fs::path& o) { fs::create_directory_symlink(o, r); }, false},
+      {"runs a file",
+       [](const fs::path& r, const fs::path&) { std::ofstream(r) << "not a folder"; }, false},
+      {"numbered names that are links",
+       [](const fs::path& r, const fs::path& o) {
+         fs::create_directories(r);
+         for (int i = 1; i <= 6; ++i)
+           fs::create_symlink(o / ("level02-000" + std::to_string(i) + ".run"),
+                              r / ("level02-000" + std::to_string(i) + ".run"));
+       },
+       true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(runs);
+    for (auto& e : fs::directory_iterator(outside)) fs::remove(e.path());
+    write(outside / "victim", "keep me");
+    for (int i = 1; i <= 6; ++i)
+      write(outside / ("level02-000" + std::to_string(i) + ".run"), "keep me");
+    row.plant(runs, outside);
+    pf::Prefs::open(dataDir);  // a start: stale temp names go
+    EXPECT_FALSE(fs::is_symlink(runs / "level02-0001.run.tmp"));
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(record().empty(), !row.records);
+    EXPECT_EQ(read(outside / "victim"), "keep me");
+    int kept = 0;
+    for (auto& e : fs::directory_iterator(outside)) kept += read(e.path()) == "keep me";
+    EXPECT_EQ(kept, 7);
+    if (row.records)
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(RunRecorder::bestFile(2))));
+  }
+  fs::remove_all(runs);
+
+  // Another game holds the folder: this one keeps no runs.
+  int other = ::open((dataDir + "/.lock").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  pf::Prefs::open(dataDir + "-elsewhere");
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  pf::Prefs::open(dataDir);
+  EXPECT_FALSE(pf::Prefs::savingAllowed());
+  EXPECT_TRUE(record().empty());
+  EXPECT_FALSE(fs::exists(runs));
+  ::close(other);
+  pf::Prefs::open(dataDir);
+  fs::remove_all(outside);
+  fs::remove_all(dataDir + "-elsewhere");
+}
+
+// Whatever the umask, the data folder and the runs folder are the player's alone (0700) and so are
+// the files written there (0600). The start's clean-up takes only the game's own temp names.
+TEST_F(Replay, DataFilesArePrivateAndOnlyOwnTempsAreCleaned) {
+  for (mode_t mask : {mode_t(0), mode_t(022), mode_t(0777)}) {
+    SCOPED_TRACE(mask);
+    std::string dir = dataDir + "-umask";
+    fs::remove_all(dir);
+    mode_t was = ::umask(mask);
+    pf::Prefs::open(dir);
+    pf::Prefs::setInt("Seq", 1);
+    EXPECT_TRUE(pf::Prefs::flush());
+    std::string error;
+    EXPECT_TRUE(pf::makePrivateFolder(dir + "/runs", true, &error)) << error;
+    EXPECT_TRUE(pf::writeFileAtomic(dir + "/runs/level01-0001.run", "x", &error, false)) << error;
+    ::umask(was);
+    EXPECT_EQ(fs::status(dir).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(dir + "/runs").permissions() & fs::perms::all, fs::perms::owner_all);
+    for (const char* f : {"/prefs.json", "/runs/level01-0001.run"})
+      EXPECT_EQ(fs::status(dir + f).permissions() & fs::perms::all,
+                fs::perms::owner_read | fs::perms::owner_write)
+          << f;
+    // Temp names: the game's own go at the next start, anything else stays.
+    for (const char* f : {"/prefs.json.tmp-123", "/vehiclesInfo.dat.tmp-9", "/runs/level01-0002.run.tmp",
+                          "/runs/level01-best.run.tmp-77", "/notes.tmp-123", "/photo.jpg.tmp-5",
+                          "/prefs.json.tmp-abc"})
+      std::ofstream(dir + f) << "x";
+    pf::Prefs::open(dir);
+    for (const char* f : {"/prefs.json.tmp-123", "/vehiclesInfo.dat.tmp-9",
+                          "/runs/level01-0002.run.tmp", "/runs/level01-best.run.tmp-77"})
+      EXPECT_FALSE(fs::exists(dir + f)) << f;
+    for (const char* f : {"/notes.tmp-123", "/photo.jpg.tmp-5", "/prefs.json.tmp-abc"})
+      EXPECT_TRUE(fs::exists(dir + f)) << f;
+    pf::Prefs::open(dataDir);
+    fs::remove_all(dir);
+  }
 }
