@@ -59,6 +59,7 @@ void ModeSelection::SetWeatherModes() {
 }
 
 void ModeSelection::Back() {
+  UpdateUI();  // what was clicked but not stored is dropped
   if (selectionManager) selectionManager->ShowMainMenu();
 }
 

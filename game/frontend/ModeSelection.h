@@ -1,8 +1,8 @@
 // The difficulty and weather panel. Its dialogue holds two toggle groups; closing the dialogue
 // through HideModeSelectionDialogue is what stores the choice ("Difficulty", "Weather"), the first
-// lit toggle of each group in panel order winning. The toggles show the stored choice once, at the
-// panel's first showing in a load of the menus; nothing here turns a toggle off (the toggle groups
-// of the scene do that).
+// lit toggle of each group in panel order winning. The toggles show the stored choice at the
+// panel's first showing in a load of the menus and again whenever Back leaves it unstored; nothing
+// here turns a toggle off (the toggle groups of the scene do that).
 #pragma once
 
 #include "platform/engine/engine.h"

@@ -63,12 +63,23 @@ TEST_F(ModePanel, ClicksChooseOnePerGroupAndReopeningShowsTheStoredChoice) {
   EXPECT_EQ(difficulty(), "Hard");
   EXPECT_EQ(weather(), "Snow");
   EXPECT_EQ(preview(), "Snow");
-  // Back leaves without storing; the toggles keep what was clicked for this load of the menus.
+  // Back leaves without storing, and the toggles go back to what is stored (here nothing: the
+  // first choices), so reopening never shows a choice that is not the player's.
   click("Back");
   EXPECT_FALSE(Prefs::hasKey("Weather"));
   ASSERT_TRUE(engine.scriptClick("/Canvas/Main Menu/Modes"));
   frames(2);
-  EXPECT_EQ(weather(), "Snow");
+  EXPECT_EQ(weather(), "Sunny");
+  EXPECT_EQ(difficulty(), "Easy");
+  EXPECT_EQ(preview(), "Sunny");
+  Prefs::setString("Weather", "Raining");
+  click("Weather/Snow");
+  click("Back");
+  ASSERT_TRUE(engine.scriptClick("/Canvas/Main Menu/Modes"));
+  frames(2);
+  EXPECT_EQ(weather(), "Raining");
+  click("Difficulty/Hard");
+  click("Weather/Snow");
   click("OK");
   EXPECT_EQ(Prefs::getString("Difficulty"), "Hard");
   EXPECT_EQ(Prefs::getString("Weather"), "Snow");
