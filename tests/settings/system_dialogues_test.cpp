@@ -206,12 +206,14 @@ TEST_F(SystemDialogues, NameEntryStoresWhatWasTypedAndTheNextStartShowsIt) {
   const std::string longName(300, 'x');
   struct Row {
     const char* name;
-    std::string typed;
+    std::string typed, stored, shown;
   };
-  const Row rows[] = {{"non-ASCII", "Zoë Łukasz 中文 😀"},
-                      {"long", longName},
-                      {"spaces kept", "  Al  "},
-                      {"empty", ""}};
+  // At most 20 characters; an empty or blank name shows the default, and the entry asks once.
+  const Row rows[] = {{"non-ASCII", "Zoë Łukasz 中文 😀", "Zoë Łukasz 中文 😀", "Zoë Łukasz 中文 😀"},
+                      {"long", longName, std::string(20, 'x'), std::string(18, 'x') + "\u2026"},
+                      {"spaces kept", "  Al  ", "  Al  ", "  Al  "},
+                      {"blank", "   ", "   ", "Rover"},
+                      {"empty", "", "", "Rover"}};
   auto label = [&] { return engine.find(kMainMenu + "/Player Name/Name")->get<pf::Text>(); };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -226,16 +228,16 @@ TEST_F(SystemDialogues, NameEntryStoresWhatWasTypedAndTheNextStartShowsIt) {
     engine.input().queueText(r.typed);
     frames(1);
     click(kName + "/Card/OK");
-    EXPECT_EQ(Prefs::getString("PlayerName", "?"), r.typed);
-    EXPECT_EQ(label()->text, r.typed);
+    EXPECT_EQ(Prefs::getString("PlayerName", "?"), r.stored);
+    EXPECT_EQ(label()->text, r.shown);
     frames(12);
     EXPECT_FALSE(active(kName));
 
     ASSERT_TRUE(engine.openScene("Selection"));
     frames(12);
-    EXPECT_EQ(active(kName), r.typed.empty()) << "an empty name asks again";
-    EXPECT_EQ(label()->text, r.typed.empty() ? "Rover" : r.typed);
-    EXPECT_EQ(Prefs::getString("PlayerName", "?"), r.typed) << "a start never overwrites it";
+    EXPECT_FALSE(active(kName)) << "answered once: not asked again";
+    EXPECT_EQ(label()->text, r.shown);
+    EXPECT_EQ(Prefs::getString("PlayerName", "?"), r.stored) << "a start never overwrites it";
   }
 }
 
@@ -248,4 +250,16 @@ TEST_F(SystemDialogues, NameButtonReopensTheEntryWithTheName) {
   frames(1);
   ASSERT_TRUE(active(kName));
   EXPECT_EQ(engine.find(kName + "/Card/Name Field")->get<pf::InputField>()->text, "Ann");
+}
+
+// A name too wide for the header is cut short with an ellipsis on one line.
+TEST_F(SystemDialogues, AWideNameIsEllipsizedInTheHeader) {
+  Prefs::setString("PlayerName", std::string(20, 'W'));
+  ASSERT_TRUE(engine.openScene("Selection"));
+  frames(2);
+  auto* label = engine.find(kMainMenu + "/Player Name/Name")->get<pf::Text>();
+  EXPECT_LT(label->text.size(), 20u + 3);
+  EXPECT_EQ(label->text.substr(label->text.size() - 3), "\u2026");
+  EXPECT_LE(label->preferredSize().x, 330);
+  EXPECT_EQ(Prefs::getString("PlayerName"), std::string(20, 'W')) << "the name itself is kept";
 }
