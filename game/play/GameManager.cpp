@@ -128,6 +128,13 @@ void GameManager::setUpLevel() {
   }
 }
 
+pf::VehicleController* GameManager::drivenVehicle() const {
+  if (CameraHandler* ch = cameraHandler.get())
+    if (pf::VehicleController* v = ch->vehicleCameraTarget(); v && v->controlEnabled) return v;
+  if (pf::VehicleController* v = playerCarController.get()) return v;
+  return vehicle ? vehicle->get<pf::VehicleController>() : nullptr;
+}
+
 void GameManager::refuseLevel(int number, const std::string& firstError) {
   std::string said = "Level " + std::to_string(number) + " could not be loaded";
   pf::Log::warning(said);

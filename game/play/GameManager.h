@@ -47,6 +47,9 @@ class GameManager : public pf::Behaviour {
   RunRecorder recorder;  // this run, written out when the level ends
 
   static GameManager* Instance();
+  // The vehicle the player drives now: the one the vehicle camera follows while its controls are
+  // on (a forklift switched into), otherwise the player's car.
+  pf::VehicleController* drivenVehicle() const;
 
   // The pause panel: its button and Escape pause with an interstitial offered, a lost window
   // focus pauses the same way without one. Resume closes the panel.

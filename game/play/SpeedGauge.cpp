@@ -16,9 +16,9 @@ std::string SpeedGauge::speedLabel(const pf::VehicleController& v) {
 }
 
 void SpeedGauge::onLateFrame() {
+  // The vehicle being driven: the forklift while the player drives it.
   GameManager* gm = GameManager::Instance();
-  pf::SceneObject* car = gm ? gm->vehicle.get() : nullptr;
-  pf::VehicleController* v = car ? car->get<pf::VehicleController>() : nullptr;
+  pf::VehicleController* v = gm ? gm->drivenVehicle() : nullptr;
   if (!v) return;
   if (gearText) gearText->setText(gearLabel(*v));
   if (speedText) speedText->setText(speedLabel(*v));

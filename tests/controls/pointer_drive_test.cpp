@@ -78,4 +78,51 @@ TEST(PointerDrive, SteeringSchemeParksLevelOneWithoutKeys) {
   EXPECT_GT(maxSteer, 0.02f);  // the wheel's turn reached the vehicle
 }
 
+// The D/R lever: a tap anywhere on it flips the gear, never leaving it half-way, and it shows the
+// gear the vehicle is in when the R key changed it.
+TEST(PointerDrive, GearLeverTapFlipsAndFollowsTheGear) {
+  Engine engine{EngineOptions{PC_SOURCE_DIR "/content", "", true}};
+  Log::setEcho(false);
+  pc::setupGame(engine);
+  engine.input().setWindowSize(1280, 720);
+  Prefs::deleteAll();
+  Prefs::setInt("Level", 1);
+  Prefs::setInt("Vehicle", 1);
+  ASSERT_TRUE(engine.openScene("Game Play"));
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) engine.step(1.0 / 60);
+  };
+  frames(2);
+  ASSERT_TRUE(engine.scriptClick("/Canvas/Help/Panel/Card/Got It"));
+  frames(40);  // the gear button's flips at start are over
+  SceneObject* leverObj = nullptr;
+  for (Scrollbar* s : engine.findObjectsOfType<Scrollbar>())
+    if (s->object().name() == "Gear Lever" && s->object().activeInHierarchy()) leverObj = &s->object();
+  ASSERT_TRUE(leverObj);
+  auto* lever = leverObj->get<Scrollbar>();
+  auto* car = engine.findObjectOfType<GameManager>()->playerCarController.get();
+  Vec2 at = leverObj->get<RectTransform>()->screenPosition();
+  auto tap = [&](Vec2 p) {
+    engine.input().queuePointer({PointerKind::Down, 0, p});
+    frames(1);
+    engine.input().queuePointer({PointerKind::Up, 0, p});
+    frames(2);
+  };
+  ASSERT_EQ(car->gear(), Gear::Forward);
+  EXPECT_EQ(lever->value, 0);
+  tap(at);  // the middle: once half-way and stuck
+  EXPECT_EQ(car->gear(), Gear::Reverse);
+  EXPECT_EQ(lever->value, 1);
+  tap(at + Vec2{30, 0});  // on the reverse side, where the handle is: still a flip
+  EXPECT_EQ(car->gear(), Gear::Forward);
+  EXPECT_EQ(lever->value, 0);
+  // The R key puts the car in reverse; the lever shows it.
+  engine.input().queueKey(Key::R, true);
+  frames(1);
+  engine.input().queueKey(Key::R, false);
+  frames(2);
+  EXPECT_EQ(car->gear(), Gear::Reverse);
+  EXPECT_EQ(lever->value, 1);
+}
+
 }  // namespace

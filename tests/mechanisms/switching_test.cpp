@@ -94,6 +94,7 @@ TEST_F(Switching, IntoTheForkliftAndBack) {
   EXPECT_FALSE(car->controlEnabled);
   EXPECT_TRUE(lift->controlEnabled);
   EXPECT_EQ(cameraTarget(), lift);
+  EXPECT_EQ(gm->drivenVehicle(), lift) << "the speed and gear shown are the forklift's";
   EXPECT_TRUE(controls->activeSelf()) << "forklift controls shown";
   // The play controller still means the player's car.
   EXPECT_EQ(gm->playerCarController.get(), car);
@@ -112,6 +113,7 @@ TEST_F(Switching, IntoTheForkliftAndBack) {
   EXPECT_TRUE(car->controlEnabled);
   EXPECT_FALSE(lift->controlEnabled);
   EXPECT_EQ(cameraTarget(), car);
+  EXPECT_EQ(gm->drivenVehicle(), car);
   EXPECT_FALSE(controls->activeSelf());
 
   // Back in the car: it drives out of its zone (the button stays hidden, border white), then the
