@@ -92,9 +92,10 @@ json screenButton(const std::string& name, const std::string& label, json anchor
           {"children", json::array({text})}};
 }
 
+// Over the driving controls; stepping aside while the pause panel, the results or an ad is open.
 json screenCanvas(const std::string& name, json children) {
   return {{"name", name},
-          {"components", json::array({{{"type", "Canvas"}, {"sortOrder", 4}}})},
+          {"components", json::array({{{"type", "Canvas"}, {"sortOrder", 4}}, {{"type", "BelowPanels"}}})},
           {"children", std::move(children)}};
 }
 
@@ -384,14 +385,15 @@ json standing(PieceReader& n, bool forklift) {
         {"name", "Lever"},
         {"components",
          json::array(
-             {rect(json::array({1, 0.5}), json::array({-140, -130}), json::array({200, 36})),
+             {rect(json::array({1, 0.5}), json::array({-140, 35}), json::array({200, 36})),
               {{"type", "Image"}, {"sprite", "panel"}, {"color", "#1b1f27cc"}},
               {{"type", "Slider"}, {"minValue", -1}, {"maxValue", 1}, {"value", 0}}})}};
     controls.push_back(
         {{"name", "Forklift Controls"},
          {"active", false},
-         {"children", json::array({hold("Raise", "FORKS UP", 70, "lifterMoveUp"),
-                                   hold("Lower", "FORKS DOWN", -30, "lifterMoveDown"), lever})}});
+         // On the right above the gear lever, below the speed: clear of the driving controls.
+         {"children", json::array({hold("Raise", "FORKS UP", 200, "lifterMoveUp"),
+                                   hold("Lower", "FORKS DOWN", 100, "lifterMoveDown"), lever})}});
   }
   return {{"name", name},
           {"children", json::array({vehicle, playerZone, returnZone,

@@ -29,13 +29,13 @@ using pf::Range;
 
 namespace {
 
-json js(pf::Vec3 v) { return level::vec(v.x, v.y, v.z); }
+json pickupVec(pf::Vec3 v) { return level::vec(v.x, v.y, v.z); }
 
 const char* kinds[] = {"coin", "fuel", "boost", "repair"};
 const char* colours[] = {"#f5c400", "#d64541", "#3498db", "#2ecc71"};
 
 json pickupNode(const std::string& name, pf::Vec3 at, int bonus, const std::string& sound) {
-  json n = level::trigger(name, js(at + pf::Vec3{0, 0.9f, 0}), level::vec(0, 0, 0),
+  json n = level::trigger(name, pickupVec(at + pf::Vec3{0, 0.9f, 0}), level::vec(0, 0, 0),
                           level::vec(1.2f, 1.8f, 1.2f), json::array());
   json power = {{"type", "PowerUps"}, {"bonus", bonus}, {"tagName", "Car"}};
   if (!sound.empty()) power["CoinSound"] = sound;
@@ -126,13 +126,13 @@ json expandRamp(PieceReader& r, const std::string&) {
   pf::Vec3 centre{0, size.y / 2 - std::cos(pitch) * thick / 2,
                   size.z / 2 + std::sin(pitch) * thick / 2};
   json ramp = {
-      {"name", name}, {"position", js(pos)}, {"rotation", js(rot)}, {"children", json::array()}};
+      {"name", name}, {"position", pickupVec(pos)}, {"rotation", pickupVec(rot)}, {"children", json::array()}};
   ramp["children"].push_back({{"name", "Time Manager"},
                               {"components", json::array({{{"type", "TimeManager"},
                                                            {"SlowDownFactor", factor},
                                                            {"SlowDownLength", length}}})}});
   ramp["children"].push_back(
-      level::prop("Slab", js(centre), level::vec(-pitch * pf::kRad2Deg, 0, 0),
+      level::prop("Slab", pickupVec(centre), level::vec(-pitch * pf::kRad2Deg, 0, 0),
                   level::vec(size.x, thick, slabLen), "#e67e22", "box", true));
   // Stripes on the slab say what it is.
   for (int i = 0; i < 3; ++i) {
@@ -163,7 +163,7 @@ json expandSpinner(PieceReader& r, const std::string&) {
   std::string mesh = r.string("mesh", "box");
   if (!pf::meshKindByName(mesh)) r.error("mesh", "unknown mesh '" + mesh + "'");
   if (!r.ok()) return json();
-  json n = level::prop(name, js(pos), js(rot), js(size), color, mesh, false);
+  json n = level::prop(name, pickupVec(pos), pickupVec(rot), pickupVec(size), color, mesh, false);
   n["components"].push_back({{"type", "ObjectRotation"},
                              {"speed", speed},
                              {"x", axes.find('x') != std::string::npos},
@@ -182,7 +182,7 @@ json expandFollowCamera(PieceReader& r, const std::string&) {
   if (!r.ok()) return json();
   return {{"name", name},
           {"active", active},
-          {"position", js(pos)},
+          {"position", pickupVec(pos)},
           {"components", json::array({{{"type", "Camera"}, {"fieldOfView", 60}, {"depth", 2}},
                                       {{"type", "SmoothFollowCSharp"},
                                        {"GameManagerScript", "/GameManager"},
