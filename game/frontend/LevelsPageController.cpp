@@ -43,6 +43,9 @@ void LevelsPageController::SelectPage(int pageIndex) {
   pageIndex = std::clamp(pageIndex, 0, int(pages.size()) - 1);
   for (auto& p : pages) setActive(p, false);
   setActive(pages[size_t(pageIndex)], true);
+  if (pageText)
+    pageText->text =
+        "Page " + std::to_string(pageIndex + 1) + " / " + std::to_string(pages.size());
   // The arrows follow selectedPageIndex, which every caller has set to pageIndex.
   SetUIButtons(selectedPageIndex, 0, numberOfPages - 1);
 }
@@ -95,6 +98,7 @@ void LevelsPageController::describe(pf::ClassBuilder<LevelsPageController>& c) {
   c.field("levelSelection", &LevelsPageController::levelSelection);
   c.field("nextPageButton", &LevelsPageController::nextPageButton);
   c.field("priviousPageButton", &LevelsPageController::priviousPageButton);
+  c.field("pageText", &LevelsPageController::pageText);
   c.field("levelsOnEachPage", &LevelsPageController::levelsOnEachPage);
   c.op("PopulatePages", &LevelsPageController::PopulatePages);
   c.op("PopulateLevels", &LevelsPageController::PopulateLevels);

@@ -8,6 +8,9 @@
 #include "platform/engine/engine.h"
 
 class LevelSelection;
+namespace pf {
+class Text;
+}
 
 class LevelsPageController : public pf::Behaviour {
  public:
@@ -18,6 +21,7 @@ class LevelsPageController : public pf::Behaviour {
   std::vector<pf::Ref<pf::SceneObject>> pages;
   int numberOfPages = 0;
   int selectedPageIndex = 0;
+  pf::Ref<pf::Text> pageText;  // optional: "Page 2 / 4", following the page on show
 
   void onCreate() override;
   void PopulatePages();

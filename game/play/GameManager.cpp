@@ -18,6 +18,8 @@
 #include "platform/misc/math.h"
 #include "platform/store/prefs.h"
 #include "platform/ui/minimap.h"
+#include "game/play/LevelMap.h"
+#include "game/settings/Options.h"
 #include "platform/ui/notices.h"
 #include "game/play/CameraHandler.h"
 #include "game/play/CheckPointManager.h"
@@ -92,7 +94,11 @@ void GameManager::setUpLevel() {
   if (pf::SceneObject* level = Levels[lIndex].get()) {
     level->setActive(true);
     levelManager = level->get<LevelManager>();
+    // The map of the level is drawn once, now that its pieces are active where they start.
+    if (miniMap)
+      if (auto* m = miniMap->get<pf::MiniMap>()) levelmap::draw(*m, *level, vehicle.get());
   }
+  Options::applyMiniMap(miniMap.get());
 
   Engine& e = Engine::current();
   uiManager = e.findObjectOfType<UiManager>();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/economy/EconomyManager.h"
+#include "game/economy/LevelProgress.h"
 #include "platform/engine/registry_fields.h"
 #include "platform/misc/log.h"
 #include "platform/misc/math.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/controls.h"
 #include "game/play/GameManager.h"
 #include "game/play/InstantReplay.h"
+#include "game/ui/StarsFX.h"
 #include "game/ui/TextCountEffect.h"
 
 using pf::Prefs;
@@ -45,6 +47,19 @@ void LevelCompleteDialogue::countTo(pf::Text* label, int value) {
   counter->ShowNumberCount(float(value));
 }
 
+// The star display sits on the complete banner (or inside it); it reveals what it is given when
+// the banner shows, by its own rules.
+void LevelCompleteDialogue::showStars(int count, bool best) {
+  stars = count;
+  newBest = best;
+  if (levelCompleteObj) {
+    StarsFX* fx = levelCompleteObj->get<StarsFX>();
+    if (!fx) fx = levelCompleteObj->getInChildren<StarsFX>(true);
+    if (fx) fx->Stars = count;
+  }
+  if (newBestObj) newBestObj->setActive(best);
+}
+
 void LevelCompleteDialogue::onStart() {
   if (InstantReplay::watching()) return;  // a viewing unlocks nothing
   int level = Prefs::getInt("Level", 0);
@@ -65,6 +80,7 @@ void LevelCompleteDialogue::ShowDialogue(LevelManager* levelManager) {
   }
 
   if (dialogue) dialogue->setActive(true);
+  showStars(0, false);  // a failed or timed-out level shows none
 
   // Whole seconds of the limit minus whole seconds left. Time left below 0 (the frame that ran
   // out) counts as 0, so a timed-out level shows its full limit.
@@ -86,6 +102,14 @@ void LevelCompleteDialogue::ShowDialogue(LevelManager* levelManager) {
       playSound(levelFailSound.get());
       break;
     case Status::Complete: {
+      // Stars and the best time from the run itself, in milliseconds of the time used.
+      int health = active ? active->playerCurrentHealth : 0;
+      int fullHealth = active ? active->playerTotalHealth : 0;
+      int earned = progress::starsEarned(left, limit, health, fullHealth);
+      double usedMs = std::max(0.0, (double(limit) - double(left)) * 1000.0);
+      auto rec = progress::recordCompletion(levelManager->levelNo, earned,
+                                            clampToInt(std::round(usedMs)));
+      showStars(rec.stars, rec.newBest);
       if (levelCompleteObj) levelCompleteObj->setActive(true);
       earning = levelManager->levelClearEarning;
       bonus = clampToInt(double(time) * pf::Random::range(1, 3));  // slower completions earn more
@@ -121,6 +145,7 @@ void LevelCompleteDialogue::ShowSeen(const RunResults& shown) {
   total = shown.total;
   if (dialogue) dialogue->setActive(true);
   bool complete = shown.status == int(Status::Complete);
+  showStars(complete ? shown.stars : 0, complete && shown.newBest);
   if (levelCompleteObj) levelCompleteObj->setActive(complete);
   if (levelFailObj) levelFailObj->setActive(!complete);
   auto set = [](pf::Text* label, int value) {
@@ -157,6 +182,8 @@ void LevelCompleteDialogue::WatchReplay() {
   shown.earning = earning;
   shown.bonus = bonus;
   shown.total = total;
+  shown.stars = stars;
+  shown.newBest = newBest;
   InstantReplay::watch(*run, shown);
 }
 
@@ -173,6 +200,7 @@ void LevelCompleteDialogue::describe(pf::ClassBuilder<LevelCompleteDialogue>& c)
   c.field("earningText", &LevelCompleteDialogue::earningText);
   c.field("bonusText", &LevelCompleteDialogue::bonusText);
   c.field("totalText", &LevelCompleteDialogue::totalText);
+  c.field("newBestObj", &LevelCompleteDialogue::newBestObj);
   c.op("WatchReplay", &LevelCompleteDialogue::WatchReplay);
 }
 PF_REGISTER(LevelCompleteDialogue)

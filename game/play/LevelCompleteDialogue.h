@@ -1,7 +1,8 @@
 // The results panel of the play scene. Opened once when the level ends: works out the time used,
 // the earning, a random time bonus and the total, pays the total into Cash, raises
 // "UnlockedLevels" for a completed level, plays the complete or fail sound, and counts the numbers
-// up on its labels. Its start hook raises "UnlockedLevels" by a second rule bounded at 40 levels.
+// up on its labels. A completed level earns 1 to 3 stars, revealed on the complete banner and kept
+// as the level's best with its best time (game/economy/LevelProgress.h). Its start hook raises "UnlockedLevels" by a second rule bounded at 40 levels.
 #pragma once
 
 #include "platform/engine/object.h"
@@ -27,10 +28,14 @@ class LevelCompleteDialogue : public pf::Behaviour {
   pf::Ref<pf::Text> earningText;
   pf::Ref<pf::Text> bonusText;
   pf::Ref<pf::Text> totalText;
+  // Shown when the run beats the level's best time (optional).
+  pf::Ref<pf::SceneObject> newBestObj;
   int time = 0;
   int earning = 0;
   int bonus = 0;
   int total = 0;
+  int stars = 0;  // earned by this run: what the complete banner's star display reveals
+  bool newBest = false;
 
   void ShowDialogue(LevelManager* levelManager);
   // The results of a run shown again after its replay: the same numbers, nothing paid or unlocked
@@ -51,4 +56,5 @@ class LevelCompleteDialogue : public pf::Behaviour {
   static void raiseUnlockedLevels();
   static void playSound(pf::SceneObject* source);
   static void countTo(pf::Text* label, int value);
+  void showStars(int count, bool best);
 };

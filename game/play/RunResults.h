@@ -5,4 +5,6 @@
 struct RunResults {
   int status = 0;  // LevelManager::LevelStatus
   int time = 0, earning = 0, bonus = 0, total = 0;
+  int stars = 0;         // earned by the run (0 unless completed)
+  bool newBest = false;  // the run set the level's best time
 };

@@ -9,6 +9,7 @@
 #include "platform/render/render_system.h"
 #include "platform/store/prefs.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/minimap.h"
 #include "platform/ui/ui_system.h"
 #include "platform/vehicle/key_bindings.h"
 #include "game/ui/CuePalette.h"
@@ -34,6 +35,32 @@ int clampScale(int percent) { return std::clamp(percent, Options::kMinScale, Opt
 }  // namespace
 
 bool Options::ghostOn() { return Prefs::getInt("Ghost", 1) != 0; }
+
+Options::MapMode Options::miniMapMode() {
+  int v = Prefs::getInt("MiniMap", int(MapMode::NorthUp));
+  return v >= 0 && v <= 2 ? MapMode(v) : MapMode::NorthUp;
+}
+
+namespace {
+pf::Ref<pf::SceneObject> shownMap;  // the play scene's minimap, while that scene lasts
+}
+
+void Options::applyMiniMap(pf::SceneObject* mapObject) {
+  if (mapObject) shownMap = mapObject;
+  pf::SceneObject* o = shownMap.get();
+  if (!o) return;
+  MapMode mode = miniMapMode();
+  o->setActive(mode != MapMode::Off);
+  if (auto* map = o->get<pf::MiniMap>()) map->headingUp = mode == MapMode::HeadingUp;
+}
+
+void Options::CycleMiniMap() {
+  // North-up, heading-up, off: the order a player steps through.
+  static const MapMode kAfter[] = {MapMode::NorthUp, MapMode::HeadingUp, MapMode::Off};
+  Prefs::setInt("MiniMap", int(kAfter[int(miniMapMode())]));
+  applyMiniMap(nullptr);
+  Refresh();
+}
 
 int Options::storedUiScale() { return clampScale(Prefs::getInt("UiScale", kMinScale)); }
 
@@ -149,6 +176,10 @@ void Options::Refresh() {
   if (parkingAssist) parkingAssist->setIsOn(Prefs::getInt("ParkingAssist", 1) != 0);
   if (palette) palette->setIsOn(CuePalette::colourBlindSafe());
   syncing_ = false;
+  if (miniMapValue) {
+    static const char* kNames[] = {"OFF", "NORTH UP", "TURNS"};
+    miniMapValue->text = kNames[int(miniMapMode())];
+  }
   setUiScale(storedUiScale());
   showQuality();
   showKeys();
@@ -264,6 +295,7 @@ bool Options::onKey(Key k) {
 void Options::describe(pf::ClassBuilder<Options>& c) {
   c.field("ghost", &Options::ghost);
   c.field("parkingAssist", &Options::parkingAssist);
+  c.field("miniMapValue", &Options::miniMapValue);
   c.field("palette", &Options::palette);
   c.field("uiScaleValue", &Options::uiScaleValue);
   c.field("uiScaleNote", &Options::uiScaleNote);
@@ -274,6 +306,7 @@ void Options::describe(pf::ClassBuilder<Options>& c) {
   c.op("ShowOptions", &Options::ShowOptions);
   c.op("HideOptions", &Options::HideOptions);
   c.op("SetGhost", &Options::SetGhost);
+  c.op("CycleMiniMap", &Options::CycleMiniMap);
   c.op("SetParkingAssist", &Options::SetParkingAssist);
   c.op("SetPalette", &Options::SetPalette);
   c.op("UiScaleUp", &Options::UiScaleUp);

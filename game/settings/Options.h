@@ -5,6 +5,7 @@
 //   "ParkingAssist"  1 beeps and guide lines (default), 0 none
 //   "Palette"        1 colour-blind-safe cue colours, 0 the usual ones (default)
 //   "UiScale"        whole percent, 100 (default) to 150, in steps of 10
+//   "MiniMap"        0 no minimap, 1 north-up (default), 2 heading-up (turns with the vehicle)
 //   "KeyBindings"    the driving keys (platform/vehicle/key_bindings.h)
 //   "QualityLevel"   0 Very Low .. 4 Ultra; when present it wins over the settings dialogue's
 //                    two-level "Quality" (1 -> Medium, 0 -> High), which is read when it is not
@@ -35,6 +36,7 @@ class Options : public pf::Behaviour {
   pf::Ref<pf::Text> uiScaleNote;   // says when this window holds less than the chosen scale
   pf::Ref<pf::Text> qualityValue;  // "Medium"
   pf::Ref<pf::Text> resolutionValue;  // "Auto", "75%"
+  pf::Ref<pf::Text> miniMapValue;  // "NORTH UP", "TURNS", "OFF"
   // One row per driving action, in the order forward, back, left, right, handbrake, gear, camera,
   // pause; each row has buttons "Key 1" and "Key 2", each with a "Label" text.
   pf::Ref<pf::SceneObject> keyList;
@@ -42,6 +44,11 @@ class Options : public pf::Behaviour {
 
   static bool ghostOn();
   static int storedUiScale();  // clamped into 100..150
+  enum class MapMode { Off = 0, NorthUp = 1, HeadingUp = 2 };
+  static MapMode miniMapMode();  // a stored value out of range reads as north-up
+  // Shows or hides the play scene's minimap object as the option says, and keeps it in mind so
+  // a change made on the pause panel shows at once.
+  static void applyMiniMap(pf::SceneObject* mapObject);
   // Gives every canvas the stored UI scale; a stored value out of range is logged and clamped.
   static void applyStoredUiScale();
   // The stored quality level and scene resolution, for the first frame; out-of-range values are
@@ -61,6 +68,7 @@ class Options : public pf::Behaviour {
   void QualityDown();
   void ResolutionUp();  // 50% -> 75% -> 100% -> Auto
   void ResolutionDown();
+  void CycleMiniMap();  // north-up, heading-up, off, and round again
   void RemapKey(int slot);  // action * 2 + 0 for its first key, + 1 for its second
   void ResetKeys();
   void Refresh();

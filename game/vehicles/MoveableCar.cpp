@@ -2,6 +2,7 @@
 
 #include "platform/engine/registry_fields.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/minimap.h"
 #include "game/play/CameraHandler.h"
 #include "game/play/GameManager.h"
 #include "game/vehicles/Forklifter.h"
@@ -54,8 +55,11 @@ void MoveableCar::MoveableCarNotInRange() {
 }
 
 namespace {
+// The camera and the minimap follow the vehicle being driven.
 void aimCamera(GameManager* gm, pf::VehicleController* controller) {
   if (gm && gm->cameraHandler) gm->cameraHandler->setVehicleCameraTarget(controller);
+  if (gm && gm->miniMap && controller)
+    if (auto* map = gm->miniMap->get<pf::MiniMap>()) map->setTarget(&controller->object());
 }
 }  // namespace
 

@@ -310,6 +310,21 @@ SpriteId UiAtlas::addSprite(const std::string& name, const Pixmap& img, int bord
   return id;
 }
 
+SpriteId UiAtlas::setPicture(const std::string& name, const Pixmap& img) {
+  auto it = spriteNames_.find(name);
+  if (it == spriteNames_.end()) return addSprite(name, img);
+  SpriteId id = it->second;
+  const Region& r = sprites_[id];
+  if (img.width != r.width || img.height != r.height) {
+    Log::error("UI atlas: picture " + name + " changed its size");
+    return id;
+  }
+  analyseSlices(id, img);
+  sendSprite(id, img);
+  added_[id] = img;
+  return id;
+}
+
 SpriteId UiAtlas::place(const std::string& name, int width, int height, int border) {
   int x = 0, y = 0;
   if (!allocate(width, height, x, y, false)) return -1;

@@ -41,8 +41,9 @@ constexpr SpriteId spriteId(Sprite s) { return static_cast<SpriteId>(s); }
 class UiAtlas {
  public:
   static constexpr int kSize = 2048;  // width of both pages
-  // Rows of the sprite page (the built-in sprites take 400).
-  static constexpr int kSpriteHeight = 448;
+  // Rows of the sprite page: the built-in sprites take 400, the rest is for sprites added at run
+  // time (a 256 x 256 picture fits).
+  static constexpr int kSpriteHeight = 712;
   static constexpr int kGlyphHeight = 1600;  // the most the glyph page grows to
   // Pieces are whole blocks of this many texels a side, so the texture's two smaller mip levels
   // over a piece come from the piece's own texels.
@@ -95,6 +96,9 @@ class UiAtlas {
   // What of a sprite's 9-slice pieces needs no texture (drawn first if it is still waiting).
   const Slices& slices(SpriteId id);
   SpriteId addSprite(const std::string& name, const Pixmap& image, int border = 0);
+  // A sprite whose pixels change now and then (a map of the level being played): the first call
+  // adds it, later ones of the same size draw over it in its place.
+  SpriteId setPicture(const std::string& name, const Pixmap& image);
   std::optional<SpriteId> findSprite(std::string_view name) const;
   size_t spriteCount() const { return sprites_.size(); }
 

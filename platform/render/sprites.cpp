@@ -23,7 +23,7 @@ const std::array<SpriteInfo, kCount> kInfo{{
     {"Cross", 128, 0},         {"Home", 128, 0},      {"Restart", 128, 0},
     {"Settings", 128, 0},      {"SoundOn", 128, 0},   {"SoundOff", 128, 0},
     {"Pedal", 128, 0},         {"Brake", 128, 0},     {"Clock", 128, 0},
-    {"Heart", 128, 0},         {"Camera", 128, 0},
+    {"Heart", 128, 0},         {"Camera", 128, 0},    {"StarOutline", 128, 0},
 }};
 
 // ----------------------------------------------------------------------------- distance functions
@@ -292,6 +292,12 @@ Pixmap generateSprite(Sprite s) {
     case Sprite::Star: {
       auto pts = starPoints(0.98f, 0.42f, {0, -0.06f});
       p.fill([&](Vec2 q) { return sdPolygon(q, pts) + 0.0f; }, W);
+      break;
+    }
+    case Sprite::StarOutline: {
+      // The star's edge only: an empty place for a star not earned yet.
+      auto pts = starPoints(0.94f, 0.4f, {0, -0.06f});
+      p.fill([&](Vec2 q) { return std::fabs(sdPolygon(q, pts)) - 0.06f; }, W);
       break;
     }
     case Sprite::Check:

@@ -41,6 +41,7 @@ enum class Sprite {
   Clock,
   Heart,
   Camera,
+  StarOutline,
   Count
 };
 

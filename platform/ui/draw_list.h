@@ -18,7 +18,11 @@ struct UiDrawItem {
   Vec2 center;         // canvas units, origin bottom-left, y up
   Vec2 size;           // canvas units, before rotation
   float rotation = 0;  // degrees, counter-clockwise
+  Vec2 pivot{0.5f, 0.5f};  // what it turns about, as a fraction of the unrotated rect
   Color color = Color::white();
+  // Drawn only inside this rect (canvas units, bottom-left corner and size) when clipped.
+  bool clipped = false;
+  Vec2 clipMin, clipSize;
   // Quad
   std::string sprite;  // "" = plain colour
   int fill = 0;        // 0 none, 1 horizontal, 2 vertical, 3 radial
@@ -26,6 +30,7 @@ struct UiDrawItem {
   int fillOrigin =
       0;  // straight: 0 left/bottom, 1 right/top. Radial: 0 bottom, 1 right, 2 top, 3 left
   bool fillClockwise = true;
+  float outline = 0;  // > 0: only a border this wide (canvas units)
   // Text
   std::string text;  // UTF-8
   float fontSize = 28;

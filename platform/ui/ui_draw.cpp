@@ -39,14 +39,27 @@ void drawUiWithRenderer(Engine& engine, RenderSystem& rs) {
 }
 
 void drawUiList(const UiDrawList& list, Canvas2D& canvas) {
+  // Clipped items come in runs (a map's items); one clip serves the run.
+  bool clipping = false;
+  Vec2 clipMin, clipSize;
   for (const UiDrawItem& it : list.items) {
+    if (clipping && (!it.clipped || it.clipMin != clipMin || it.clipSize != clipSize)) {
+      canvas.popClip();
+      clipping = false;
+    }
+    if (it.clipped && !clipping) {
+      canvas.pushClip(Rect{it.clipMin.x, it.clipMin.y, it.clipSize.x, it.clipSize.y});
+      clipping = true;
+      clipMin = it.clipMin, clipSize = it.clipSize;
+    }
     Rect box{it.center.x - it.size.x * 0.5f, it.center.y - it.size.y * 0.5f, it.size.x, it.size.y};
     if (it.kind == UiDrawItem::Kind::Quad) {
       Quad2D q;
       q.rect = box;
       q.color = it.color;
       q.rotation = it.rotation;
-      q.pivot = {0.5f, 0.5f};
+      q.pivot = it.pivot;
+      q.outline = it.outline;
       if (!it.sprite.empty()) {
         if (auto id = UiAtlas::shared().findSprite(it.sprite))
           q.sprite = *id;
@@ -73,6 +86,7 @@ void drawUiList(const UiDrawList& list, Canvas2D& canvas) {
       canvas.drawText(it.text, box, st);
     }
   }
+  if (clipping) canvas.popClip();
 }
 
 }  // namespace pf

@@ -1,5 +1,7 @@
 #include "platform/ui/ui_system.h"
 
+#include "platform/ui/minimap.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -62,7 +64,8 @@ UiSystem::Parts UiSystem::partsOf(const SceneObject& o) {
                          *ciToggle = Registry::of<Toggle>(), *ciSlider = Registry::of<Slider>(),
                          *ciScroll = Registry::of<Scrollbar>(),
                          *ciInput = Registry::of<InputField>(),
-                         *ciEvents = Registry::of<PointerEvents>();
+                         *ciEvents = Registry::of<PointerEvents>(),
+                         *ciMap = Registry::of<MiniMap>();
   Parts p;
   for (auto& b : o.behaviours()) {
     if (b->removed()) continue;
@@ -78,6 +81,8 @@ UiSystem::Parts UiSystem::partsOf(const SceneObject& o) {
       if (!p.graphic) p.graphic = p.text;
     } else if (ci == ciCanvas) {
       if (!p.canvas) p.canvas = static_cast<Canvas*>(raw);
+    } else if (ci == ciMap) {
+      if (!p.miniMap) p.miniMap = static_cast<MiniMap*>(raw);
     } else if (ci == ciButton) {
       if (!p.button) p.button = static_cast<Button*>(raw);
       p.interactive = true;
@@ -441,6 +446,7 @@ void UiSystem::buildDrawList() {
       t.wrap = txt->wrap;
       if (t.color.a > 0) drawList_.items.push_back(t);
     }
+    if (auto* map = on(n.parts.miniMap)) map->appendDrawItems(it.center, it.size, drawList_.items);
   }
   appendFocusRing();
 }

@@ -30,6 +30,8 @@
 
 namespace pf {
 
+class MiniMap;
+
 class UiSystem : public EngineSystem {
  public:
   // The UI parts of one object, found once per layout.
@@ -40,6 +42,7 @@ class UiSystem : public EngineSystem {
     Image* image = nullptr;
     Text* text = nullptr;
     Button* button = nullptr;
+    MiniMap* miniMap = nullptr;  // draws items of its own
     bool interactive = false;  // takes pointer events of some kind
   };
   static Parts partsOf(const SceneObject& obj);
