@@ -59,7 +59,7 @@ void MiniMap::setLayer(Vec2 center, float side, Color ground, const std::vector<
   static const Vec2 kSamples[4] = {{0.25f, 0.25f}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}};
   for (const Shape& s : shapes) {
     Frame f = frameOf(s.center, s.yaw);
-    float minHalf = 0.5f / perMetre;
+    float minHalf = 0.75f / perMetre;  // a texel and a half across: one whole texel at least
     Vec2 half{std::max(s.size.x / 2, minHalf), std::max(s.size.y / 2, minHalf)};
     float border = s.outline > 0 ? std::max(s.outline, 1.0f / perMetre) : 0;
     // The texels of its bounds.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/economy/EconomyManager.h"
+#include "game/economy/LevelProgress.h"
 #include "fixture.h"
 #include "platform/misc/random.h"
 #include "platform/store/prefs.h"
@@ -13,6 +14,7 @@
 #include "game/play/GameManager.h"
 #include "game/play/LevelCompleteDialogue.h"
 #include "game/play/LevelManager.h"
+#include "game/ui/StarsFX.h"
 #include "game/ui/TextCountEffect.h"
 
 using pf::Prefs;
@@ -252,4 +254,84 @@ TEST_F(ResultsTest, TheLevelEndsAndPaysOnce) {
   EXPECT_EQ(Prefs::getInt("UnlockedLevels", 0), 2);
   EXPECT_EQ(pf::Log::count("Level ended: Complete"), 1);
   EXPECT_EQ(play.levelNo->text, "7") << "the level's own number, not the stored key";
+}
+
+// The star rule over time left x health kept, on a 120-second level with 3 health.
+TEST(StarRule, TimeLeftAndHealthKept) {
+  struct Row {
+    float left;
+    int health;
+    int stars;
+  };
+  const Row rows[] = {
+      {60.0f, 3, 3},   // exactly half the time left counts as half
+      {59.9f, 3, 2},   // just under half, unhurt
+      {100.0f, 2, 2},  // quick but hurt
+      {59.9f, 2, 1},   // slow and hurt
+      {0.5f, 1, 1},    // in at the last moment on the last health point
+      {120.0f, 3, 3},  // nothing used at all
+      {30.0f, 4, 2},   // more health than it started with (a repair) is still unhurt
+      {-0.1f, 3, 2},   // the frame that ran out, completed in it
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(progress::starsEarned(r.left, 120, r.health, 3), r.stars)
+        << r.left << " s left, " << r.health << " health";
+  // Nothing to measure against: only the star for finishing.
+  EXPECT_EQ(progress::starsEarned(50, 0, 3, 3), 1);
+  EXPECT_EQ(progress::starsEarned(50, 60, 0, 0), 1);
+}
+
+// Stars and the best time go to the store as the best ever; the banner's star display reveals the
+// run's own count, a failed or timed-out run shows none, and a worse run lowers nothing.
+TEST_F(ResultsTest, StarsAndTheBestTimeOnlyImprove) {
+  struct Run {
+    const char* name;
+    End end;
+    float timeLeft;
+    int healthLost;
+    int shown;  // stars the display is given
+    bool newBest;
+    int storedStars, storedMs;
+  };
+  const Run runs[] = {
+      {"slow and hurt", End::Complete, 30.0f, 1, 1, true, 1, 90000},
+      {"quick but hurt", End::Complete, 80.0f, 1, 2, true, 2, 40000},
+      {"slower, unhurt: two again", End::Complete, 50.0f, 0, 2, false, 2, 40000},
+      {"quick and unhurt", End::Complete, 100.0f, 0, 3, true, 3, 20000},
+      {"failed", End::Fail, 100.0f, 0, 0, false, 3, 20000},
+      {"timed out", End::TimeUp, 0, 0, 0, false, 3, 20000},
+      {"slow again", End::Complete, 10.0f, 2, 1, false, 3, 20000},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.name);
+    boot();
+    Prefs::setInt("Level", 2);
+    openPlay(3, {120, 100}, true);
+    auto* fx = play.completeObj->addBehaviour<StarsFX>();
+    fx->Stars = 3;  // as authored
+    pf::SceneObject* best = play.panel->createChild("New Best");
+    best->setActive(false);
+    play.results->newBestObj = best;
+    frames(1);
+    play.gm->levelManager->playerTotalHealth = 3;
+    play.gm->levelManager->playerCurrentHealth = 3 - run.healthLost;
+    play.gm->time = run.end == End::TimeUp ? 0.01f : run.timeLeft + 1.0f / 60;
+    if (run.end == End::Complete) play.gm->levelComplete = true;
+    if (run.end == End::Fail) play.gm->gameOver = true;
+    frames(1);
+    EXPECT_EQ(fx->Stars, run.shown);
+    EXPECT_EQ(play.results->stars, run.shown);
+    EXPECT_EQ(best->activeSelf(), run.newBest);
+    EXPECT_EQ(progress::bestStars(2), run.storedStars);
+    EXPECT_NEAR(progress::bestTimeMs(2), run.storedMs, 20);
+    EXPECT_EQ(progress::bestStars(1), 0) << "another level's record is its own";
+  }
+}
+
+TEST(LevelProgress, TimesReadAsMinutesSecondsAndTenths) {
+  char buf[16];
+  EXPECT_STREQ(progress::formatTime(0, buf), "0:00.0");
+  EXPECT_STREQ(progress::formatTime(13459, buf), "0:13.4");
+  EXPECT_STREQ(progress::formatTime(65300, buf), "1:05.3");
+  EXPECT_STREQ(progress::formatTime(-5, buf), "0:00.0");
 }

@@ -319,3 +319,58 @@ TEST_F(Front, ABrokenLevelSaysSoAndGoesBackToTheGrid) {
 }
 
 }  // namespace
+
+// The shipped grid shows what the player has achieved: stars earned (outlines for the rest), the
+// best time, a shade and lock on locked levels, the sign of a level's own sky, and the page number.
+TEST_F(Front, ShippedGridShowsStarsBestTimesLocksSkiesAndThePage) {
+  bootShipped();
+  Prefs::setString("State", "LevelSelection");
+  Prefs::setInt("UnlockedLevels", 12);
+  Prefs::setInt("Stars1", 2);
+  Prefs::setInt("BestTime1", 13459);
+  Prefs::setInt("Stars11", 3);
+  Prefs::setInt("BestTime11", 61000);
+  Prefs::setInt("Stars13", 9);  // a hand-edited store: a button shows at most three
+  ASSERT_TRUE(engine->openScene("Selection"));
+  frames(3);
+  const std::string pages = "Canvas/Level Selection/Pages/";
+  auto tile = [&](int no) {
+    return pages + "Page " + std::to_string((no - 1) / 10 + 1) + "/Level " + std::to_string(no);
+  };
+  auto stars = [&](int no) {
+    std::string lit;
+    for (int i = 1; i <= 3; ++i) {
+      auto* img = find(tile(no) + "/Stars/Star " + std::to_string(i))->get<pf::Image>();
+      lit += img->sprite == "Star" ? '*' : img->sprite == "StarOutline" ? '.' : '?';
+    }
+    return lit;
+  };
+  auto text = [&](const std::string& path) { return find(path)->get<pf::Text>()->text; };
+  // Page 2 holds the level selected at start (12), so it shows first.
+  EXPECT_EQ(text("Canvas/Level Selection/Page Number"), "Page 2 / 4");
+  click("Canvas/Level Selection/Previous Page");
+  EXPECT_EQ(text("Canvas/Level Selection/Page Number"), "Page 1 / 4");
+
+  struct Row {
+    int no;
+    const char* stars;
+    const char* time;
+    bool shaded;
+    bool sky;
+  };
+  const Row rows[] = {
+      {1, "**.", "0:13.4", false, false},  {2, "...", "", false, false},
+      {11, "***", "1:01.0", false, false}, {13, "***", "", true, true},
+      {21, "...", "", true, true},         {22, "...", "", true, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.no);
+    EXPECT_EQ(stars(r.no), r.stars);
+    EXPECT_EQ(text(tile(r.no) + "/Best Time"), r.time);
+    EXPECT_EQ(find(tile(r.no) + "/Shade")->activeSelf(), r.shaded);
+    EXPECT_EQ(find(tile(r.no) + "/Lock")->activeSelf(), r.shaded);
+    EXPECT_EQ(find(tile(r.no) + "/Sky") != nullptr, r.sky);
+  }
+  EXPECT_EQ(text(tile(13) + "/Sky"), "\u263E");  // a night level: the moon
+  EXPECT_EQ(text(tile(22) + "/Sky"), "\u2602");  // a rainy one: the umbrella
+}

@@ -4,7 +4,9 @@
 #include "fixture.h"
 #include "game/frontend/LevelLoader.h"
 #include "platform/ui/controls.h"
+#include "game/economy/LevelProgress.h"
 #include "game/play/GameManager.h"
+#include "game/play/LevelCompleteDialogue.h"
 
 using pf::Prefs;
 
@@ -257,4 +259,61 @@ TEST_F(GameFixture, MainMenuStoreBuysGoldWithCash) {
   frames(30);
   EXPECT_EQ(Prefs::getInt("Cash", 0), 900);
   EXPECT_TRUE(active("Canvas/Store/Insufficient Cash"));
+}
+
+// Level 1 from the grid three times on one data folder: slowly (more than half the time used, no
+// damage: two stars), quickly (three stars, a better time) and slowly again. The store keeps the
+// best of each and the grid shows it.
+TEST_F(GameFixture, Level1SlowThenFastRaisesItsRecordAndASlowerRunLowersNothing) {
+  auto drive = [&](double wait) {
+    Prefs::setString("State", "LevelSelection");
+    ASSERT_TRUE(engine.openScene("Selection"));
+    nlohmann::json script = {
+        {"frames", int((wait + 40) * 60)},
+        {"stopOnLog", "Level ended: Complete"},
+        {"events",
+         {{{"at", 0.5}, {"click", "/Canvas/Level Selection/Pages/Page 1/Level 1"}},
+          {{"at", 0.8}, {"expectScene", "Game Play"}},
+          {{"at", 1.0 + wait}, {"autopilot", true}}}}};
+    ASSERT_EQ(pc::validateScript(script), "");
+    pc::RunResult r = pc::runScript(engine, script);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_THAT(r.outcomes, ::testing::ElementsAre("Level ended: Complete"));
+    frames(2);
+  };
+  struct Step {
+    double wait;
+    int earned, stored;
+    bool newBest;
+  };
+  const Step steps[] = {{40, 2, 2, true}, {0, 3, 3, true}, {40, 2, 3, false}};
+  int best = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.wait);
+    drive(s.wait);
+    auto* results = engine.findObjectOfType<LevelCompleteDialogue>();
+    ASSERT_TRUE(results);
+    EXPECT_EQ(results->stars, s.earned);
+    EXPECT_EQ(active("/Canvas/Results/Card/New Best"), s.newBest);
+    EXPECT_EQ(Prefs::getInt("Stars1", 0), s.stored);
+    int ms = Prefs::getInt("BestTime1", 0);
+    if (s.newBest) {
+      EXPECT_TRUE(best == 0 || ms < best) << ms << " after " << best;
+      best = ms;
+    }
+    EXPECT_EQ(ms, best);
+  }
+  EXPECT_LT(best, 45000);  // the quick run's time
+
+  // The grid shows the record on level 1's button.
+  Prefs::setString("State", "LevelSelection");
+  ASSERT_TRUE(engine.openScene("Selection"));
+  frames(3);
+  const std::string tile = "/Canvas/Level Selection/Pages/Page 1/Level 1";
+  char shown[16];
+  EXPECT_EQ(engine.find(tile + "/Best Time")->get<pf::Text>()->text,
+            progress::formatTime(best, shown));
+  for (int i = 1; i <= 3; ++i)
+    EXPECT_EQ(engine.find(tile + "/Stars/Star " + std::to_string(i))->get<pf::Image>()->sprite,
+              "Star");
 }

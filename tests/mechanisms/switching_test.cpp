@@ -8,6 +8,7 @@
 #include "game/vehicles/MoveableCarTriger.h"
 #include "game/vehicles/PlayerCarTriger.h"
 #include "game/vehicles/SwitchVehicle.h"
+#include "platform/ui/minimap.h"
 
 PF_REGISTER_NAMED(mech_test::FakeClips, "FakeClips")
 
@@ -37,11 +38,16 @@ struct Switching : Scene {
   pf::Button* switchButton = nullptr;
   pf::SceneObject* controls = nullptr;
   BorderPaint *playerBorder = nullptr, *returnBorder = nullptr;
+  pf::MiniMap* map = nullptr;
 
   // The player's car at the origin facing +Z; its zone 10 m ahead; the forklift beside the zone
   // facing +Z, and the forklift's return zone 12 m ahead of the forklift.
   void build() {
     playerCar({0, 0, 0});
+    pf::SceneObject* mapObject = engine.createObject("MiniMap");
+    map = mapObject->addBehaviour<pf::MiniMap>();
+    gm->miniMap = mapObject;
+    map->setTarget(&car->object());
     switchButton = button("Switch Button");
     controls = engine.createObject("Forklift Controls");
     controls->setActive(false);
@@ -95,6 +101,7 @@ TEST_F(Switching, IntoTheForkliftAndBack) {
   EXPECT_TRUE(lift->controlEnabled);
   EXPECT_EQ(cameraTarget(), lift);
   EXPECT_EQ(gm->drivenVehicle(), lift) << "the speed and gear shown are the forklift's";
+  EXPECT_EQ(map->target.get(), &lift->object()) << "the minimap follows the forklift";
   EXPECT_TRUE(controls->activeSelf()) << "forklift controls shown";
   // The play controller still means the player's car.
   EXPECT_EQ(gm->playerCarController.get(), car);
@@ -114,6 +121,7 @@ TEST_F(Switching, IntoTheForkliftAndBack) {
   EXPECT_FALSE(lift->controlEnabled);
   EXPECT_EQ(cameraTarget(), car);
   EXPECT_EQ(gm->drivenVehicle(), car);
+  EXPECT_EQ(map->target.get(), &car->object());
   EXPECT_FALSE(controls->activeSelf());
 
   // Back in the car: it drives out of its zone (the button stays hidden, border white), then the

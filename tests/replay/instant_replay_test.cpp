@@ -11,7 +11,9 @@
 #include "game/play/OrbitCamera.h"
 #include "game/play/ParkingProgressBar.h"
 #include "game/play/RunRecorder.h"
+#include "game/ui/StarsFX.h"
 #include "game/vehicles/Autopilot.h"
+#include "platform/ui/minimap.h"
 
 namespace fs = std::filesystem;
 
@@ -89,10 +91,18 @@ TEST_F(InstantReplayTest, AViewingPaysUnlocksWritesRecordsAndShowsNothing) {
   const int cash = pf::Prefs::getInt("Cash"), unlocked = pf::Prefs::getInt("UnlockedLevels");
   const auto runsBefore = runFiles();
   ASSERT_FALSE(prefsBefore.empty());
+  const int stars = gm()->levelCompleteDialogue->stars;
+  ASSERT_GE(stars, 1);
+  ASSERT_EQ(pf::Prefs::getInt("Stars2"), stars);
 
   pf::Log::clear();
   ASSERT_TRUE(engine.scriptClick("/Canvas/Results/Replay Button"));
   EXPECT_TRUE(InstantReplay::watching());
+  // The minimap of the replay's level follows the replayed vehicle.
+  for (int i = 0; i < 30; ++i) InstantReplay::frame(engine, 1.0 / 60);
+  auto* map = engine.find("/Canvas/MiniMap")->get<pf::MiniMap>();
+  EXPECT_TRUE(map->object().activeInHierarchy() && map->hasLayer());
+  EXPECT_EQ(map->target.get(), gm()->vehicle.get());
   watchToEnd();
 
   // The run came out again inside the replay: the bay completed the level there, to the same
@@ -111,6 +121,7 @@ TEST_F(InstantReplayTest, AViewingPaysUnlocksWritesRecordsAndShowsNothing) {
   // The results again: the same total, and no second reward for the same run.
   EXPECT_TRUE(active("/Canvas/Results/Card"));
   EXPECT_EQ(gm()->levelCompleteDialogue->total, total);
+  EXPECT_EQ(engine.find("/Canvas/Results/Card/Complete Banner")->get<StarsFX>()->Stars, stars);
   EXPECT_FALSE(active("/Canvas/Results/Reward Video Button"));
   EXPECT_FALSE(active("/Canvas/Replay/Bar"));
   // The stopped level stays stopped.
