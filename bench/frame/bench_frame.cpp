@@ -9,6 +9,8 @@
 //            --shots DIR (a PNG of each level and quality after the warm-up)
 //            --frames-csv FILE (every measured frame: its time, each stage and the draw calls)
 //            --bare (only clears and swaps the window: what the machine and X alone cost)
+//            --minimap 0|1|2 (the "MiniMap" option: off, north-up, heading-up; the game's default
+//            is north-up): the same level with it off and on gives what the minimap costs
 //            --still (measures the frame after the warm-up drawn again and again, nothing moving:
 //            its spread is the machine's noise at the game's load, not the game's)
 //
@@ -21,6 +23,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +64,7 @@ struct Options {
   std::string shots;
   std::string framesCsv;
   bool bare = false, still = false;
+  int minimap = -1;  // -1: the game's default
 };
 
 std::vector<std::string> split(const std::string& s) {
@@ -95,6 +99,8 @@ bool parse(int argc, char** argv, Options& o) {
       o.shots = v;
     } else if (a == "--frames-csv") {
       o.framesCsv = v;
+    } else if (a == "--minimap") {
+      o.minimap = std::clamp(std::atoi(v.c_str()), 0, 2);
     } else {
       return false;
     }
@@ -240,6 +246,7 @@ class Bench {
       if (!rs) return false;
       pf::QualitySettings::setLevel(quality);
       pf::Prefs::setInt("Level", levelNo);
+      if (o_.minimap >= 0) pf::Prefs::setInt("MiniMap", o_.minimap);
       engine.input().setWindowSize(win_.width(), win_.height());
       if (!engine.openScene("Game Play")) return false;
       engine.profiler().setExactPasses(true);
@@ -311,7 +318,8 @@ int main(int argc, char** argv) {
     std::fprintf(
         stderr,
         "usage: bench_frame [--levels 1,40,props] [--qualities 0,1,2,3,4] [--frames N] "
-        "[--warmup N] [--size WxH] [--shots DIR] [--frames-csv FILE] [--bare] [--still]\n");
+        "[--warmup N] [--size WxH] [--shots DIR] [--frames-csv FILE] [--bare] [--still] "
+        "[--minimap 0|1|2]\n");
     return 2;
   }
   pf::Log::setEcho(false);
