@@ -12,12 +12,12 @@ namespace progress {
 // earns none; callers ask only for completed ones.
 int starsEarned(float timeLeft, float timeLimit, int healthLeft, int healthTotal);
 
-int bestStars(int levelNo);  // 0 when never completed
+int bestStars(int levelNo);   // 0 when never completed
 int bestTimeMs(int levelNo);  // 0 when never completed
 
 struct Recorded {
-  int stars = 0;          // earned this run
-  bool newBest = false;   // the time used beats the stored best (or there was none)
+  int stars = 0;         // earned this run
+  bool newBest = false;  // the time used beats the stored best (or there was none)
   bool starsRaised = false;
 };
 // Records a completed run of level levelNo (1 or more): raises the stored stars and lowers the

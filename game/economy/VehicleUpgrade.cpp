@@ -50,7 +50,8 @@ void VehicleUpgrade::UpgradeVehicleConfirmed() {
   // As for the purchase: each request is carried out at most once, and only while it still holds.
   VehicleData* v = vData.get();
   vData = nullptr;
-  if (!v || !v->info || v->info->VehicleLocked || !belowLimit(*v->info) || !upgradePriceIsSound(*v->info))
+  if (!v || !v->info || v->info->VehicleLocked || !belowLimit(*v->info) ||
+      !upgradePriceIsSound(*v->info))
     return;
   EconomyManager* wallet = EconomyManager::Instance();
   if (wallet->Gold < v->info->UpgradePrice) return;

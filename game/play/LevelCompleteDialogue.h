@@ -1,8 +1,9 @@
 // The results panel of the play scene. Opened once when the level ends: works out the time used,
 // the earning, a random time bonus and the total, pays the total into Cash, raises
 // "UnlockedLevels" for a completed level, plays the complete or fail sound, and counts the numbers
-// up on its labels. A completed level earns 1 to 3 stars, revealed on the complete banner and kept
-// as the level's best with its best time (game/economy/LevelProgress.h). Its start hook raises "UnlockedLevels" by a second rule bounded at 40 levels.
+// up on its labels. Its start hook raises "UnlockedLevels" by a second rule bounded at 40 levels.
+// A completed level earns 1 to 3 stars, revealed on the complete banner and kept as the level's
+// best with its best time (game/economy/LevelProgress.h).
 #pragma once
 
 #include "platform/engine/object.h"

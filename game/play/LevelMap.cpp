@@ -37,6 +37,7 @@ constexpr Color kZone{0.25f, 0.6f, 0.95f, 0.75f};
 constexpr Color kCheckpoint{1.0f, 0.82f, 0.2f, 1};
 constexpr Color kFinish{1, 1, 1, 1};
 constexpr Color kVehicle{0.95f, 0.55f, 0.2f, 1};
+constexpr Color kLand{0.23f, 0.36f, 0.22f, 1};  // around the lot
 
 float yawOf(const SceneObject& o) {
   Vec3 f = o.transform().forward();
@@ -68,14 +69,15 @@ bool isVehicleBody(const pf::MeshRenderer& r) {
   if (r.wheels) return true;
   static const char* kBodies[] = {"car", "hatchback", "sportscar", "pickup", "van", "bus"};
   std::string m = r.mesh;
-  std::transform(m.begin(), m.end(), m.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+  std::transform(m.begin(), m.end(), m.begin(),
+                 [](unsigned char ch) { return char(std::tolower(ch)); });
   return std::find(std::begin(kBodies), std::end(kBodies), m) != std::end(kBodies);
 }
 
 Color darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, 1}; }
 
-void marker(MiniMap& map, SceneObject& o, Vec2 size, Color color, const char* sprite,
-            float outline, bool turns = true) {
+void marker(MiniMap& map, SceneObject& o, Vec2 size, Color color, const char* sprite, float outline,
+            bool turns = true) {
   MiniMap::Marker m;
   m.object = &o;
   m.size = size;
@@ -139,13 +141,14 @@ void draw(MiniMap& map, SceneObject& level, SceneObject* playerVehicle) {
     }
   for (auto* list : {&water, &kerbs, &buildings, &cars, &walls})
     shapes.insert(shapes.end(), list->begin(), list->end());
-  map.setLayer(center, side, darker(Color{0.23f, 0.36f, 0.22f, 1}, 1), shapes);
+  map.setLayer(center, side, kLand, shapes);
 
   // What comes and goes, drawn over the picture each frame.
   for (Parking* bay : level.getAllInChildren<Parking>(true)) {
     Vec2 size{3.6f, 5.5f};
     if (SceneObject* area = bay->object().find("Lines/Area"))
-      if (auto* r = area->get<pf::MeshRenderer>(); r && r->size.x > 0) size = {r->size.x, r->size.z};
+      if (auto* r = area->get<pf::MeshRenderer>(); r && r->size.x > 0)
+        size = {r->size.x, r->size.z};
     marker(map, bay->object(), size, kBay, "", 2);
   }
   for (TaskZone* z : level.getAllInChildren<TaskZone>(true))

@@ -121,8 +121,8 @@ void MiniMap::appendDrawItems(Vec2 center, Vec2 size, std::vector<UiDrawItem>& o
   // The picture, placed so the target's point lies at the centre, turning about that point.
   UiDrawItem pic = clip;
   float side = layerSide_ * perMetre;
-  Vec2 picCenter = center + Vec2{(layerCenter_.x - tp.x) * perMetre,
-                                 (layerCenter_.y - tp.z) * perMetre};
+  Vec2 picCenter =
+      center + Vec2{(layerCenter_.x - tp.x) * perMetre, (layerCenter_.y - tp.z) * perMetre};
   pic.center = picCenter;
   pic.size = {side, side};
   pic.sprite = kSprite;

@@ -25,9 +25,9 @@ class MiniMap : public Behaviour {
  public:
   // A rectangle of the still layer, on the ground plane.
   struct Shape {
-    Vec2 center;        // world x, z
-    Vec2 size{1, 1};    // metres along its own x and z
-    float yaw = 0;      // degrees about Y; 0 keeps its z along the world's +Z
+    Vec2 center;      // world x, z
+    Vec2 size{1, 1};  // metres along its own x and z
+    float yaw = 0;    // degrees about Y; 0 keeps its z along the world's +Z
     Color color = Color::white();
     float outline = 0;  // > 0: only a border this many metres wide
   };
@@ -42,8 +42,8 @@ class MiniMap : public Behaviour {
   };
 
   Ref<SceneObject> target;
-  float range = 60;       // metres shown across the map
-  bool headingUp = false;  // else north-up
+  float range = 60;                              // metres shown across the map
+  bool headingUp = false;                        // else north-up
   Color background{0.13f, 0.19f, 0.15f, 0.92f};  // where the picture ends
   Color frameColor{1, 1, 1, 0.85f};
   Color arrowColor{1.0f, 0.85f, 0.2f, 1};
@@ -59,7 +59,7 @@ class MiniMap : public Behaviour {
   void setLayer(Vec2 center, float side, Color ground, const std::vector<Shape>& shapes);
   bool hasLayer() const { return !picture_.empty(); }
   const Pixmap& picture() const { return picture_; }
-  // World x, z to a texel of the picture (x right, y down), and back to the map's metres.
+  // World x, z to texel coordinates of the picture (x right, y down).
   Vec2 texelOf(Vec2 world) const;
 
   // What the map draws this frame inside its rect (canvas units), appended in draw order.

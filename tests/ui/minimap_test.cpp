@@ -63,8 +63,8 @@ bool near(Color a, Color b) {
 TEST_F(Map, ThePictureHoldsEachShapeWhereItLies) {
   const Color ground{0.2f, 0.4f, 0.2f, 1}, wall{1, 1, 1, 1}, edge{1, 0, 0, 1}, post{0, 0, 1, 1};
   std::vector<MiniMap::Shape> shapes = {
-      {{0, 20}, {40, 0.4f}, 0, wall, 0},      // a wall across the north, thinner than a texel
-      {{-10, -10}, {8, 8}, 45, edge, 0.5f},   // a building's outline, turned
+      {{0, 20}, {40, 0.4f}, 0, wall, 0},        // a wall across the north, thinner than a texel
+      {{-10, -10}, {8, 8}, 45, edge, 0.5f},     // a building's outline, turned
       {{15, -15}, {0.05f, 0.05f}, 0, post, 0},  // far under a texel: still one texel
   };
   map->setLayer({0, 0}, 64, ground, shapes);  // four texels a metre
