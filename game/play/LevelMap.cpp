@@ -76,15 +76,15 @@ bool isVehicleBody(const pf::MeshRenderer& r) {
 
 Color darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, 1}; }
 
-void marker(MiniMap& map, SceneObject& o, Vec2 size, Color color, const char* sprite, float outline,
-            bool turns = true) {
+void marker(MiniMap& map, SceneObject& o, Vec2 size, Color color, float outline,
+            bool turns = true, float spin = 0) {
   MiniMap::Marker m;
   m.object = &o;
   m.size = size;
   m.color = color;
-  m.sprite = sprite;
   m.outline = outline;
   m.turns = turns;
+  m.spin = spin;
   map.markers.push_back(std::move(m));
 }
 
@@ -149,20 +149,21 @@ void draw(MiniMap& map, SceneObject& level, SceneObject* playerVehicle) {
     if (SceneObject* area = bay->object().find("Lines/Area"))
       if (auto* r = area->get<pf::MeshRenderer>(); r && r->size.x > 0)
         size = {r->size.x, r->size.z};
-    marker(map, bay->object(), size, kBay, "", 2);
+    marker(map, bay->object(), size, kBay, 2);
   }
   for (TaskZone* z : level.getAllInChildren<TaskZone>(true))
-    marker(map, z->object(), triggerSize(z->object(), {6, 3}), kZone, "", 0);
+    marker(map, z->object(), triggerSize(z->object(), {6, 3}), kZone, 0);
   for (CheckPoint* cp : level.getAllInChildren<CheckPoint>(true)) {
+    // A gate to take: a diamond as wide as the gate.
     Vec2 s = triggerSize(cp->object(), {8, 1});
-    float d = std::max(s.x, s.y);
-    marker(map, cp->object(), {d, d}, kCheckpoint, "Ring", 0, false);
+    float d = std::max(s.x, s.y) * 0.7f;
+    marker(map, cp->object(), {d, d}, kCheckpoint, 2.5f, false, 45);
   }
   for (FinishLine* f : level.getAllInChildren<FinishLine>(true))
-    marker(map, f->object(), triggerSize(f->object(), {8, 1}), kFinish, "", 0);
+    marker(map, f->object(), triggerSize(f->object(), {8, 1}), kFinish, 0);
   for (pf::VehicleController* v : level.getAllInChildren<pf::VehicleController>(true))
-    marker(map, v->object(), {2.2f, 4.2f}, kVehicle, "RoundedRect", 0);
-  if (playerVehicle) marker(map, *playerVehicle, {2.0f, 4.4f}, kVehicle, "RoundedRect", 0);
+    marker(map, v->object(), {2.2f, 4.2f}, kVehicle, 0);
+  if (playerVehicle) marker(map, *playerVehicle, {2.0f, 4.4f}, kVehicle, 0);
 }
 
 }  // namespace levelmap

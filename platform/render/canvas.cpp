@@ -548,10 +548,12 @@ void Canvas2D::drawQuad(const Quad2D& q) {
   };
 
   if (!q.sliced || reg.border <= 0) {
+    float u0 = reg.u0 + (reg.u1 - reg.u0) * q.uvMin.x, u1 = reg.u0 + (reg.u1 - reg.u0) * q.uvMax.x;
+    float v0 = reg.v0 + (reg.v1 - reg.v0) * q.uvMin.y, v1 = reg.v0 + (reg.v1 - reg.v0) * q.uvMax.y;
     Fill fill = q.sprite == spriteId(Sprite::White) && !shaped && !referenceFills_
                     ? Fill::Flat
-                    : sampled(X, Y, X + W, Y + H, reg.u0, reg.v0, reg.u1, reg.v1, false, false);
-    piece(X, Y, X + W, Y + H, reg.u0, reg.v0, reg.u1, reg.v1, fill, q.color);
+                    : sampled(X, Y, X + W, Y + H, u0, v0, u1, v1, false, false);
+    piece(X, Y, X + W, Y + H, u0, v0, u1, v1, fill, q.color);
     return;
   }
   // 9-slice: the border keeps its size in canvas units (one sprite pixel per unit), the middle

@@ -167,6 +167,8 @@ struct Quad2D {
   int fillOrigin = 0;         // Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top.
                               // Radial: 0 bottom, 1 right, 2 top, 3 left
   bool fillClockwise = true;  // radial fill direction
+  // The part of an unsliced sprite drawn, as fractions of it from its top-left corner.
+  Vec2 uvMin{0, 0}, uvMax{1, 1};
 };
 
 // What the renderer's 2D pass consumes.

@@ -31,6 +31,7 @@ struct UiDrawItem {
       0;  // straight: 0 left/bottom, 1 right/top. Radial: 0 bottom, 1 right, 2 top, 3 left
   bool fillClockwise = true;
   float outline = 0;  // > 0: only a border this wide (canvas units)
+  Vec2 uvMin{0, 0}, uvMax{1, 1};  // the part of the sprite drawn, from its top-left corner
   // Text
   std::string text;  // UTF-8
   float fontSize = 28;

@@ -52,7 +52,9 @@ Vec2 MiniMap::texelOf(Vec2 world) const {
 void MiniMap::setLayer(Vec2 center, float side, Color ground, const std::vector<Shape>& shapes) {
   layerCenter_ = center;
   layerSide_ = std::max(side, 1.0f);
-  picture_ = Pixmap(kPictureSize, kPictureSize, ground);
+  picture_ = Pixmap(kPictureSize, kPictureSize + kInkRows, ground);
+  for (int y = kPictureSize; y < kPictureSize + kInkRows; ++y)
+    for (int x = 0; x < kPictureSize; ++x) picture_.set(x, y, Color::white());
   const float perMetre = kPictureSize / layerSide_;
   // Four samples a texel give the edges a little softness; a shape thinner than a texel still
   // shows, at least a texel wide.
@@ -90,75 +92,121 @@ void MiniMap::setLayer(Vec2 center, float side, Color ground, const std::vector<
 }
 
 void MiniMap::appendDrawItems(Vec2 center, Vec2 size, std::vector<UiDrawItem>& out) const {
+  // A software rasteriser pays for each draw more than for a few textured pixels. So the whole
+  // map is quads of its one sprite: the picture, and plain quads drawn from the sprite's white
+  // rows (markers and their outlines, the arrow, the frame), which the canvas draws in one batch.
+  // North-up, the picture is cut to the frame through its texture coordinates; only heading-up
+  // needs a clip (a turned square cannot be cut that way), and markers that would poke out of
+  // the frame are left out rather than clipped.
   UiDrawItem base;
   base.object = &object();
-  UiDrawItem bg = base;
-  bg.center = center;
-  bg.size = size;
-  bg.color = background;
-  out.push_back(bg);
-
-  SceneObject* t = target.get();
-  if (!t || !hasLayer()) {
-    UiDrawItem edge = base;
-    edge.center = center, edge.size = size, edge.color = frameColor, edge.outline = 3;
-    out.push_back(edge);
-    return;
-  }
-  const float perMetre = size.x / std::max(range, 1.0f);  // canvas units
-  Vec3 tp = t->transform().position();
-  float heading = mapAngle(*t);
-  float turn = headingUp ? -heading : 0;  // the whole map turns by this about the target
-  auto place = [&](Vec2 world) {
-    return center + rotated({(world.x - tp.x) * perMetre, (world.y - tp.z) * perMetre}, turn);
+  // Rows of the sprite, as fractions of its height: the map above, the white ink below.
+  const float rows = float(kPictureSize + kInkRows), mapRows = kPictureSize / rows;
+  auto flat = [&](Vec2 c, Vec2 s, float rotation, Color color) {
+    UiDrawItem it = base;
+    if (hasLayer()) {
+      it.sprite = kSprite;
+      it.uvMin = {1.5f / kPictureSize, (kPictureSize + 1.5f) / rows};
+      it.uvMax = {2.5f / kPictureSize, (kPictureSize + 2.5f) / rows};
+    }
+    it.center = c;
+    it.size = s;
+    it.rotation = rotation;
+    it.color = color;
+    out.push_back(it);
+  };
+  // Four bars along the edges of a box of size s turned by rotation about c.
+  auto outlineBox = [&](Vec2 c, Vec2 s, float rotation, float w, Color color) {
+    Vec2 h = s * 0.5f;
+    flat(c + rotated({0, h.y - w / 2}, rotation), {s.x, w}, rotation, color);
+    flat(c + rotated({0, -h.y + w / 2}, rotation), {s.x, w}, rotation, color);
+    flat(c + rotated({-h.x + w / 2, 0}, rotation), {w, s.y - 2 * w}, rotation, color);
+    flat(c + rotated({h.x - w / 2, 0}, rotation), {w, s.y - 2 * w}, rotation, color);
   };
 
-  UiDrawItem clip = base;
-  clip.clipped = true;
-  clip.clipMin = center - size * 0.5f;
-  clip.clipSize = size;
-
-  // The picture, placed so the target's point lies at the centre, turning about that point.
-  UiDrawItem pic = clip;
+  SceneObject* t = target.get();
+  const float perMetre = size.x / std::max(range, 1.0f);  // canvas units
+  Vec3 tp = t ? t->transform().position() : Vec3{};
+  float heading = t ? mapAngle(*t) : 0;
+  float turn = headingUp ? -heading : 0;  // the whole map turns by this about the target
   float side = layerSide_ * perMetre;
   Vec2 picCenter =
       center + Vec2{(layerCenter_.x - tp.x) * perMetre, (layerCenter_.y - tp.z) * perMetre};
-  pic.center = picCenter;
-  pic.size = {side, side};
-  pic.sprite = kSprite;
-  pic.rotation = turn;
-  pic.pivot = {(center.x - (picCenter.x - side / 2)) / side,
-               (center.y - (picCenter.y - side / 2)) / side};
-  out.push_back(pic);
+  Vec2 frameMin = center - size * 0.5f, frameMax = center + size * 0.5f;
+  Vec2 picMin = picCenter - Vec2{side / 2, side / 2}, picMax = picCenter + Vec2{side / 2, side / 2};
+  const bool drawn = t && hasLayer();
 
-  const float reach = size.x * 0.75f;  // a marker further off than this cannot show
-  for (const Marker& m : markers) {
-    SceneObject* o = m.object.get();
-    if (!o || o == t || !o->activeInHierarchy()) continue;
-    Vec3 p = o->transform().position();
-    UiDrawItem it = clip;
-    it.center = place({p.x, p.z});
-    Vec2 d = it.center - center;
-    if (std::fabs(d.x) > reach || std::fabs(d.y) > reach) continue;
-    it.size = {std::max(m.size.x * perMetre, 6.0f), std::max(m.size.y * perMetre, 6.0f)};
-    it.rotation = (m.turns ? mapAngle(*o) : 0) + turn;
-    it.color = m.color;
-    it.sprite = m.sprite;
-    it.outline = m.outline;
-    out.push_back(it);
+  // Where the picture does not reach, the background shows.
+  bool covered = false;
+  if (drawn && turn == 0) {
+    covered = picMin.x <= frameMin.x && picMin.y <= frameMin.y && picMax.x >= frameMax.x &&
+              picMax.y >= frameMax.y;
+  } else if (drawn) {
+    float corner = 0.5f * std::sqrt(size.x * size.x + size.y * size.y);
+    covered = std::fabs(picCenter.x - center.x) + corner <= side / 2 &&
+              std::fabs(picCenter.y - center.y) + corner <= side / 2;
+  }
+  if (!covered) flat(center, size, 0, background);
+
+  if (drawn) {
+    UiDrawItem pic = base;
+    pic.sprite = kSprite;
+    if (turn == 0) {
+      // The part of the picture inside the frame.
+      Vec2 a{std::max(picMin.x, frameMin.x), std::max(picMin.y, frameMin.y)};
+      Vec2 b{std::min(picMax.x, frameMax.x), std::min(picMax.y, frameMax.y)};
+      if (b.x > a.x && b.y > a.y) {
+        pic.center = (a + b) * 0.5f;
+        pic.size = b - a;
+        pic.uvMin = {(a.x - picMin.x) / side, (picMax.y - b.y) / side * mapRows};
+        pic.uvMax = {(b.x - picMin.x) / side, (picMax.y - a.y) / side * mapRows};
+        out.push_back(pic);
+      }
+    } else {
+      // Turned about the target's point, which lies at the frame's centre.
+      pic.clipped = true;
+      pic.clipMin = frameMin;
+      pic.clipSize = size;
+      pic.center = picCenter;
+      pic.size = {side, side};
+      pic.rotation = turn;
+      pic.pivot = {(center.x - picMin.x) / side, (center.y - picMin.y) / side};
+      pic.uvMax = {1, mapRows};
+      out.push_back(pic);
+    }
+
+    for (const Marker& m : markers) {
+      SceneObject* o = m.object.get();
+      if (!o || o == t || !o->activeInHierarchy()) continue;
+      Vec3 p = o->transform().position();
+      Vec2 c = center + rotated({(p.x - tp.x) * perMetre, (p.z - tp.z) * perMetre}, turn);
+      Vec2 s{std::max(m.size.x * perMetre, 5.0f), std::max(m.size.y * perMetre, 5.0f)};
+      float reach = 0.5f * std::sqrt(s.x * s.x + s.y * s.y);
+      if (std::fabs(c.x - center.x) + reach > size.x / 2 ||
+          std::fabs(c.y - center.y) + reach > size.y / 2)
+        continue;
+      float rotation = (m.turns ? mapAngle(*o) : 0) + m.spin + turn;
+      if (m.outline > 0)
+        outlineBox(c, s, rotation, m.outline, m.color);
+      else
+        flat(c, s, rotation, m.color);
+    }
+
+    // The target: a chevron pointing where it heads, over a darker one for contrast.
+    float a = heading + turn, len = size.x * 0.075f;
+    for (int pass = 0; pass < 2; ++pass) {
+      float w = pass == 0 ? 7.0f : 4.0f;
+      Color color = pass == 0 ? Color{0, 0, 0, 0.6f} : arrowColor;
+      for (int sideSign : {-1, 1}) {
+        float arm = a + sideSign * 35.0f;
+        Vec2 mid = center + rotated({0, len * 0.5f}, a) + rotated({0, -len * 0.5f}, arm);
+        flat(mid, {w, len + (pass == 0 ? 3.0f : 0.0f)}, arm, color);
+      }
+    }
   }
 
-  UiDrawItem arrow = clip;
-  arrow.center = center;
-  arrow.size = {size.x * 0.13f, size.x * 0.13f};
-  arrow.sprite = "ArrowUp";
-  arrow.color = arrowColor;
-  arrow.rotation = heading + turn;
-  out.push_back(arrow);
-
-  UiDrawItem edge = base;
-  edge.center = center, edge.size = size, edge.color = frameColor, edge.outline = 3;
-  out.push_back(edge);
+  // The frame.
+  outlineBox(center, size, 0, 3, frameColor);
 }
 
 void MiniMap::describe(ClassBuilder<MiniMap>& c) {

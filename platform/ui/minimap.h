@@ -36,9 +36,9 @@ class MiniMap : public Behaviour {
     Ref<SceneObject> object;
     Vec2 size{2, 2};  // metres
     Color color = Color::white();
-    std::string sprite;  // "" plain
-    float outline = 0;   // canvas units; > 0 only a border
-    bool turns = true;   // follows its object's heading
+    float outline = 0;  // canvas units; > 0 only a border this wide
+    bool turns = true;  // follows its object's heading
+    float spin = 0;     // degrees more (45 stands a square on its corner)
   };
 
   Ref<SceneObject> target;
@@ -50,6 +50,9 @@ class MiniMap : public Behaviour {
   std::vector<Marker> markers;
 
   static constexpr int kPictureSize = 256;  // texels a side
+  // Under the map the sprite keeps a few rows of plain white, never shown as map: the markers,
+  // the arrow and the frame are drawn from them, so the whole map is one batch of one texture.
+  static constexpr int kInkRows = 4;
   static constexpr const char* kSprite = "MiniMap";
 
   void setTarget(SceneObject* t) { target = t; }

@@ -60,6 +60,8 @@ void drawUiList(const UiDrawList& list, Canvas2D& canvas) {
       q.rotation = it.rotation;
       q.pivot = it.pivot;
       q.outline = it.outline;
+      q.uvMin = it.uvMin;
+      q.uvMax = it.uvMax;
       if (!it.sprite.empty()) {
         if (auto id = UiAtlas::shared().findSprite(it.sprite))
           q.sprite = *id;

@@ -64,20 +64,25 @@ TEST_F(MiniMapGame, CheckpointsShowUntilCollectedAndForkliftsAreMarked) {
   ASSERT_TRUE(gates && forklift);
   map = open(gates);
   CheckPoint* first = nullptr;
+  pf::Color gateColor;
   for (auto& m : map->markers)
-    if (m.object && (first = m.object->get<CheckPoint>())) break;
+    if (m.object && (first = m.object->get<CheckPoint>())) {
+      gateColor = m.color;
+      break;
+    }
   ASSERT_TRUE(first);
-  auto ringsDrawn = [&] {
+  auto gatesDrawn = [&] {  // each gate still to take is drawn as four bars
     std::vector<pf::UiDrawItem> items;
     map->range = 2000;  // everything in view
     map->appendDrawItems({640, 360}, {200, 200}, items);
     int n = 0;
-    for (auto& it : items) n += it.sprite == "Ring";
-    return n;
+    for (auto& it : items) n += it.color == gateColor;
+    return n / 4;
   };
-  int before = ringsDrawn();
+  int before = gatesDrawn();
+  EXPECT_EQ(before, markersOn<CheckPoint>());
   first->object().setActive(false);  // as collecting it does
-  EXPECT_EQ(ringsDrawn(), before - 1);
+  EXPECT_EQ(gatesDrawn(), before - 1);
 }
 
 TEST_F(MiniMapGame, TheOptionTurnsItOrHidesItEvenDuringTheLevel) {

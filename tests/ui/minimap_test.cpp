@@ -41,10 +41,12 @@ struct Map : ::testing::Test {
     map->appendDrawItems({640, 360}, {200, 200}, out);
     return out;
   }
-  static const UiDrawItem* withSprite(const std::vector<UiDrawItem>& list, const char* sprite) {
+  // The picture: the largest quad of the map's sprite (its plain quads use it too).
+  static const UiDrawItem* picture(const std::vector<UiDrawItem>& list) {
+    const UiDrawItem* best = nullptr;
     for (auto& it : list)
-      if (it.sprite == sprite) return &it;
-    return nullptr;
+      if (it.sprite == MiniMap::kSprite && (!best || it.size.x > best->size.x)) best = &it;
+    return best;
   }
   // The texel at world (x, z).
   Color at(float x, float z) {
@@ -70,6 +72,7 @@ TEST_F(Map, ThePictureHoldsEachShapeWhereItLies) {
   map->setLayer({0, 0}, 64, ground, shapes);  // four texels a metre
   ASSERT_TRUE(map->hasLayer());
   EXPECT_EQ(map->picture().width, MiniMap::kPictureSize);
+  EXPECT_EQ(map->picture().color(3, MiniMap::kPictureSize + 2), Color::white()) << "the ink";
   EXPECT_TRUE(near(at(0, 20), wall));
   EXPECT_TRUE(near(at(0, 22), ground));
   EXPECT_TRUE(near(at(-10, -10), ground)) << "an outline is hollow";
@@ -89,76 +92,98 @@ TEST_F(Map, ThePictureHoldsEachShapeWhereItLies) {
 
 TEST_F(Map, NorthUpAndHeadingUpPlaceThePictureMarkersAndArrow) {
   map->setLayer({0, 0}, 100, {0, 0, 0, 1}, {});
+  const Color green{0, 1, 0, 1}, red{1, 0, 0, 1};
   SceneObject* bay = engine.createObject("Bay");
+  bay->transform().setPosition({10, 0, 0});  // 10 m east of the origin
   SceneObject* gone = engine.createObject("Collected");
   gone->setActive(false);
-  bay->transform().setPosition({10, 0, 0});  // 10 m east of the origin
-  map->markers = {{bay, {4, 6}, Color::white(), "", 2, true}, {gone, {4, 4}}};
+  SceneObject* far = engine.createObject("Far");
+  far->transform().setPosition({0, 0, 22});  // 27 m north of the car: past the frame's edge
+  map->markers = {{bay, {4, 6}, green, 2, true}, {gone, {4, 4}, red}, {far, {4, 4}, red}};
   // The car at (0, 0, -5) heading east (+X).
   car->transform().setPosition({0, 0, -5});
   car->transform().setRotation(Quat::euler(0, 90, 0));
 
   struct Row {
     bool headingUp;
-    float arrow, picture;  // rotations, degrees counter-clockwise
-    Vec2 bay;              // where the bay's marker is drawn
+    Vec2 bay;    // where the bay's marker is drawn
+    Vec2 ahead;  // which way the arrow points on the map
   };
   const Row rows[] = {
-      // North-up: the arrow turns a quarter clockwise; the bay lies 40 right and 20 up.
-      {false, -90, 0, {680, 380}},
-      // Heading-up: the map turns a quarter anticlockwise about the car; east is up, so the
-      // bay (ahead 10 m, 5 m to the left) is 40 up and 20 left.
-      {true, 0, 90, {620, 400}},
+      // North-up: the bay lies 40 right and 20 up; the arrow points right.
+      {false, {680, 380}, {1, 0}},
+      // Heading-up: the map turns a quarter anticlockwise about the car, east is up, so the bay
+      // (ahead 10 m, 5 m to the left) is 40 up and 20 left; the arrow points up.
+      {true, {620, 400}, {0, 1}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.headingUp);
     map->headingUp = r.headingUp;
     auto list = items();
-    const UiDrawItem* arrow = withSprite(list, "ArrowUp");
-    const UiDrawItem* pic = withSprite(list, MiniMap::kSprite);
-    ASSERT_TRUE(arrow && pic);
-    EXPECT_NEAR(arrow->rotation, r.arrow, 0.01f);
-    EXPECT_NEAR(arrow->center.x, 640, 0.01f);
-    EXPECT_NEAR(pic->rotation, r.picture, 0.01f);
-    // The picture turns about the car's point, which sits at the map's centre.
-    Vec2 pivot{pic->center.x - pic->size.x / 2 + pic->pivot.x * pic->size.x,
-               pic->center.y - pic->size.y / 2 + pic->pivot.y * pic->size.y};
-    EXPECT_NEAR(pivot.x, 640, 0.01f);
-    EXPECT_NEAR(pivot.y, 360, 0.01f);
-    EXPECT_NEAR(pic->size.x, 400, 0.01f);  // 100 m at 4 units a metre
-    EXPECT_TRUE(pic->clipped && arrow->clipped);
-    int bays = 0;
-    for (auto& it : list)
-      if (it.object == &map->object() && it.outline == 2) {
-        ++bays;
-        EXPECT_NEAR(it.center.x, r.bay.x, 0.01f);
-        EXPECT_NEAR(it.center.y, r.bay.y, 0.01f);
-        EXPECT_NEAR(it.size.y, 24, 0.01f);
-      }
-    EXPECT_EQ(bays, 1) << "the inactive marker is left out";
+    const UiDrawItem* pic = picture(list);
+    ASSERT_TRUE(pic);
+    if (!r.headingUp) {
+      // Cut to the frame through its texture: the picture spans 440..840 x 180..580 here.
+      EXPECT_FALSE(pic->clipped);
+      EXPECT_NEAR(pic->center.x, 640, 0.01f);
+      EXPECT_NEAR(pic->size.x, 200, 0.01f);
+      EXPECT_NEAR(pic->uvMin.x, 0.25f, 1e-4f);
+      const float mapRows = 256.0f / (256 + MiniMap::kInkRows);  // the map's part of the sprite
+      EXPECT_NEAR(pic->uvMin.y, 0.3f * mapRows, 1e-4f);
+      EXPECT_NEAR(pic->uvMax.y, 0.8f * mapRows, 1e-4f);
+    } else {
+      // Turned about the car's point, which sits at the map's centre, and clipped to the frame.
+      EXPECT_TRUE(pic->clipped);
+      EXPECT_NEAR(pic->rotation, 90, 0.01f);
+      EXPECT_NEAR(pic->size.x, 400, 0.01f);  // 100 m at 4 units a metre
+      Vec2 pivot{pic->center.x - pic->size.x / 2 + pic->pivot.x * pic->size.x,
+                 pic->center.y - pic->size.y / 2 + pic->pivot.y * pic->size.y};
+      EXPECT_NEAR(pivot.x, 640, 0.01f);
+      EXPECT_NEAR(pivot.y, 360, 0.01f);
+    }
+    // The bay's outline is four bars round its place; nothing of the other two markers.
+    Vec2 sum{}, arrowSum{};
+    int bars = 0, reds = 0, arrows = 0;
+    for (auto& it : list) {
+      if (it.color == green) sum = sum + it.center, ++bars;
+      if (it.color == red) ++reds;
+      if (it.color == map->arrowColor) arrowSum = arrowSum + it.center, ++arrows;
+    }
+    ASSERT_EQ(bars, 4);
+    EXPECT_EQ(reds, 0) << "the inactive marker and the one past the edge are left out";
+    EXPECT_NEAR(sum.x / 4, r.bay.x, 0.01f);
+    EXPECT_NEAR(sum.y / 4, r.bay.y, 0.01f);
+    ASSERT_EQ(arrows, 2);
+    Vec2 tip = arrowSum * 0.5f - Vec2{640, 360};
+    EXPECT_GT(tip.x * r.ahead.x + tip.y * r.ahead.y, 0.5f) << "the chevron points ahead";
+    EXPECT_LT(std::fabs(tip.x * r.ahead.y - tip.y * r.ahead.x), 0.01f);
   }
 }
 
-TEST_F(Map, TheUiDrawsItInItsRectAndNothingOfItWithoutATarget) {
+TEST_F(Map, TheUiDrawsItInOneBatchAndOnlyItsFrameWithoutATarget) {
   map->setLayer({0, 0}, 80, {0, 0, 0, 1}, {});
-  engine.step(1.0 / 60);
-  auto count = [&](const char* sprite) {
-    int n = 0;
-    for (auto& it : ui->drawList().items) n += it.sprite == sprite;
-    return n;
+  SceneObject* bay = engine.createObject("Bay");
+  bay->transform().setPosition({5, 0, 5});
+  map->markers = {{bay, {4, 6}, Color::white(), 2, true}};
+  auto batches = [&] {
+    engine.step(1.0 / 60);
+    Canvas2D canvas;
+    canvas.begin({1280, 720}, 1280, 720);
+    drawUiList(ui->drawList(), canvas);
+    return canvas.batches().size();
   };
-  EXPECT_EQ(count(MiniMap::kSprite), 1);
-  EXPECT_EQ(count("ArrowUp"), 1);
-  // Recorded through the 2D layer inside one clip.
-  Canvas2D canvas;
-  canvas.begin({1280, 720}, 1280, 720);
-  drawUiList(ui->drawList(), canvas);
-  EXPECT_GE(canvas.quadCount(), 4u);
+  // North-up the picture, the bay's outline, the arrow and the frame share one draw; heading-up
+  // the turned picture is clipped, a draw of its own.
+  EXPECT_EQ(batches(), 1u);
+  EXPECT_GE(ui->drawList().items.size(), 1u + 4 + 4 + 4);
+  map->headingUp = true;
+  car->transform().setRotation(Quat::euler(0, 30, 0));
+  EXPECT_EQ(batches(), 2u);
 
-  map->setTarget(nullptr);  // the target went away: only the frame
-  engine.step(1.0 / 60);
-  EXPECT_EQ(count(MiniMap::kSprite), 0);
+  map->setTarget(nullptr);  // the target went away: the background and the frame
+  batches();
+  EXPECT_EQ(ui->drawList().items.size(), 5u);
   map->object().setActive(false);  // the option turned it off
-  engine.step(1.0 / 60);
+  batches();
   EXPECT_TRUE(ui->drawList().items.empty());
 }
