@@ -321,7 +321,7 @@ TEST_F(Front, ABrokenLevelSaysSoAndGoesBackToTheGrid) {
 }  // namespace
 
 // The shipped grid shows what the player has achieved: stars earned (outlines for the rest), the
-// best time, a shade and lock on locked levels, the sign of a level's own sky, and the page number.
+// best time, a shade and lock on locked levels, the sky a level keeps, and the page number.
 TEST_F(Front, ShippedGridShowsStarsBestTimesLocksSkiesAndThePage) {
   bootShipped();
   Prefs::setString("State", "LevelSelection");
@@ -360,8 +360,8 @@ TEST_F(Front, ShippedGridShowsStarsBestTimesLocksSkiesAndThePage) {
   };
   const Row rows[] = {
       {1, "**.", "0:13.4", false, false},  {2, "...", "", false, false},
-      {11, "***", "1:01.0", false, false}, {13, "***", "", true, true},
-      {21, "...", "", true, true},         {22, "...", "", true, true},
+      {11, "***", "1:01.0", false, false}, {13, "***", "", true, false},
+      {21, "...", "", true, true},         {22, "...", "", true, false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.no);
@@ -371,6 +371,8 @@ TEST_F(Front, ShippedGridShowsStarsBestTimesLocksSkiesAndThePage) {
     EXPECT_EQ(find(tile(r.no) + "/Lock")->activeSelf(), r.shaded);
     EXPECT_EQ(find(tile(r.no) + "/Sky") != nullptr, r.sky);
   }
-  EXPECT_EQ(text(tile(13) + "/Sky"), "\u263E");  // a night level: the moon
-  EXPECT_EQ(text(tile(22) + "/Sky"), "\u2602");  // a rainy one: the umbrella
+  // Level 21 keeps its night whatever the weather: the word and the moon. Level 13's night and
+  // level 22's rain give way to the player's weather, so their buttons say nothing.
+  EXPECT_EQ(text(tile(21) + "/Sky"), "NIGHT");
+  EXPECT_EQ(text(tile(21) + "/Sky Sign"), "\u263E");
 }
