@@ -126,7 +126,10 @@ json expandRamp(PieceReader& r, const std::string&) {
   pf::Vec3 centre{0, size.y / 2 - std::cos(pitch) * thick / 2,
                   size.z / 2 + std::sin(pitch) * thick / 2};
   json ramp = {
-      {"name", name}, {"position", pickupVec(pos)}, {"rotation", pickupVec(rot)}, {"children", json::array()}};
+      {"name", name},
+      {"position", pickupVec(pos)},
+      {"rotation", pickupVec(rot)},
+      {"children", json::array()}};
   ramp["children"].push_back({{"name", "Time Manager"},
                               {"components", json::array({{{"type", "TimeManager"},
                                                            {"SlowDownFactor", factor},

@@ -268,17 +268,22 @@ TEST_F(GameFixture, Level1SlowThenFastRaisesItsRecordAndASlowerRunLowersNothing)
   auto drive = [&](double wait) {
     Prefs::setString("State", "LevelSelection");
     ASSERT_TRUE(engine.openScene("Selection"));
-    nlohmann::json script = {
-        {"frames", int((wait + 40) * 60)},
-        {"stopOnLog", "Level ended: Complete"},
-        {"events",
-         {{{"at", 0.5}, {"click", "/Canvas/Level Selection/Pages/Page 1/Level 1"}},
-          {{"at", 0.8}, {"expectScene", "Game Play"}},
-          {{"at", 1.0 + wait}, {"autopilot", true}}}}};
+    frames(30);
+    ASSERT_TRUE(engine.scriptClick("/Canvas/Level Selection/Pages/Page 1/Level 1"));
+    ASSERT_TRUE(waitForScene("Game Play"));
+    // Level 1's help panel takes the first press; the autopilot drives after it.
+    frames(30);
+    const char* help = "/Canvas/Help/Panel/Card/Got It";
+    if (active(help)) engine.scriptClick(help);
+    nlohmann::json script = {{"frames", int((wait + 40) * 60)},
+                             {"stopOnLog", "Level ended: Complete"},
+                             {"events", {{{"at", wait}, {"autopilot", true}}}}};
     ASSERT_EQ(pc::validateScript(script), "");
     pc::RunResult r = pc::runScript(engine, script);
     ASSERT_TRUE(r.ok) << r.error;
-    ASSERT_THAT(r.outcomes, ::testing::ElementsAre("Level ended: Complete"));
+    ASSERT_THAT(r.outcomes, ::testing::ElementsAre("Level ended: Complete"))
+        << r.frames << " frames, scene " << r.scene << ", last line "
+        << (pf::Log::lines().empty() ? "" : pf::Log::lines().back().text);
     frames(2);
   };
   struct Step {
