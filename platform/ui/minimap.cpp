@@ -193,9 +193,9 @@ void MiniMap::appendDrawItems(Vec2 center, Vec2 size, std::vector<UiDrawItem>& o
     }
 
     // The target: a chevron pointing where it heads, over a darker one for contrast.
-    float a = heading + turn, len = size.x * 0.075f;
+    float a = heading + turn, len = size.x * 0.1f;
     for (int pass = 0; pass < 2; ++pass) {
-      float w = pass == 0 ? 7.0f : 4.0f;
+      float w = pass == 0 ? 8.0f : 5.0f;
       Color color = pass == 0 ? Color{0, 0, 0, 0.6f} : arrowColor;
       for (int sideSign : {-1, 1}) {
         float arm = a + sideSign * 35.0f;
