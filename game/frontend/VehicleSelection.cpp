@@ -12,12 +12,12 @@
 #include "game/frontend/ChangeVehicleColor.h"
 #include "game/frontend/SelectionManager.h"
 #include "game/frontend/VehicleDetail.h"
+#include "game/ui/ArrowButtons.h"
 #include "platform/engine/registry_fields.h"
 #include "platform/misc/log.h"
 #include "platform/render/components.h"
 #include "platform/render/mesh.h"
 #include "platform/store/prefs.h"
-#include "game/ui/ArrowButtons.h"
 
 void VehicleSelection::onCreate() {
   if (!vehiclesParent) return;
@@ -102,6 +102,10 @@ void VehicleSelection::frameVehicle() {
   pf::Vec3 target{0, size.y * 0.35f, 0};
   cam.setPosition(target + cameraDirection_ * distance);
   cam.lookAt(target);
+  if (showroomViews) {
+    float k = distance / baseDistance_;
+    showroomViews->transform().setLocalScale({k, k, k});
+  }
 }
 
 void VehicleSelection::setLeftRightButtons(int number, int min, int max) {
@@ -166,6 +170,7 @@ void VehicleSelection::describe(pf::ClassBuilder<VehicleSelection>& c) {
   c.field("vehiclesParent", &VehicleSelection::vehiclesParent);
   c.field("selectedVehicle", &VehicleSelection::selectedVehicle);
   c.field("showroomCamera", &VehicleSelection::showroomCamera);
+  c.field("showroomViews", &VehicleSelection::showroomViews);
   c.field("turnSpeed", &VehicleSelection::turnSpeed);
   c.op("UpdateUI", &VehicleSelection::UpdateUI);
   c.op("LeftArrowButton", &VehicleSelection::LeftArrowButton);

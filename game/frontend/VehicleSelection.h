@@ -27,6 +27,9 @@ class VehicleSelection : public pf::Behaviour, public VehicleOnShow {
   int selectedVehicle = 0;
   // The showroom: a camera looking at the floor's centre from the direction it is authored in.
   pf::Ref<pf::SceneObject> showroomCamera;
+  // The other views of the showroom (the cameras under it), drawn back as the main camera is for a
+  // larger vehicle.
+  pf::Ref<pf::SceneObject> showroomViews;
   float turnSpeed = 12;  // degrees per second
 
   void onCreate() override;

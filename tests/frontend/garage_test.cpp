@@ -219,6 +219,30 @@ TEST_F(Garage, UpgradeMarksShowTheCountOfTheVehicleOnShow) {
   EXPECT_EQ(marks(), 4);
 }
 
+// VIEW steps through the showroom's views (its own label and icon with it) and back to the first;
+// the other views stand back for a longer vehicle as the main one does.
+TEST_F(Garage, ViewCyclesTheShowroomCamerasAndItsLabel) {
+  openGarage(0);
+  const std::string button = std::string(kPanel) + "/View Button";
+  const char* views[] = {"Angle", "Level", "High", "Top"};
+  const char* icons[] = {"Camera", "ArrowRight", "ArrowUp", "ArrowDown"};
+  for (int step = 0; step < 6; ++step) {
+    int at = step % 4;
+    for (int v = 1; v < 4; ++v)
+      EXPECT_EQ(showing(std::string("Showroom/Views/") + views[v]), v == at) << "step " << step;
+    for (int v = 0; v < 4; ++v)
+      EXPECT_EQ(showing(button + "/Labels/" + views[v]), v == at) << "step " << step;
+    EXPECT_EQ(find(button + "/Icon")->get<pf::Image>()->sprite, icons[at]);
+    click(button);
+  }
+  float hatch = find("Showroom/Views")->transform().localScale().x;
+  for (int i = 0; i < 5; ++i) {
+    key(pf::Key::Right, true);
+    key(pf::Key::Right, false);
+  }
+  EXPECT_GT(find("Showroom/Views")->transform().localScale().x, hatch * 1.5f) << "the bus";
+}
+
 TEST_F(Garage, UpgradeRefusalsTooLittleGoldAndALockedVehicle) {
   openGarage(0, 1);
   record(0).UpgradePrice = 2;

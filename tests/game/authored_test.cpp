@@ -34,9 +34,6 @@ const NotInScenes kNotInScenes[] = {
     {"SmoothFollowCSharp", "the followCamera piece's; the vehicle camera follows in every level"},
     // Not yet placed.
     {"AnimationDelay", "not yet placed"},
-    {"Bus", "not yet placed"},
-    {"ChangeImageOnClick", "not yet placed"},
-    {"ChangeObjects", "not yet placed"},
     {"DestroyObject", "not yet placed"},
     {"HideObject", "not yet placed"},
     {"ObjectRotation", "not yet placed"},
