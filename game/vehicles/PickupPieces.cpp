@@ -18,10 +18,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "game/play/LevelTemplate.h"
 #include "platform/engine/piece_reader.h"
 #include "platform/engine/scene_loader.h"
 #include "platform/render/components.h"
-#include "game/play/LevelTemplate.h"
 
 using nlohmann::json;
 using pf::PieceReader;
@@ -50,13 +50,43 @@ json pickupNode(const std::string& name, pf::Vec3 at, int bonus, const std::stri
   return n;
 }
 
+// A short burst of light where a coin was taken: it swells for a moment, then removes itself.
+json sparkleNode(const std::string& name, pf::Vec3 at) {
+  json flash = level::prop("Flash", level::vec(0, 0, 0), level::vec(0, 0, 0),
+                           level::vec(1.0f, 1.0f, 1.0f), "#fff3a0c0", "sphere", false);
+  flash["components"][0]["transparent"] = true;
+  flash["components"][0]["unlit"] = true;
+  flash["components"][0]["castShadows"] = false;
+  json burst = {
+      {"name", "Burst"},
+      {"tracks", json::array({{{"property", "scale"},
+                               {"ease", "out"},
+                               {"keys", json::array({json::array({0, 0.3f, 0.3f, 0.3f}),
+                                                     json::array({0.4f, 2.2f, 2.2f, 2.2f})})}}})}};
+  return {
+      {"name", name},
+      {"active", false},
+      {"position", js(at + pf::Vec3{0, 1.4f, 0})},
+      {"components",
+       json::array(
+           {{{"type", "ClipPlayer"}, {"playOnActivate", "Burst"}, {"clips", json::array({burst})}},
+            {{"type", "SelfDestroy"}, {"time", 0.45f}}})},
+      {"children", json::array({flash})}};
+}
+
 json coinGroup(const std::string& name, const std::vector<pf::Vec3>& at) {
   json g = {{"name", name}, {"children", json::array()}};
   g["children"].push_back(
       {{"name", "Coin Sound"},
        {"components", json::array({{{"type", "SoundSource"}, {"clip", "coin"}}})}});
-  for (size_t i = 0; i < at.size(); ++i)
-    g["children"].push_back(pickupNode("Coin " + std::to_string(i + 1), at[i], 0, "../Coin Sound"));
+  for (size_t i = 0; i < at.size(); ++i) {
+    std::string coin = "Coin " + std::to_string(i + 1);
+    json node = pickupNode(coin, at[i], 0, "../Coin Sound");
+    for (json& c : node["components"])
+      if (c["type"] == "PowerUps") c["sparkle"] = "../" + coin + " Sparkle";
+    g["children"].push_back(std::move(node));
+    g["children"].push_back(sparkleNode(coin + " Sparkle", at[i]));
+  }
   return g;
 }
 

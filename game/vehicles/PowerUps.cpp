@@ -1,9 +1,9 @@
 #include "game/vehicles/PowerUps.h"
 
 #include "game/economy/EconomyManager.h"
+#include "game/play/ContactHooks.h"
 #include "platform/audio/sound.h"
 #include "platform/engine/registry_fields.h"
-#include "game/play/ContactHooks.h"
 
 void PowerUps::onTriggerEnter(pf::Collider& other) {
   if (pf::SceneObject* o = contactObject(other)) collectedBy(*o);
@@ -15,6 +15,7 @@ void PowerUps::collectedBy(pf::SceneObject& other) {
     EconomyManager::Instance()->AddTempPoints(1);
     if (CoinSound) CoinSound->Play();
   }
+  if (sparkle) sparkle->setActive(true);
   // Gone at once, so the same coin never counts twice (a sound on this object is cut off with it).
   object().setActive(false);
 }
@@ -26,5 +27,6 @@ void PowerUps::describe(pf::ClassBuilder<PowerUps>& c) {
   c.field("FuelSound", &PowerUps::FuelSound);
   c.field("BoostSound", &PowerUps::BoostSound);
   c.field("RepairSound", &PowerUps::RepairSound);
+  c.field("sparkle", &PowerUps::sparkle);
 }
 PF_REGISTER(PowerUps)

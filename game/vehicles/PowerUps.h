@@ -16,6 +16,8 @@ class PowerUps : public pf::Behaviour {
   PowerUp bonus = PowerUp::coin;
   std::string tagName;  // the collector's tag, exactly
   pf::Ref<pf::SoundSource> CoinSound, FuelSound, BoostSound, RepairSound;
+  // Shown where the pickup was as it goes (an object beside it that removes itself); optional.
+  pf::Ref<pf::SceneObject> sparkle;
 
   void onTriggerEnter(pf::Collider& other) override;
   void collectedBy(pf::SceneObject& other);

@@ -33,11 +33,9 @@ const NotInScenes kNotInScenes[] = {
     {"ProgressBar", "a bar that completes nothing; the bays use ParkingProgressBar"},
     {"SmoothFollowCSharp", "the followCamera piece's; the vehicle camera follows in every level"},
     // Not yet placed.
-    {"AnimationDelay", "not yet placed"},
     {"DestroyObject", "not yet placed"},
     {"HideObject", "not yet placed"},
     {"ObjectRotation", "not yet placed"},
-    {"SelfDestroy", "not yet placed"},
     {"ShowIntersitialOnButton", "not yet placed"},
     {"SlidingNumber", "not yet placed"},
     {"ToggleButton", "not yet placed"},

@@ -9,15 +9,15 @@
 #include <nlohmann/json.hpp>
 
 #include "game/economy/EconomyManager.h"
+#include "game/play/GameManager.h"
+#include "game/vehicles/PowerUps.h"
+#include "game/vehicles/ShowMotion.h"
+#include "game/vehicles/TimeManager.h"
 #include "platform/audio/sound.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_loader.h"
 #include "platform/misc/log.h"
 #include "platform/physics/physics_components.h"
-#include "game/play/GameManager.h"
-#include "game/vehicles/PowerUps.h"
-#include "game/vehicles/ShowMotion.h"
-#include "game/vehicles/TimeManager.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -235,6 +235,19 @@ TEST_F(PieceFiles, CoinRowsArcsRampsSpinnersAndCamerasLoad) {
   ASSERT_TRUE(zone);
   EXPECT_EQ(zone->timeManager.get(), e.find("/Slow Motion Ramp/Time Manager")->get<TimeManager>());
   EXPECT_FALSE(e.find("/Chase Camera")->activeSelf());
+
+  // A coin taken lights its sparkle, which removes itself half a second later.
+  pf::SceneObject* car = e.createObject("Car");
+  car->setTag("Car");
+  first->collectedBy(*car);
+  pf::SceneObject* sparkle = e.find("/Row/Coin 1 Sparkle");
+  ASSERT_TRUE(sparkle);
+  EXPECT_EQ(first->sparkle.get(), sparkle);
+  EXPECT_TRUE(sparkle->activeSelf());
+  EXPECT_FALSE(e.find("/Row/Coin 2 Sparkle")->activeSelf());
+  for (int i = 0; i < 40; ++i) e.step(1.0 / 60);
+  EXPECT_FALSE(e.find("/Row/Coin 1 Sparkle"));
+  EXPECT_TRUE(e.find("/Row/Coin 2 Sparkle"));
 
   EXPECT_THAT(expandError("coins", {}), ::testing::HasSubstr("\"points\""));
   EXPECT_THAT(expandError("coins", {{"points", {{0, 0, 0}}}}),
