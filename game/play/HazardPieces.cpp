@@ -22,8 +22,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "platform/engine/scene_loader.h"
 #include "game/play/LevelTemplate.h"
+#include "platform/engine/scene_loader.h"
 
 using nlohmann::json;
 
@@ -136,6 +136,28 @@ json expandHurdle(PieceReader& r, const std::string&) {
   return out;
 }
 
+// Loose bits spilt on the road beside a hurdle; the first car through sweeps them away.
+json expandDebris(PieceReader& r, const std::string&) {
+  r.require({"position"});
+  std::string name = r.string("name", "Debris");
+  pf::Vec3 pos = r.vec3("position", {});
+  float radius = r.number("radius", 1.2f, Range::between(0.3f, 5));
+  std::string color = r.color("color", "#e8731c");
+  if (!r.ok()) return {};
+  json out = level::trigger(name, level::vec(pos.x, pos.y + 0.5f, pos.z), level::vec(0, 0, 0),
+                            level::vec(2 * radius, 1, 2 * radius),
+                            json::array({{{"type", "DestroyObject"}, {"tagName", "Car"}}}));
+  out["children"] = json::array();
+  // A fixed scatter, so the level looks the same every time.
+  const float bits[][3] = {{0.2f, 0.1f, 30},   {-0.5f, 0.4f, 75}, {0.7f, -0.3f, 10},
+                           {-0.2f, -0.7f, 55}, {0.45f, 0.65f, 5}, {-0.8f, -0.1f, 80}};
+  for (const auto& b : bits)
+    out["children"].push_back(level::prop("Bit", level::vec(b[0] * radius, -0.45f, b[1] * radius),
+                                          level::vec(0, b[2], 0), level::vec(0.3f, 0.1f, 0.18f),
+                                          color, "box", false));
+  return out;
+}
+
 // The shuttle is a plain hurdle riding a looping clip; its track is painted on the ground so the
 // player sees where it goes before it gets there.
 json expandMovingHurdle(PieceReader& r, const std::string&) {
@@ -182,6 +204,7 @@ json expandMovingHurdle(PieceReader& r, const std::string&) {
   pf::SceneTemplates::define("piece:finishLine", expandFinishLine);
   pf::SceneTemplates::define("piece:gameOverZone", expandGameOverZone);
   pf::SceneTemplates::define("piece:hurdle", expandHurdle);
+  pf::SceneTemplates::define("piece:debris", expandDebris);
   return true;
 }();
 

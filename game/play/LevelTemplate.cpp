@@ -113,6 +113,29 @@ std::string textureName(PieceReader& r, const char* key, const char* def) {
 
 void registerBasicPieces() {
   using pf::SceneTemplates;
+  // A hint painted on the road (chevrons pointing the way); it goes once the player's car has
+  // driven onto it.
+  SceneTemplates::define("piece:hint", [](PieceReader& r, const std::string&) {
+    r.require({"position"});
+    std::string name = r.string("name", "Hint");
+    pf::Vec3 pos = r.vec3("position", {}), rot = r.vec3("rotation", {});
+    int count = int(r.number("count", 3, Range::between(1, 8)));
+    std::string color = r.color("color", "#ffd54a");
+    if (!r.ok()) return json();
+    float length = 1.6f * float(count);
+    json hint = trigger(name, vec(pos.x, pos.y + 1, pos.z), toJson(rot), vec(3.2f, 2, length),
+                        json::array({{{"type", "HideObject"}, {"tagName", "Car"}}}));
+    hint["children"] = json::array();
+    for (int i = 0; i < count; ++i) {
+      float z = -length / 2 + 0.8f + 1.6f * float(i);
+      for (int side : {-1, 1})
+        hint["children"].push_back(onGround(
+            prop("Chevron", vec(0.55f * float(side), -0.99f, z), vec(0, -40.0f * float(side), 0),
+                 vec(0.28f, 0.01f, 1.5f), color, "box", false),
+            ground::RoadPaint));
+    }
+    return hint;
+  });
   SceneTemplates::define("piece:wall", [](PieceReader& r, const std::string&) {
     float h = r.number("height", 1.4f, Range::size());
     return run(r, "Wall", h, 0.4f, 0, "#b8b2a6", true);

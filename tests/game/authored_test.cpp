@@ -5,7 +5,11 @@
 
 #include "fixture.h"
 #include "game/play/GameManager.h"
+#include "game/play/LevelManager.h"
+#include "game/ui/DestroyObject.h"
+#include "game/vehicles/Autopilot.h"
 #include "platform/engine/registry.h"
+#include "platform/physics/physics_components.h"
 #include "platform/render/components.h"
 #include "platform/ui/controls.h"
 
@@ -33,8 +37,6 @@ const NotInScenes kNotInScenes[] = {
     {"ProgressBar", "a bar that completes nothing; the bays use ParkingProgressBar"},
     {"SmoothFollowCSharp", "the followCamera piece's; the vehicle camera follows in every level"},
     // Not yet placed.
-    {"DestroyObject", "not yet placed"},
-    {"HideObject", "not yet placed"},
     {"ObjectRotation", "not yet placed"},
     {"ShowIntersitialOnButton", "not yet placed"},
     {"SlidingNumber", "not yet placed"},
@@ -154,4 +156,44 @@ TEST_F(GameFixture, GroundPaintDrawsInAFixedOrder) {
   EXPECT_GT(deck, 0);
   EXPECT_GT(line, deck);
   EXPECT_GT(bay, line);
+}
+
+// Level 1's way hint goes once the car has driven onto it, and level 2's spilt gravel is swept
+// away by the car (and by nothing else).
+TEST_F(GameFixture, HintsAndDebrisGoWhenTheCarReachesThem) {
+  pf::Prefs::setInt("Level", 1);
+  pf::Prefs::setInt("Vehicle", 1);
+  ASSERT_TRUE(engine.openScene("Game Play"));
+  frames(3);
+  engine.scriptClick("/Canvas/Help/Panel/Card/Got It");
+  const std::string hint = "Levels/Level 1/Pieces/Way Hint";
+  ASSERT_TRUE(active(hint));
+  auto* pilot = engine.findObjectOfType<GameManager>()->levelManager->get<Autopilot>();
+  ASSERT_TRUE(pilot);
+  pilot->Engage();
+  frames(60);
+  EXPECT_TRUE(active(hint)) << "still ahead";
+  frames(180);
+  EXPECT_FALSE(active(hint));
+
+  pf::Prefs::setInt("Level", 2);
+  ASSERT_TRUE(engine.openScene("Game Play"));
+  frames(3);
+  pf::SceneObject* gravel = engine.find("Levels/Level 2/Pieces/Spilt Gravel");
+  ASSERT_TRUE(gravel);
+  auto* sweep = gravel->get<DestroyObject>();
+  ASSERT_TRUE(sweep);
+  pf::Collider *body = nullptr, *marker = nullptr;
+  for (pf::Collider* c :
+       engine.findObjectOfType<GameManager>()->vehicle->getAllInChildren<pf::Collider>(true)) {
+    if (c->object().compareTag("Car")) body = c;
+    if (c->object().compareTag("Car Front Collider")) marker = c;
+  }
+  ASSERT_TRUE(body && marker);
+  sweep->onTriggerEnter(*marker);
+  frames(1);
+  EXPECT_TRUE(engine.find("Levels/Level 2/Pieces/Spilt Gravel"));
+  sweep->onTriggerEnter(*body);
+  frames(1);
+  EXPECT_FALSE(engine.find("Levels/Level 2/Pieces/Spilt Gravel"));
 }
