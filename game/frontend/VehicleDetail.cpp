@@ -1,21 +1,48 @@
 #include "game/frontend/VehicleDetail.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "game/economy/EconomyManager.h"
 #include "game/economy/VehicleData.h"
 #include "game/economy/VehicleRatings.h"
 #include "game/economy/VehicleUpgrade.h"
+#include "game/ui/PointBar.h"
+#include "game/ui/SlidingNumber.h"
+#include "game/ui/iDetail.h"
 #include "platform/engine/registry_fields.h"
 #include "platform/ui/controls.h"
-#include "game/ui/PointBar.h"
-#include "game/ui/iDetail.h"
+
+namespace {
+
+// A balance that changes while the garage shows it (a purchase or an upgrade paid) slides from
+// what is on show to its new value; the first time it is written at once.
+void showBalance(pf::Text* label, int value, int& last) {
+  if (!label) return;
+  bool changed = last >= 0 && value != last && label->object().activeInHierarchy();
+  last = value;
+  SlidingNumber* slide = label->get<SlidingNumber>();
+  if (!changed) {
+    if (slide) label->object().removeBehaviour(slide);
+    label->text = std::to_string(value);
+    return;
+  }
+  if (!slide) {
+    char* end = nullptr;
+    long shown = std::strtol(label->text.c_str(), &end, 10);
+    slide = label->object().addBehaviour<SlidingNumber>();
+    slide->currentNumber = end && *end == '\0' ? float(shown) : float(value);
+  }
+  slide->SetNumber(float(value));
+}
+
+}  // namespace
 
 void VehicleDetail::UpdateUI(VehicleData* vehicleData) {
   EconomyManager* wallet = EconomyManager::Instance();
-  if (CashText) CashText->text = std::to_string(wallet->Earning);
-  if (GoldText) GoldText->text = std::to_string(wallet->Gold);
+  showBalance(CashText.get(), wallet->Earning, shownCash_);
+  showBalance(GoldText.get(), wallet->Gold, shownGold_);
   if (!vehicleData || !vehicleData->info) return;
   const VehicleInfo& info = *vehicleData->info;
   if (VehicleDetailImage) VehicleDetailImage->sprite = vehicleData->VehicleDetailImage;

@@ -34,4 +34,7 @@ class VehicleDetail : public pf::Behaviour {
 
   void UpdateUI(VehicleData* vehicleData);
   static void describe(pf::ClassBuilder<VehicleDetail>& c);
+
+ private:
+  int shownCash_ = -1, shownGold_ = -1;  // the balances last written (-1: none yet)
 };

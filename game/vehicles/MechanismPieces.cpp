@@ -151,11 +151,13 @@ json expandElevator(PieceReader& r, const std::string&) {
   // the painted stop box (white, with an arrow on the way in).
   json trigger = level::trigger(
       "Trigger", vec(0, 1, 0), zeroRot(), vec(w, 2, l),
-      json::array({{{"type", "Elivator"}, {"animation", "../"}, {"deckSize", json::array({w, l})}}}));
+      json::array(
+          {{{"type", "Elivator"}, {"animation", "../"}, {"deckSize", json::array({w, l})}}}));
   json stopBox = outline(w - 0.5f, l - 0.5f, "#ffffff");
   stopBox["name"] = "Stop Box";
-  json arrow = level::prop("Arrow", vec(0, 0.015f, -l / 2 + 1.3f), zeroRot(), vec(1.0f, 0.01f, 1.4f),
-                           "#ffffff", "Arrow", false);
+  json arrow = level::prop("Arrow", vec(0, 0.015f, -l / 2 + 1.3f), zeroRot(),
+                           vec(1.0f, 0.01f, 1.4f), "#ffffff", "Arrow", false);
+  arrow = level::onGround(std::move(arrow), level::ground::RoadPaint);
   json platform = {
       {"name", "Platform"},
       {"components",
@@ -242,6 +244,7 @@ json expandTurntable(PieceReader& in, const std::string&) {
   face["components"].push_back({{"type", "CylinderCollider"}, {"radius", r}, {"height", 0.3f}});
   json arrow = level::prop("Arrow", vec(0, 0.02f, 0.8f), zeroRot(), vec(1.2f, 0.01f, 1.8f),
                            "#f5c400", "Arrow", false);
+  arrow = level::onGround(std::move(arrow), level::ground::RoadPaint);
   json disc = {
       {"name", "Disc"},
       {"components",

@@ -243,6 +243,24 @@ TEST_F(Garage, ViewCyclesTheShowroomCamerasAndItsLabel) {
   EXPECT_GT(find("Showroom/Views")->transform().localScale().x, hatch * 1.5f) << "the bus";
 }
 
+// A balance paid from while the garage shows it slides to its new value instead of jumping.
+TEST_F(Garage, PaidBalancesSlideToTheirNewValue) {
+  openGarage(0, 10);
+  pf::Text* gold = find(std::string(kPanel) + "/Gold")->get<pf::Text>();
+  ASSERT_TRUE(gold);
+  EXPECT_EQ(gold->text, "10");
+  record(0).UpgradePrice = 4;
+  click(std::string(kPanel) + "/Bottom Bar/Upgrade");
+  click("Canvas/Upgrade Confirmation/Card/Yes Button");
+  EXPECT_EQ(this->gold(), 6);
+  frames(15);
+  int midway = std::stoi(gold->text);
+  EXPECT_LT(midway, 10);
+  EXPECT_GT(midway, 6);
+  frames(60);
+  EXPECT_EQ(gold->text, "6");
+}
+
 TEST_F(Garage, UpgradeRefusalsTooLittleGoldAndALockedVehicle) {
   openGarage(0, 1);
   record(0).UpgradePrice = 2;

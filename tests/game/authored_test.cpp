@@ -22,6 +22,7 @@ struct NotInScenes {
 
 // Attached while the game runs (by the named code), or kept out of the scenes on purpose.
 const NotInScenes kNotInScenes[] = {
+    {"SlidingNumber", "added to a garage balance while it slides to a new value"},
     {"GhostRun", "added beside the player's car when the Ghost option is on"},
     {"ScaleTween", "added by the dialogue transitions that scale a card"},
     {"TextCountEffect", "added to a results label each time it counts"},
@@ -36,13 +37,14 @@ const NotInScenes kNotInScenes[] = {
     {"MeshCollider", "every prop's collider is a box or a cylinder"},
     {"ProgressBar", "a bar that completes nothing; the bays use ParkingProgressBar"},
     {"SmoothFollowCSharp", "the followCamera piece's; the vehicle camera follows in every level"},
-    // Not yet placed.
-    {"ObjectRotation", "not yet placed"},
-    {"ShowIntersitialOnButton", "not yet placed"},
-    {"SlidingNumber", "not yet placed"},
-    {"ToggleButton", "not yet placed"},
-    {"ToggleButtons", "not yet placed"},
-    {"ToggleObjects", "not yet placed"},
+    {"ShowIntersitialOnButton",
+     "no button of ours should show a full-screen ad: pause and going on already do"},
+    // Every on/off or one-of-many control shows the stored choice when its panel opens (the
+    // platform toggles, the sound button's on and off pictures); these change only on a press and
+    // show nothing at first, so they would show the wrong state after a choice made elsewhere.
+    {"ToggleButton", "a cycler of pictures that would not show the stored choice"},
+    {"ToggleButtons", "would hide the chosen button instead of marking it"},
+    {"ToggleObjects", "a one-of set that would not show the stored choice"},
 };
 
 std::set<std::string> classesInScenes(GameFixture& f) {
