@@ -66,7 +66,7 @@ json sparkleNode(const std::string& name, pf::Vec3 at) {
   return {
       {"name", name},
       {"active", false},
-      {"position", js(at + pf::Vec3{0, 1.4f, 0})},
+      {"position", pickupVec(at + pf::Vec3{0, 1.4f, 0})},
       {"components",
        json::array(
            {{{"type", "ClipPlayer"}, {"playOnActivate", "Burst"}, {"clips", json::array({burst})}},
