@@ -22,6 +22,8 @@
 namespace {
 
 constexpr int kMaxStepsPerFrame = 8;  // 4x at 30 real frames a second, with room
+// Recorded frames a viewing may jump over in one real frame while the run stood paused.
+constexpr int kMaxSkipsPerFrame = 1200;
 constexpr int kNormalSpeed = 2;       // index of 1x
 
 // The orbit camera as the game's camera director left it, put back for the chase view.
@@ -245,16 +247,31 @@ void InstantReplay::frame(pf::Engine& e, double realDt) {
   s.owed = owed;
   GameManager* gm = s.gm.get();
   bool headless = e.headless;
+  // The time the run stood paused (the pause panel, the help panel) is kept in the recording
+  // and jumped in the viewing: those frames are played at once, undrawn, and owe no real time.
+  int skipped = 0;
+  auto skipPause = [&] {
+    while (gm && gm->gamePause && !gm->pauseUpdate && !pb.done() && skipped < kMaxSkipsPerFrame) {
+      e.headless = true;
+      pb.beforeFrame();
+      e.step(pb.frameTime());
+      pb.afterFrame();
+      gm = s.gm.get();
+      ++skipped;
+    }
+  };
+  skipPause();
   for (int i = 0; i < due && !pb.done() && gm && !gm->pauseUpdate; ++i) {
     e.headless = headless || i + 1 < due;
     pb.beforeFrame();
     e.step(pb.frameTime());
     pb.afterFrame();
     gm = s.gm.get();
+    skipPause();
   }
   e.headless = headless;
   if (s.orbit) placeOrbit();
-  if (due == 0) e.redraw();
+  if (due == 0 || skipped > 0) e.redraw();
   if (!gm || gm->pauseUpdate || pb.done()) backToResults();
 }
 

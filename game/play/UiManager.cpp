@@ -113,7 +113,7 @@ void UiManager::UpdateUI() {
     if (gm->levelComplete && gm->levelManager)
       earned = pf::saturatingAdd(earned, gm->levelManager->levelClearEarning);
     if (scoreText) scoreText->text = std::to_string(coins);
-    if (earningText) earningText->text = std::to_string(earned);
+    if (earningText) earningText->text = "$" + std::to_string(earned);
   }
   if (healthText && gm->levelManager) {
     healthText->text = std::to_string(gm->levelManager->playerCurrentHealth) + "/" +

@@ -26,7 +26,7 @@ class UiManager : public pf::Behaviour {
   static constexpr float kResetEvery = 3;
   void ResetCar();
   // Refreshes the display: time, health, checkpoints, SCORE (the coins of this level) and
-  // EARNING (the cash this run has earned so far).
+  // EARNING (the cash this run has earned so far, "$40").
   void UpdateUI();
 
   // "m:ss" of a time left in seconds, truncated toward zero ("2:05", "0:09").

@@ -104,7 +104,7 @@ TEST_F(Hud, ResetNeverPutsTheCarIntoSomethingSolid) {
 TEST_F(Hud, ScoreCountsThisLevelsCoinsAndEarningItsCash) {
   play(2);
   EXPECT_EQ(text("/Canvas/HUD/Score/Value"), "0");
-  EXPECT_EQ(text("/Canvas/HUD/Earning/Value"), "0");
+  EXPECT_EQ(text("/Canvas/HUD/Earning/Value"), "$0");
   auto coins = engine.findObjectsOfType<PowerUps>();
   ASSERT_GE(coins.size(), 2u);
   coins[0]->collectedBy(*gm->vehicle);
@@ -112,7 +112,7 @@ TEST_F(Hud, ScoreCountsThisLevelsCoinsAndEarningItsCash) {
   gm->AddCash(40);
   frames(1);
   EXPECT_EQ(text("/Canvas/HUD/Score/Value"), "2");
-  EXPECT_EQ(text("/Canvas/HUD/Earning/Value"), "40");
+  EXPECT_EQ(text("/Canvas/HUD/Earning/Value"), "$40");
   gm->Restart();
   ASSERT_TRUE(waitForScene("Game Play"));
   frames(2);

@@ -189,7 +189,7 @@ TEST_F(InstantReplayTest, SpeedPauseAndCamerasLeaveTheRunAsItWas) {
 
   int left = watchToEnd();
   EXPECT_LT(left, int(frames) / 4 + 10);  // the rest at 4x
-  EXPECT_EQ(poseHashOf(gm()->vehicle->transform()), recorded.poseHash);
+  EXPECT_EQ(poseHashOf(gm()->vehicle->transform()), recorded.poseHash) << "every frame played";
 }
 
 TEST_F(InstantReplayTest, BackToTheResultsPartWayAndWatchAgain) {
@@ -232,4 +232,25 @@ TEST_F(InstantReplayTest, LeavingWhileTheBayCountsLeavesNoBarOverTheResults) {
   engine.input().queueKey(pf::Key::Escape, false);
   EXPECT_TRUE(active("/Canvas/Results/Card"));
   EXPECT_FALSE(counting());
+}
+
+// A viewing jumps the time the run stood paused: the recording keeps every frame, the viewing
+// plays the paused ones at once and never draws the pause panel or the help panel.
+TEST_F(InstantReplayTest, AViewingJumpsTheTimeTheRunStoodPaused) {
+  play(true);
+  size_t pausedFrames = 0;
+  ASSERT_TRUE(engine.scriptClick("/Canvas/Results/Replay Button"));
+  InstantReplay::frame(engine, 1.0 / 60);  // the level opens for the replay
+  int n = 0;
+  bool panelSeen = false;
+  for (; n < 20000 && InstantReplay::playing(); ++n) {
+    InstantReplay::frame(engine, 1.0 / 60);
+    if (GameManager* g = gm(); g && g->gamePause) ++pausedFrames;
+    panelSeen = panelSeen || active("/Canvas/Pause Dialogue");
+  }
+  EXPECT_LT(n, int(recorded.frameTimes.size()) - 60) << "the paused second and more was jumped";
+  EXPECT_EQ(pausedFrames, 0u) << "no real frame ends paused";
+  EXPECT_FALSE(panelSeen);
+  EXPECT_TRUE(logHas("Level ended: Complete"));
+  EXPECT_EQ(poseHashOf(gm()->vehicle->transform()), recorded.poseHash) << "every frame played";
 }
