@@ -276,6 +276,18 @@ class Light : public Behaviour {
   void onDisable() override;
   static void describe(ClassBuilder<Light>& c);
   static const std::vector<Light*>& active();
+
+  // The render system's record of where the light has been: one that held its first pose for
+  // half a second and never left it counts as still (a street lamp; a headlight moves with its
+  // vehicle and stays per pixel from its first move on).
+  struct Pose {
+    uint64_t version = 0;
+    Vec3 position, direction;
+    uint32_t frames = 0;
+    bool moved = false;
+    // One frame's look at the light (its transform's version, where it is and points): still?
+    bool seen(uint64_t version, Vec3 position, Vec3 direction);
+  } pose;
 };
 
 // Name lookups shared by the components and the render system; any letter case, spaces ignored.

@@ -73,8 +73,9 @@ void Renderer::drawCamera(const CameraView& cam, unsigned target, int tw, int th
   float fogEnd = std::min(env_.fogEnd, farZ * 0.97f),
         fogStart = std::min(env_.fogStart, fogEnd * 0.7f);
   int taps = !shadows ? 0 : (quality_.shadowMapSize > 1024 ? 2 : 1);  // 2 taps above 1024
+  const bool baked = updateLampMap();
   const int lightCount = pickLights(cam, viewProj, farZ);
-  if (lightCount > 0) {
+  if (lightCount > 0 || baked) {
     assignLights(opaque);
     assignLights(transparent);
   }
@@ -84,6 +85,7 @@ void Renderer::drawCamera(const CameraView& cam, unsigned target, int tw, int th
     if (!p) return;
     glUseProgram(p);
     if (lightCount > 0) setLightUniforms(p, lightCount);
+    if (baked) setLampMapUniforms(p);
     setMat4(p, "uViewProj", viewProj);
     setMat4(p, "uLightViewProj", lightViewProj);
     glUniform1f(glGetUniformLocation(p, "uShadowTexel"), 0.75f / std::max(g.shadowSize, 1));
@@ -101,25 +103,28 @@ void Renderer::drawCamera(const CameraView& cam, unsigned target, int tw, int th
     glUniform1f(glGetUniformLocation(p, "uEmission"), env_.emissionStrength);
     glUniform1i(glGetUniformLocation(p, "uTex"), 0);
     glUniform1i(glGetUniformLocation(p, "uShadowMap"), 1);
+    glUniform1i(glGetUniformLocation(p, "uLampMap"), 2);
   };
   // Untextured batches (most props) skip the texture fetch, the dearest part of their pixels.
-  auto programs = [&](bool alpha) {
-    // Things no lamp reaches are drawn without the lamps' code at all.
-    Programs ps{meshProgram(taps, env_.fog, alpha, false, false),
-                meshProgram(taps, env_.fog, alpha, false, true)};
-    if (lightCount > 0) {
-      ps.plainLit = meshProgram(taps, env_.fog, alpha, true, false);
-      ps.texturedLit = meshProgram(taps, env_.fog, alpha, true, true);
+  // Things no lamp reaches are drawn without the lamps' code at all; variants are made as used.
+  // Untextured things at a lighter level with no shadow or lamp on them are lit at their corners.
+  auto programs = [&](bool alpha, std::vector<Visible>& list) {
+    Programs ps;
+    for (Visible& v : list) {
+      uint32_t t = v.item->material.texture.value;
+      bool lights = v.lights != 0, tex = t && t < g.textures.size() && g.textures[t].id;
+      v.far = !tex && !lights && !v.baked && taps == 0 && v.mesh != v.item->mesh.value;
+      int kind = v.far ? 2 : tex;
+      unsigned& p = ps.p[lights][v.baked][kind];
+      if (!p) setUp(p = meshProgram(taps, env_.fog, alpha, lights, v.baked, kind));
     }
-    setUp(ps.plain);
-    setUp(ps.textured);
-    setUp(ps.plainLit);
-    setUp(ps.texturedLit);
     return ps;
   };
-  Programs p = programs(false);
+  Programs p = programs(false, opaque);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, g.shadowTex);
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, baked ? g.lampTex : 0);
   glActiveTexture(GL_TEXTURE0);
 
   glEnable(GL_DEPTH_TEST);
@@ -150,7 +155,7 @@ void Renderer::drawCamera(const CameraView& cam, unsigned target, int tw, int th
                          return a.item->sortingOrder < b.item->sortingOrder;
                        return a.distance > b.distance;
                      });
-    Programs pa = programs(true);
+    Programs pa = programs(true, transparent);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -171,6 +176,7 @@ int Renderer::pickLights(const CameraView& cam, const Mat4& viewProj, float farZ
   if (env_.localLights <= 0 || lights_.empty()) return 0;
   auto planes = frustumPlanes(viewProj);
   for (const LightSource& l : lights_) {
+    if (l.still) continue;  // in the lamp map
     float d = distance(l.position, cam.position);
     if (d - l.range > farZ || !sphereVisible(planes, l.position, l.range)) continue;
     picked_.push_back({&l, d});
@@ -209,6 +215,7 @@ void Renderer::assignLights(std::vector<Visible>& list) const {
   for (Visible& v : list) {
     const DrawItem& it = *v.item;
     v.lights = 0;
+    v.baked = false;
     if (it.material.unlit) continue;  // so the lit programs only ever draw lit things
     const GpuMesh& m = g.meshes[v.mesh];
     const float* M = it.model.m;
@@ -221,6 +228,7 @@ void Renderer::assignLights(std::vector<Visible>& list) const {
       if (lightReaches(*picked_[i].light, c, h))
         packed |= static_cast<uint32_t>(i) << (4 + 4 * count++);
     v.lights = static_cast<float>(packed | count);
+    v.baked = lampMap_.key != 0 && lampMapReaches(c, h);
   }
 }
 
@@ -292,21 +300,22 @@ void Renderer::drawList(std::vector<Visible>& list, Programs progs, bool opaque)
     size_t first, count;
     int order;
     float size;
-    bool lit;
+    bool lit, baked, far;
   };
   std::vector<Batch> batches;
   g.staging.resize(list.size());
-  bool depthOnly = progs.textured == g.depthProgram;
+  bool depthOnly = progs.p[0][0][1] == g.depthProgram;
   for (size_t i = 0; i < list.size(); ++i) {
     const DrawItem& it = *list[i].item;
     uint32_t mesh = list[i].mesh;
     fillInstance(g.staging[i], it);
     g.staging[i].params[3] = list[i].lights;
     uint32_t tex = depthOnly ? 0 : it.material.texture.value;
-    bool lit = list[i].lights != 0;
+    bool lit = list[i].lights != 0, baked = list[i].baked, far = list[i].far;
     if (batches.empty() || batches.back().mesh != mesh || batches.back().texture != tex ||
-        batches.back().order != it.sortingOrder || batches.back().lit != lit)
-      batches.push_back({mesh, tex, i, 0, it.sortingOrder, 0, lit});
+        batches.back().order != it.sortingOrder || batches.back().lit != lit ||
+        batches.back().baked != baked || batches.back().far != far)
+      batches.push_back({mesh, tex, i, 0, it.sortingOrder, 0, lit, baked, far});
     Batch& b = batches.back();
     ++b.count;
     b.size = std::max(b.size, g.meshes[mesh].radius * maxScale(it.model));
@@ -325,8 +334,7 @@ void Renderer::drawList(std::vector<Visible>& list, Programs progs, bool opaque)
   for (const Batch& b : batches) {
     const GpuMesh& m = g.meshes[b.mesh];
     GLuint tex = b.texture && b.texture < g.textures.size() ? g.textures[b.texture].id : 0;
-    GLuint prog = tex ? (b.lit && progs.texturedLit ? progs.texturedLit : progs.textured)
-                      : (b.lit && progs.plainLit ? progs.plainLit : progs.plain);
+    GLuint prog = progs.p[b.lit][b.baked][b.far ? 2 : tex != 0];
     if (!prog) continue;  // its program did not compile (logged)
     if (prog != current) glUseProgram(current = prog);
     glBindVertexArray(m.vao);

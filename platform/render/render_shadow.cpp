@@ -114,7 +114,10 @@ bool Renderer::shadowPass(const CameraView& cam, Mat4& lightViewProj) {
     glPolygonOffset(2.0f, 4.0f);
     glUseProgram(g.depthProgram);
     setMat4(g.depthProgram, "uViewProj", lightViewProj);
-    drawList(casters, {g.depthProgram, g.depthProgram}, true);
+    Programs depth;
+    for (auto& lights : depth.p)
+      for (auto& baked : lights) baked[0] = baked[1] = baked[2] = g.depthProgram;
+    drawList(casters, depth, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
   };
 

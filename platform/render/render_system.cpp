@@ -215,6 +215,23 @@ void RenderSystem::submitRenderers() {
   }
 }
 
+bool Light::Pose::seen(uint64_t v, Vec3 at, Vec3 towards) {
+  if (version == 0) {
+    version = v, position = at, direction = towards;
+  } else if (v != version) {
+    version = v;
+    if (!(at == position) || !(towards == direction)) moved = true;
+  }
+  frames += frames < kStillFrames;
+  return !moved && frames >= kStillFrames;
+}
+
+LightSource RenderSystem::stillness(Light& l) {
+  LightSource s = l.source();
+  s.still = l.pose.seen(l.transform().version(), s.position, s.direction);
+  return s;
+}
+
 // Cameras draw from the lowest depth up (equal depths in the order added), and one that clears the
 // whole window to the sky hides everything drawn before it: those are not drawn at all (a menu's
 // backdrop camera over the showroom's would otherwise draw the whole scene twice).
@@ -320,7 +337,7 @@ void RenderSystem::render(Engine& e) {
     submitRenderers();
     submitVehicles(e.frameTime());
     for (Light* l : Light::active())
-      if (l->isActiveAndEnabled()) renderer_.addLight(l->source());
+      if (l->isActiveAndEnabled()) renderer_.addLight(stillness(*l));
     addVisibleCameras();
   }
   {

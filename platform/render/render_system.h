@@ -17,6 +17,8 @@
 
 namespace pf {
 
+class Light;
+
 // The quality levels the game picks from by index; the choice lasts until the app ends. Works
 // without a renderer (settings screens run headless in tests).
 class QualitySettings {
@@ -68,6 +70,7 @@ class RenderSystem : public EngineSystem {
   void submitRenderers();
   void submitVehicles(float dt);
   void addVisibleCameras();
+  LightSource stillness(Light& light);
   // Without a shadow map a vehicle would seem to float: a soft patch of shade sits under its body.
   void submitContactShadow(const Mat4& model, Vec3 footprint);
   void drawProfiler(Engine& e, Canvas2D& c);

@@ -50,7 +50,7 @@ bool Renderer::init() {
   // Of the 48 mesh variants a session uses a handful (one shadow filter, day or night), and each
   // linked program holds about 1.5 MB in a software driver: they are built on first use. The
   // plainest one is built here, so a driver that cannot compile the mesh shader fails init.
-  bool compiled = meshProgram(0, true, false, false, true) != 0;
+  bool compiled = meshProgram(0, true, false, false, false, true) != 0;
   g.depthProgram = program(shaders::kDepthVertex, shaders::kDepthFragment, "depth");
   g.skyProgram = program(shaders::kSkyVertex, shaders::kSkyFragment, "sky");
   g.weatherProgram = program(shaders::kWeatherVertex, shaders::kWeatherFragment, "weather");
@@ -153,12 +153,10 @@ void Renderer::shutdown() {
     }
     for (GpuTexture& t : g.textures)
       if (t.id) glDeleteTextures(1, &t.id);
-    for (auto& byFog : g.meshPrograms)
-      for (auto& byAlpha : byFog)
-        for (auto& byLights : byAlpha)
-          for (auto& byTexture : byLights)
-            for (GLuint p : byTexture)
-              if (p) glDeleteProgram(p);
+    // Every mesh variant, whatever the dimensions of the table.
+    const GLuint* first = &g.meshPrograms[0][0][0][0][0][0];
+    for (size_t i = 0; i < sizeof g.meshPrograms / sizeof *first; ++i)
+      if (first[i]) glDeleteProgram(first[i]);
     GLuint progs[] = {g.depthProgram,      g.skyProgram,        g.weatherProgram,
                       g.canvasPrograms[0], g.canvasPrograms[1], g.canvasPrograms[2]};
     for (GLuint p : progs)
@@ -177,6 +175,7 @@ void Renderer::shutdown() {
     glDeleteTextures(1, &g.glyphTex);
     if (g.shadowFbo) glDeleteFramebuffers(1, &g.shadowFbo);
     if (g.shadowTex) glDeleteTextures(1, &g.shadowTex);
+    if (g.lampTex) glDeleteTextures(1, &g.lampTex);
     if (g.keptFbo) glDeleteFramebuffers(1, &g.keptFbo);
     if (g.keptTex) glDeleteTextures(1, &g.keptTex);
     if (g.sceneFbo) glDeleteFramebuffers(1, &g.sceneFbo);
@@ -187,16 +186,18 @@ void Renderer::shutdown() {
   ready_ = false;
 }
 
-GLuint Renderer::meshProgram(int taps, bool fog, bool alpha, bool lights, bool textured) {
+GLuint Renderer::meshProgram(int taps, bool fog, bool alpha, bool lights, bool baked,
+                             int textured) {
   Gpu& g = *gpu_;
-  GLuint& p = g.meshPrograms[taps][fog][alpha][lights][textured];
-  bool& failed = g.meshProgramFailed[taps][fog][alpha][lights][textured];
+  GLuint& p = g.meshPrograms[taps][fog][alpha][lights][baked][textured];
+  bool& failed = g.meshProgramFailed[taps][fog][alpha][lights][baked][textured];
   if (p || failed) return p;
   std::string defs = std::string("#version 330 core\n#define SHADOW_TAPS ") + "012"[taps] +
                      "\n#define FOG " + char('0' + fog) + "\n#define ALPHA " + char('0' + alpha) +
-                     "\n#define LIGHTS " + char('0' + lights) + "\n#define TEXTURED " +
-                     char('0' + textured) + "\n#define MAX_LIGHTS " + std::to_string(kMaxLights) +
-                     "\n";
+                     "\n#define LIGHTS " + char('0' + lights) + "\n#define BAKED " +
+                     char('0' + baked) + "\n#define TEXTURED " + char('0' + (textured == 1)) +
+                     "\n#define FAR " + char('0' + (textured == 2)) + "\n#define MAX_LIGHTS " +
+                     std::to_string(kMaxLights) + "\n";
   std::string vs = defs + shaders::kMeshVertex, fs = defs + shaders::kMeshFragment;
   p = program(vs.c_str(), fs.c_str(), "mesh");
   ++resourcesMade_;
@@ -373,7 +374,7 @@ uint64_t Renderer::frameSignature() const {
     f.value(weather_.centred), f.value(weather_.centre);
     for (const LightSource& l : lights_) {
       f.value(l.position), f.value(l.color), f.value(l.intensity), f.value(l.range);
-      f.value(l.direction), f.value(l.spotAngle);
+      f.value(l.direction), f.value(l.spotAngle), f.value(l.still);
     }
     for (const DrawItem& it : items_) {
       f.value(it.mesh), f.value(it.material.color), f.value(it.material.texture);

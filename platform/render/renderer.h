@@ -122,6 +122,9 @@ struct LightSource {
   float range = 10;          // metres; the light fades to nothing there
   Vec3 direction{0, -1, 0};  // where a spot light points
   float spotAngle = 0;       // full cone angle in degrees, 0 = all round
+  // Has never moved (a street lamp, not a headlight): its light on the ground is worked out once
+  // into the lamp map instead of for every pixel (see Renderer::updateLampMap).
+  bool still = false;
 };
 
 // Whether any of a light's reach (its range, and a spot light's cone) falls inside a box given by
@@ -217,11 +220,13 @@ class Renderer {
  private:
   struct Gpu;
   struct Visible;
+  // [moving lights reach it][the lamp map reaches it][plain, textured, far]; 0 where none is in
+  // view.
   struct Programs {
-    unsigned plain = 0, textured = 0;        // for untextured and textured batches
-    unsigned plainLit = 0, texturedLit = 0;  // the same for things lamps reach (0: none in view)
+    unsigned p[2][2][3] = {};
   };
-  unsigned meshProgram(int taps, bool fog, bool alpha, bool lights, bool textured);
+  // textured: 0 plain, 1 textured, 2 far (plain, lit at its corners only; no shadow taps or lamps)
+  unsigned meshProgram(int taps, bool fog, bool alpha, bool lights, bool baked, int textured);
   // The frame's passes, in the order endFrame calls them; each in a file of its own.
   struct SceneTarget {
     unsigned fbo = 0;  // 0: the window itself
@@ -240,6 +245,10 @@ class Renderer {
   int pickLights(const CameraView& cam, const Mat4& viewProj, float farZ);
   void setLightUniforms(unsigned program, int count);
   void assignLights(std::vector<Visible>& list) const;
+  // The still lamps' light on the ground, made again when they change (render_lamps.cpp).
+  bool updateLampMap();
+  bool lampMapReaches(Vec3 boxCentre, Vec3 boxHalf) const;
+  void setLampMapUniforms(unsigned program) const;
 
   std::unique_ptr<Gpu> gpu_;
   bool ready_ = false;
@@ -255,6 +264,14 @@ class Renderer {
     float distance;
   };
   std::vector<PickedLight> picked_;
+  struct LampMap {
+    uint64_t key = 0;      // of the still lamps it was made from (0: none)
+    float x0 = 0, z0 = 0;  // the map's corner on the ground
+    float width = 0, depth = 0;
+    float cell = 4;  // metres a side of a reach cell
+    int cellsX = 0, cellsZ = 0;
+    std::vector<uint8_t> reach;  // per cell: some still lamp reaches it
+  } lampMap_;
   FrameStats stats_;
   int frameW_ = 0, frameH_ = 0;
   bool skipUnchanged_ = false, drawn_ = false, exactPasses_ = false;

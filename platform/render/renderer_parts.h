@@ -222,8 +222,9 @@ using namespace render_parts;
 struct Renderer::Gpu {
   // [shadow taps 0/1/2][fog off/on][opaque/alpha][without/with lamps and headlights]
   // [untextured/textured]
-  GLuint meshPrograms[3][2][2][2][2] = {};  // built on first use (Renderer::meshProgram)
-  bool meshProgramFailed[3][2][2][2][2] = {};
+  GLuint meshPrograms[3][2][2][2][2][3] = {};  // built on first use (Renderer::meshProgram)
+  bool meshProgramFailed[3][2][2][2][2][3] = {};
+  GLuint lampTex = 0;  // the still lamps' light on the ground (Renderer::updateLampMap)
   GLuint depthProgram = 0, skyProgram = 0;
   GLuint canvasPrograms[3] = {};  // [flat colour, textured, shaped]
   GLuint canvasSamplers[3] = {};  // [nearest, bilinear, bilinear from the mip levels]
@@ -262,7 +263,9 @@ struct Renderer::Visible {
   const DrawItem* item;
   float distance;
   uint32_t mesh;     // the item's mesh or a lighter level of it
-  float lights = 0;  // the lamps and headlights that reach it: see assignLights()
+  float lights = 0;  // the moving lights (headlights) that reach it: see assignLights()
+  bool baked = false;  // the lamp map reaches it
+  bool far = false;    // drawn by the program that lights it at the corners only
 };
 
 }  // namespace pf

@@ -8,12 +8,16 @@ namespace pf::shaders {
 // vertex shader does all it can: faces are flat, so diffuse and ambient light are exact per vertex,
 // the shadow-map position and the view depth are affine (exact when interpolated), and the
 // sun highlight is per vertex (soft on big faces, which suits the low-poly look). Both stages are
-// compiled per feature set, with SHADOW_TAPS (0, 1, 2), FOG (0, 1), ALPHA (0, 1), LIGHTS (0, 1) and
-// TEXTURED (0, 1) defined in front: such rasterisers run both sides of a branch, so unused features
-// must not be in the code at all. Every value handed to the pixels costs each of them, so the sun's
-// share travels as one number times its colour. Lamps and headlights (LIGHTS) are the one per-pixel
-// light: their pools are smaller than the faces they fall on. Each instance brings the short list
-// of those that reach its bounds, and what none reaches is drawn by the variant without them.
+// compiled per feature set, with SHADOW_TAPS (0, 1, 2), FOG (0, 1), ALPHA (0, 1), LIGHTS (0, 1),
+// BAKED (0, 1), TEXTURED (0, 1) and FAR (0, 1) defined in front: such rasterisers run both sides of
+// a branch, so unused features must not be in the code at all. Every value handed to the pixels
+// costs each of them, so the sun's share travels as one number times its colour. Lamps and
+// headlights (LIGHTS) are the one per-pixel light: their pools are smaller than the faces they fall
+// on. Each instance brings the short list of those that reach its bounds, and what none reaches is
+// drawn by the variant without them. Street lamps, which never move, are not among them: their
+// light on the ground is worked out once into a map (BAKED), one read a pixel however many lamps
+// overlap. Untextured things drawn at their lighter level with no shadow or lamp on them (FAR) get
+// their whole colour from the corners: one value a pixel, no highlight.
 inline const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -44,13 +48,21 @@ out vec3 vPainted;
 #if ALPHA
 out vec2 vAlpha;     // alpha = x + y * texture alpha
 #endif
+#elif FAR
+out vec3 vColor;     // the whole colour as shown: far off, a face is lit as its corners are
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+#if ALPHA
+out float vAlpha;
+#endif
 #else
 out vec3 vAlbedo;
 #if ALPHA
 out float vAlpha;
 #endif
 #endif
-#if SHADOW_TAPS > 0
+#if FAR
+#elif SHADOW_TAPS > 0
 out vec3 vAmbient;   // ambient + glow
 out float vSun;      // direct sun before shadowing, times uSunColor
 out float vGloss;    // highlight, as a multiple of the sun
@@ -59,12 +71,18 @@ out vec3 vShadowPos;
 out vec3 vLight;     // ambient + glow + sun
 out float vHighlight;  // times uSunColor
 #endif
-#if FOG
+#if FOG && !FAR
 out float vDepth;
 #endif
 #if LIGHTS
 out vec3 vWorld;
 out vec3 vNormal;
+#endif
+#if BAKED
+uniform vec4 uLampRect;  // the lamp map's corner on the ground (x, z), 1 / its width and depth
+out vec3 vLamp;          // where on the lamp map, and how much of its light the face takes
+#endif
+#if LIGHTS
 flat out int vLightList;  // count in the low 4 bits, then 4 bits per index into the light arrays
 #endif
 void main() {
@@ -86,7 +104,10 @@ void main() {
   vAlpha = vec2(1.0 - paint, iColor.a * paint);
 #endif
 #else
-  vAlbedo = aColor.rgb * (1.0 - paint) + aColor.rgb * iColor.rgb * paint;
+  vec3 albedo = aColor.rgb * (1.0 - paint) + aColor.rgb * iColor.rgb * paint;
+#if !FAR
+  vAlbedo = albedo;
+#endif
 #if ALPHA
   vAlpha = 1.0 - paint + iColor.a * paint;
 #endif
@@ -99,7 +120,15 @@ void main() {
   float s = max(dot(N, H), 0.0);
   s *= s; s *= s; s *= s; s *= s; s *= s;   // ^32 by squaring
   float gloss = s * aExtra.y * 0.6;
-#if SHADOW_TAPS > 0
+#if FAR
+  // No highlight: it would be a pixel or two. Fog by the corners is as good as by the pixel.
+  vec3 color = albedo * albedo * (ambient + uSunColor * sun);
+#if FOG
+  color = mix(color, uFogColor,
+              clamp((dot(w.xyz - uCamPos, uCamForward) - uFog.x) * uFog.y, 0.0, 1.0));
+#endif
+  vColor = sqrt(color);
+#elif SHADOW_TAPS > 0
   vAmbient = ambient;
   vSun = sun;
   vGloss = gloss;
@@ -108,7 +137,7 @@ void main() {
   vLight = ambient + uSunColor * sun;
   vHighlight = sun * gloss;
 #endif
-#if FOG
+#if FOG && !FAR
   vDepth = dot(w.xyz - uCamPos, uCamForward);
 #endif
 #if LIGHTS
@@ -116,11 +145,29 @@ void main() {
   vNormal = N;
   vLightList = int(iParams.w);
 #endif
+#if BAKED
+  // What faces up takes the lamps' light on the ground in full, a wall half, an underside none.
+  vLamp = vec3((w.xz - uLampRect.xy) * uLampRect.zw, N.y * 0.5 + 0.5);
+#endif
   gl_Position = uViewProj * w;
 }
 )";
 
 inline const char* kMeshFragment = R"(
+#if FAR
+in vec3 vColor;
+#if ALPHA
+in float vAlpha;
+#endif
+out vec4 fragColor;
+void main() {
+#if ALPHA
+  fragColor = vec4(vColor, vAlpha);
+#else
+  fragColor = vec4(vColor, 1.0);
+#endif
+}
+#else
 #if TEXTURED
 in vec2 vUV;
 in vec3 vPlain;
@@ -145,6 +192,10 @@ in float vHighlight;
 #endif
 #if FOG
 in float vDepth;
+#endif
+#if BAKED
+in vec3 vLamp;
+uniform sampler2D uLampMap;  // the still lamps' light on the ground: the square root of a quarter
 #endif
 #if LIGHTS
 in vec3 vWorld;
@@ -185,9 +236,16 @@ void main() {
 #else
   vec3 color = base * vLight + uSunColor * vHighlight;
 #endif
+#if LIGHTS || BAKED
+  vec3 local = vec3(0.0);
+#endif
+#if BAKED
+  // Street lamps never move: their light where this pixel stands, read from the map.
+  vec3 lamp = texture(uLampMap, vLamp.xy).rgb;
+  local += lamp * lamp * (4.0 * vLamp.z);
+#endif
 #if LIGHTS
   vec3 n = normalize(vNormal);
-  vec3 local = vec3(0.0);
   // Only the lights that reach this object: on the ground's tiles and most props none or one.
   // Drawn with this code only when at least one reaches it; tested at the end of each round, a
   // software rasteriser runs no extra round to find the loop done.
@@ -205,6 +263,8 @@ void main() {
     float cone = t * t * (3.0 - 2.0 * t);
     local += uLightColor[i].rgb * (max(dot(n, l), 0.0) * fall * fall * cone);
   } while (++k < count);
+#endif
+#if LIGHTS || BAKED
   color += base * local;  // never unlit things: they are drawn without lamps
 #endif
 #if FOG
@@ -220,6 +280,7 @@ void main() {
   fragColor = vec4(sqrt(color), 1.0);
 #endif
 }
+#endif
 )";
 
 // Depth only, for the shadow map.

@@ -252,3 +252,36 @@ TEST_F(RenderComponents, FieldOfViewOutsideOneTo179IsRefused) {
     EXPECT_EQ(engine->openScene("Fov"), row.loads);
   }
 }
+
+// A lamp that holds its first pose for half a second counts as still (its light goes into the lamp
+// map); a light that ever moves, a headlight on a car, never does again, even parked.
+TEST_F(RenderComponents, OnlyALightThatNeverMovedCountsAsStill) {
+  SceneObject* lamp = engine->createObject("Lamp");
+  lamp->transform().setPosition({2, 5, 0});
+  auto* lampLight = lamp->addBehaviour<Light>();
+  SceneObject* car = engine->createObject("Car");
+  SceneObject* head = car->createChild("Headlight");
+  head->transform().setLocalPosition({0, 1, 2});
+  auto* headLight = head->addBehaviour<Light>();
+  auto look = [](Light* l) {
+    return l->pose.seen(l->transform().version(), l->transform().position(),
+                        l->transform().forward());
+  };
+  int frame = 0;
+  auto frames = [&](int n) {
+    bool lampStill = false, headStill = false;
+    for (int i = 0; i < n; ++i, ++frame) {
+      if (frame == 40) car->transform().setPosition({0, 0, 3});  // drives off once
+      if (frame >= 40 && frame < 45) car->transform().setPosition({0, 0, 3.0f + frame});
+      lampStill = look(lampLight), headStill = look(headLight);
+    }
+    return std::pair{lampStill, headStill};
+  };
+  EXPECT_EQ(frames(29), std::pair(false, false));  // not yet half a second
+  EXPECT_EQ(frames(1), std::pair(true, true));     // the car has not moved yet either
+  EXPECT_EQ(frames(15), std::pair(true, false));   // it moved
+  EXPECT_EQ(frames(100), std::pair(true, false));  // parked again: still per pixel
+  // Written to without moving (the same pose set again) is still still.
+  lamp->transform().setPosition({2, 5, 0});
+  EXPECT_EQ(frames(1), std::pair(true, false));
+}

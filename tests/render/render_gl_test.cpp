@@ -310,6 +310,88 @@ TEST_F(RenderGl, LampsLightTilesAsTheyLightOneSlab) {
   }
 }
 
+// A plain prop past the quality's LOD distance is lit at its corners only: it looks as it did lit
+// for every pixel, in fog or not, by day and at night where no lamp reaches it.
+TEST_F(RenderGl, AFarPlainPropLooksAsItDidLitPerPixel) {
+  for (bool fog : {false, true}) {
+    SCOPED_TRACE(fog ? "fog" : "clear");
+    Environment env = Environment::day();
+    env.fog = fog;
+    env.fogStart = 5, env.fogEnd = 60;
+    renderer.setEnvironment(env);
+    auto draw = [&](float lod) {
+      QualityLevel q = defaultQualityLevels()[2];
+      q.lodDistance = lod;
+      renderer.setQuality(q);
+      return frame([&] {
+        DrawItem pole;
+        pole.mesh = renderer.mesh({MeshKind::Cylinder});
+        pole.material.color = {0.8f, 0.3f, 0.2f};
+        pole.model = Mat4::trs({0, 1, 20}, {}, {3, 6, 3});
+        renderer.submit(pole);
+        renderer.addCamera(camera());
+      });
+    };
+    Pixmap near = draw(500), far = draw(2);
+    EXPECT_GT(renderer.stats().drawCalls, 0);
+    // Down the facet that faces the camera (the lighter level has fewer, wider facets).
+    for (int dy : {-12, 0, 12}) {
+      Color a = near.color(kW / 2, kH / 2 + dy), b = far.color(kW / 2, kH / 2 + dy);
+      EXPECT_NEAR(a.r, b.r, 0.03f) << dy << ": " << str(a) << " / " << str(b);
+      EXPECT_NEAR(a.g, b.g, 0.03f) << dy;
+      EXPECT_NEAR(a.b, b.b, 0.03f) << dy;
+    }
+  }
+}
+
+// Lamps that never move light the ground from the lamp map: the same pools as worked out for each
+// pixel (within the map's half-metre texels), with the headlight still per pixel beside them.
+TEST_F(RenderGl, StillLampsLightTheGroundAsTheyDidPerPixel) {
+  Environment env = Environment::night();
+  env.fog = false;
+  env.sunIntensity = 0;
+  renderer.setEnvironment(env);
+  renderer.setQuality(defaultQualityLevels()[2]);
+  CameraView cam;
+  cam.position = {0, 7, -9};
+  cam.rotation = Quat::lookRotation(Vec3{0, -0.55f, 1}.normalized());
+  auto lamp = [](Vec3 at, float range, bool still) {
+    LightSource l;
+    l.position = at;
+    l.range = range;
+    l.intensity = 2.6f;
+    l.still = still;
+    return l;
+  };
+  LightSource headlight = lamp({1, 1, -2}, 20, false);
+  headlight.direction = {0.2f, -0.25f, 1};
+  headlight.spotAngle = 55;
+  auto draw = [&](bool still, bool lit) {
+    return frame([&] {
+      renderer.submit(ground());
+      if (lit)
+        for (const LightSource& l : {lamp({-3, 4.8f, 3}, 9, still), lamp({4, 4.8f, 9}, 8, still),
+                                     lamp({-1, 4.8f, 17}, 10, still), headlight})
+          renderer.addLight(l);
+      renderer.addCamera(cam);
+    });
+  };
+  Pixmap perPixel = draw(false, true), baked = draw(true, true), dark = draw(false, false);
+  int pooled = 0, worst = 0;
+  long total = 0;
+  for (size_t i = 0; i < baked.pixels.size(); i += 4) {
+    pooled += baked.pixels[i] > dark.pixels[i] + 12;
+    for (size_t c = 0; c < 3; ++c) {
+      int d = std::abs(baked.pixels[i + c] - perPixel.pixels[i + c]);
+      worst = std::max(worst, d);
+      total += d;
+    }
+  }
+  EXPECT_GT(pooled, kW * kH / 10);
+  EXPECT_LE(worst, 12);
+  EXPECT_LT(double(total) / (baked.pixels.size() / 4 * 3), 1.5);
+}
+
 // The 2D layer on top of the scene: plain quads, horizontal and radial fill, and a text label.
 TEST_F(RenderGl, CanvasQuadsFillsAndText) {
   Pixmap img = frame([&] {
