@@ -286,10 +286,45 @@ json unreadableLevel(const std::string& file, const std::string& error) {
   return placeholder(no, error);
 }
 
+// The key of the level file that a path in its expansion comes from (without the leading '/').
+std::string authoredPath(const std::string& where, size_t piecesChild,
+                         const std::vector<size_t>& pieceAt) {
+  auto next = [&](size_t& at) {  // the next path segment after `at`
+    size_t from = at + 1, to = where.find('/', from);
+    at = to == std::string::npos ? where.size() : to;
+    return from <= where.size() ? where.substr(from, at - from) : std::string();
+  };
+  auto number = [](const std::string& s) {
+    return !s.empty() && s.size() < 9 && s.find_first_not_of("0123456789") == std::string::npos
+               ? size_t(std::stoul(s))
+               : size_t(-1);
+  };
+  size_t at = 0;
+  std::string first = next(at);
+  if (first == "components") {
+    next(at);  // the level's own components: LevelManager, then the Autopilot
+    std::string field = next(at);
+    if (field == "route" || field == "stops" || field == "reverse") return where.substr(at - field.size());
+    return "";
+  }
+  if (first != "children") return "";
+  size_t child = number(next(at));
+  if (child == piecesChild) {
+    if (next(at) != "children") return "pieces";
+    size_t i = number(next(at));
+    return i < pieceAt.size() ? "pieces/" + std::to_string(pieceAt[i]) : "pieces";
+  }
+  static const char* const kFixed[] = {"ground", "ground", "spawn", "cameraTarget", "sky"};
+  return child < 5 ? kFixed[child] : "";
+}
+
 json expandLevel(PieceReader& r, const std::string& contentDir) {
   r.require({"levelNo", "pieces"});
   int no = r.integer("levelNo", 0, Range::between(1, kMaxLevelNo));
-  std::string name = r.string("name", "Level " + std::to_string(std::max(no, 1)));
+  // The play controller and the level pages find a level by this name.
+  const std::string ownName = "Level " + std::to_string(std::max(no, 1));
+  std::string name = r.string("name", ownName);
+  if (name != ownName) r.error("name", "a level is named after its levelNo (\"" + ownName + "\")");
   float time = r.number("time", 120.0f, Range::above(0));
   int earning = r.integer("earning", 100, Range::atLeast(0));
   int health = r.integer("health", 3, Range::atLeast(1));
@@ -327,9 +362,10 @@ json expandLevel(PieceReader& r, const std::string& contentDir) {
   }
 
   json pieces = json::array();
+  std::vector<size_t> pieceAt;  // the file's piece index of each piece made
   r.list(
       "pieces",
-      [&](PieceReader& item, size_t) {
+      [&](PieceReader& item, size_t index) {
         item.require({"kind"});
         std::string kind = item.string("kind", "");
         if (kind.empty()) return;
@@ -339,18 +375,22 @@ json expandLevel(PieceReader& r, const std::string& contentDir) {
         }
         json node = pf::SceneTemplates::run("piece:" + kind, item, contentDir);
         item.finish();
-        if (item.ok()) pieces.push_back(std::move(node));
+        if (item.ok()) {
+          pieces.push_back(std::move(node));
+          pieceAt.push_back(index);
+        }
       },
       1, kMaxPieces);
 
   r.finish();
-  if (!r.ok()) {
+  auto refuse = [&] {
     auto errs = r.setAside();
     if (no < 1 || no > kMaxLevelNo) no = levelNoOfFile(r.file());
     pf::Log::error("Level " + std::to_string(no) + " (" + r.file() +
                    ") could not be loaded: " + std::to_string(errs.size()) + " error(s)");
     return placeholder(no, errs.empty() ? std::string() : errs.front());
-  }
+  };
+  if (!r.ok()) return refuse();
 
   json level = {{"name", name},
                 {"active", false},
@@ -396,7 +436,21 @@ json expandLevel(PieceReader& r, const std::string& contentDir) {
     kids.push_back(std::move(skyNode));
   }
   kids.push_back({{"name", "Pieces"}, {"children", std::move(pieces)}});
-  return level;
+
+  // What the expansion would refuse when the scene is built (a size that overflows, a name with a
+  // '/', a stop or a task that points nowhere) is this level's fault: it is found now, reported at
+  // the file's own path, and the level becomes the placeholder instead of refusing the scene.
+  std::vector<std::string> made = pf::SceneBuilder::checkTree(level, contentDir);
+  if (made.empty()) return level;
+  const size_t piecesChild = kids.size() - 1;
+  for (const std::string& line : made) {
+    std::string where = line.substr(0, line.find(": "));
+    std::string what = line.size() > where.size() + 2 ? line.substr(where.size() + 2) : line;
+    std::string key = authoredPath(where, piecesChild, pieceAt);
+    r.errorAtPath(key.empty() ? "" : "/" + key,
+            what + " (in what it makes, at " + (where.empty() ? "/" : where) + ")");
+  }
+  return refuse();
 }
 
 }  // namespace

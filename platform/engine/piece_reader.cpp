@@ -102,6 +102,11 @@ void PieceReader::error(std::string_view key, std::string_view what) {
   errors_->push_back(file_ + ": " + pathOf(key) + ": " + std::string(what));
 }
 
+void PieceReader::errorAtPath(std::string_view subPath, std::string_view what) {
+  std::string at = path_ + std::string(subPath);
+  errors_->push_back(file_ + ": " + (at.empty() ? "/" : at) + ": " + std::string(what));
+}
+
 float PieceReader::number(std::string_view key, float def, Range r) {
   const json* j = find(key);
   if (!j) return def;

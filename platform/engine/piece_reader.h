@@ -70,6 +70,8 @@ class PieceReader {
   // An error at this node, or at one of its keys.
   void error(std::string_view what);
   void error(std::string_view key, std::string_view what);
+  // An error deeper down, at a JSON path below this node ("/pieces/8"; "" for the node itself).
+  void errorAtPath(std::string_view subPath, std::string_view what);
   // True while no error has been recorded since this reader was made (its children included).
   bool ok() const { return errors_->size() == errorsAtStart_; }
   // The errors recorded since this reader was made, taken out of the error list.

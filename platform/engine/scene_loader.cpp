@@ -244,8 +244,19 @@ void SceneBuilder::buildObject(const Work& w) {
         read = false;
         err = name + ": the file must hold one object node";
       }
+      // A file the scene can do without (a level) is always a template's input: without its
+      // "template" it would be built as plain objects and refuse the whole scene.
+      json stand;
+      if (read && !made->contains("template") && !made->contains("include")) {
+        std::string why = name + ": /: missing required key \"template\"";
+        stand = SceneTemplates::includeFallback(name, why);
+        if (!stand.is_null()) {
+          read = false;
+          err = why;
+        }
+      }
       if (!read) {
-        json stand = SceneTemplates::includeFallback(name, err);
+        if (stand.is_null()) stand = SceneTemplates::includeFallback(name, err);
         if (stand.is_null()) {
           ctx_.error(err);
           return;
@@ -327,7 +338,9 @@ void SceneBuilder::buildObject(const Work& w) {
         }
         auto b = Registry::create(c["type"].get<std::string>());
         if (!b) {
-          ctx_.error("unknown class '" + c["type"].get<std::string>() + "'");
+          // A check of a template's expansion leaves a class this program lacks to the scene
+          // (a tool that links only the templates); the game has every class the templates name.
+          if (!checking_) ctx_.error("unknown class '" + c["type"].get<std::string>() + "'");
           continue;
         }
         Behaviour* raw = obj->attach(std::move(b));
@@ -368,6 +381,29 @@ std::unique_ptr<Scene> SceneBuilder::finish() {
 }
 
 std::unique_ptr<Scene> SceneBuilder::buildAll() { return finish(); }
+
+std::vector<std::string> SceneBuilder::checkTree(const json& node, const std::string& contentDir) {
+  SceneBuilder b("", SceneSource{}, contentDir);
+  b.checking_ = true;
+  b.begun_ = true;
+  b.scene_ = std::make_unique<Scene>("");
+  b.work_.push_back({&node, nullptr, "", ""});
+  while (!b.work_.empty()) {
+    Work w = b.work_.back();
+    b.work_.pop_back();
+    b.buildObject(w);
+  }
+  for (auto& p : b.ctx_.pending) {
+    if (p.path.empty() || p.path[0] == '/') continue;
+    SceneObject* target = resolvePath(*b.scene_, p.owner, p.path);
+    std::string e = target ? p.apply(target) : "dangling reference '" + p.path + "'";
+    if (!e.empty()) b.ctx_.errors.push_back(p.file + ": " + p.where + ": " + (target ? "'" + p.path + "': " : "") + e);
+  }
+  std::vector<std::string> out;
+  for (std::string& e : b.ctx_.errors) out.push_back(e.rfind(": ", 0) == 0 ? e.substr(2) : e);
+  for (std::string& e : b.setAside_) out.push_back(e);
+  return out;
+}
 
 std::vector<std::string> validateSceneFile(const std::string& sceneName, const std::string& file,
                                            const std::string& contentDir) {

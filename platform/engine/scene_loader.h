@@ -69,6 +69,15 @@ class SceneBuilder {
   // logged, but the scene is not refused for them.
   const std::vector<std::string>& setAside() const { return setAside_; }
 
+  // Builds an object node (a template's expansion) into a scene of its own and returns what the
+  // real build would report about it, each line "JSON path in the node: what". References inside
+  // the node ("./x", "../y") are resolved; absolute ones lead outside it and are left to the scene,
+  // as are components of a class this program does not have.
+  // A template that can stand a placeholder in for its node (a level) uses this to keep its own
+  // faults to itself.
+  static std::vector<std::string> checkTree(const nlohmann::json& node,
+                                            const std::string& contentDir);
+
  private:
   struct Work {
     const nlohmann::json* node;
@@ -90,6 +99,7 @@ class SceneBuilder {
   LoadContext ctx_;
   std::vector<std::string> setAside_;
   bool begun_ = false, failed_ = false;
+  bool checking_ = false;  // checkTree: classes this program lacks are not its faults
   size_t total_ = 1, built_ = 0;
 };
 

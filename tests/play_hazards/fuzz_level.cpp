@@ -1,7 +1,8 @@
 // libFuzzer entry for level files (built and run by tools/fuzz-level.sh): the text is parsed as a
 // level file would be and expanded by the level template and every piece template through the
-// piece reader. Besides "no crash, no undefined behaviour, no throw", it checks what the loader
-// relies on: a text that does not parse says why; a level either expands with no errors into an
+// piece reader, and what that makes is built into objects as the scene would build it (the level
+// template does so itself, to keep its faults to itself). Besides "no crash, no undefined
+// behaviour, no throw", it checks what the loader relies on: a text that does not parse says why; a level either expands with no errors into an
 // inactive level object, or its errors (each naming the file) are set aside and it becomes the
 // inactive placeholder. The same program writes a few seed levels
 // into a folder first (FUZZ_SEEDS_TO; the shipped levels are copied in beside them).
@@ -100,7 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         "a level without its LevelManager");
   check(comps[0].value("loadFailed", false) == !aside.empty(),
         "set-aside errors and the placeholder mark disagree");
-  // What the loader reads next must be writable JSON (no NaN, valid text).
+  // What the loader reads next must be writable JSON (no NaN, valid text), and build as it is: a
+  // level either builds without a word or is the placeholder, never a fault of the whole scene.
   (void)out.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+  check(pf::SceneBuilder::checkTree(out, "").empty(), "a level that builds with errors");
   return 0;
 }

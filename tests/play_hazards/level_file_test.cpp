@@ -133,6 +133,14 @@ TEST_F(LevelFileFixture, EachFaultOfALevelMakesOnlyThatLevelAPlaceholder) {
       {level3("/pieces/1/from", "[-9000, 0, 20]"),
        "/pieces/1: \"from\" and \"to\" are more than 2000 m apart"},
       {level3("/pieces/0/height", "1e30"), "/pieces/0/height: "},
+      {level3("/name", R"("Level 7")"), "/name: a level is named after its levelNo"},
+      {level3("/pieces/0/name", R"("Tree/Left")"), "/pieces/0: object names cannot contain '/'"},
+      {level3("/stops", R"([{"at": "one", "wait": 0.5}])"), "/stops/0/at: expected a whole number"},
+      {level3("/stops", R"([{"at": 1, "watch": "./Nothing"}])"),
+       "/stops/0/watch: dangling reference './Nothing'"},
+      {level3("/stops", R"("soon")"), "/stops: "},
+      {level3("/pieces/-", R"({"kind": "taskList", "tasks": ["../Nothing"]})"),
+       "/pieces/2: dangling reference '../Nothing'"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.error);
@@ -154,6 +162,7 @@ TEST_F(LevelFileFixture, EachFaultOfALevelMakesOnlyThatLevelAPlaceholder) {
 // placeholder, numbered from its file name; the scene still loads and says why in the log.
 TEST_F(LevelFileFixture, ALevelFileThatIsNotJsonBecomesAPlaceholderToo) {
   const char* broken[] = {R"({"template": "Level", "levelNo": 3, "pieces": [)", "[1, 2]", "",
+                          R"({"levelNo": 3, "pieces": [{"kind": "tree", "position": [0, 0, 3]}]})",
                           R"({"template": "Level", "levelNo": "three", "pieces": []})"};
   for (const char* text : broken) {
     SCOPED_TRACE(text);
