@@ -9,6 +9,7 @@
 #include "platform/engine/events.h"
 #include "platform/misc/log.h"
 #include "platform/misc/random.h"
+#include "platform/store/file_read.h"
 #include "platform/store/prefs.h"
 #include "game/play/GameManager.h"
 #include "game/play/InstantReplay.h"
@@ -464,8 +465,8 @@ std::string validateScript(const json& script) {
 }
 
 std::string parseScript(const std::string& text, json& out) {
-  out = json::parse(text, nullptr, false);
-  if (out.is_discarded()) return "script is not valid JSON";
+  std::string error;
+  if (!pf::parseJsonText(text, out, error)) return "script is not valid JSON: " + error;
   return validateScript(out);
 }
 

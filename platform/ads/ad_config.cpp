@@ -1,5 +1,7 @@
 #include "platform/ads/ad_config.h"
 
+#include "platform/store/file_read.h"
+
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -84,17 +86,21 @@ std::string applyOption(SimConfig& c, std::string_view kv) {
     return "ad option \"" + std::string(kv) + "\": expected KEY=VALUE";
   std::string key(kv.substr(0, eq)), text(kv.substr(eq + 1));
   // A value that reads as JSON (numbers, true/false) is taken as such; anything else is a string.
-  json v = json::parse(text, nullptr, false);
-  if (v.is_discarded() || v.is_object() || v.is_array()) v = text;
+  json v;
+  std::string error;
+  if (!parseJsonText(text, v, error) || v.is_object() || v.is_array()) v = text;
   if (std::string e = applyKey(c, key, v); !e.empty()) return "ad option \"" + key + "\": " + e;
   return "";
 }
 
 std::vector<std::string> loadSettingsFile(SimConfig& c, const std::string& path) {
-  std::ifstream in(path);
-  if (!in) return {"ad settings: cannot read " + path};
-  json j = json::parse(in, nullptr, false);
-  if (j.is_discarded()) return {"ad settings: " + path + " is not valid JSON"};
+  // Through the bounded reader: a FIFO or a device named here is refused, never waited on.
+  std::string text, error;
+  if (FileRead r = readFileBounded(path, kContentMaxBytes, text); !r.ok())
+    return {"ad settings: cannot read " + r.error};
+  json j;
+  if (!parseJsonText(text, j, error))
+    return {"ad settings: " + path + " is not valid JSON: " + error};
   auto errors = applySettings(c, j);
   for (auto& e : errors) e = path + ": " + e;
   return errors;

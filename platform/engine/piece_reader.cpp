@@ -334,31 +334,9 @@ void PieceReader::finish() {
 
 bool parseJson(const std::string& text, const std::string& name, json& out, std::string& error,
                int maxDepth) {
-  bool tooDeep = false;
-  json::parser_callback_t cb = [&](int depth, json::parse_event_t, json&) {
-    if (depth > maxDepth) tooDeep = true;
-    return !tooDeep;
-  };
-  out = json::parse(text, cb, false, true);
-  if (tooDeep) {
-    out = json();
-    error = name + ": nested more than " + std::to_string(maxDepth) + " levels deep";
-    return false;
-  }
-  if (out.is_discarded()) {
-    out = json();
-    // Parse again, throwing this time, for the position of the first error.
-    try {
-      json again = json::parse(text, nullptr, true, true);
-      (void)again;
-    } catch (const json::exception& e) {
-      error = name + ": " + e.what();
-      return false;
-    }
-    error = name + ": not valid JSON";
-    return false;
-  }
-  return true;
+  if (parseJsonText(text, out, error, true, maxDepth)) return true;
+  error = name + ": " + error;
+  return false;
 }
 
 bool readJsonFile(const std::string& path, const std::string& name, json& out, std::string& error) {

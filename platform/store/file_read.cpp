@@ -1,5 +1,7 @@
 #include "platform/store/file_read.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,6 +84,37 @@ FileRead readFileBounded(const std::string& path, size_t maxBytes, std::string& 
   out = std::move(bytes);
   r.status = ReadStatus::Ok;
   return r;
+}
+
+bool parseJsonText(const std::string& text, nlohmann::json& out, std::string& error,
+                   bool allowComments, int maxDepth) {
+  using nlohmann::json;
+  bool tooDeep = false;
+  json::parser_callback_t cb = [&](int depth, json::parse_event_t, json&) {
+    if (depth > maxDepth) tooDeep = true;
+    return !tooDeep;
+  };
+  out = json::parse(text, cb, false, allowComments);
+  if (tooDeep) {
+    out = json();
+    error = "nested more than " + std::to_string(maxDepth) + " levels deep";
+    return false;
+  }
+  if (out.is_discarded()) {
+    out = json();
+    // Parse again, throwing this time, for the position of the first error (the depth is known to
+    // be bounded now, so this parse is too).
+    try {
+      json again = json::parse(text, nullptr, true, allowComments);
+      (void)again;
+    } catch (const json::exception& e) {
+      error = e.what();
+      return false;
+    }
+    error = "not valid JSON";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace pf

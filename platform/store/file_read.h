@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 namespace pf {
@@ -32,6 +33,14 @@ struct FileRead {
 };
 
 FileRead readFileBounded(const std::string& path, size_t maxBytes, std::string& out);
+
+// Parses JSON text (preferences, scripts, scenes, levels, ad settings, key bindings) without
+// throwing. Objects and arrays nested deeper than maxDepth are refused ("nested more than 64 levels
+// deep"): printing or walking such a value later would run out of stack. On failure `out` is null
+// and `error` says what is wrong (with the position of a syntax error).
+inline constexpr int kMaxJsonDepth = 64;
+bool parseJsonText(const std::string& text, nlohmann::json& out, std::string& error,
+                   bool allowComments = false, int maxDepth = kMaxJsonDepth);
 
 // The type of what is at a path, in words ("a directory", "a FIFO"...), for messages.
 std::string describeFileType(unsigned mode);

@@ -261,8 +261,13 @@ void Prefs::open(const std::string& dir) {
     moveAside(filePath(), read.error.substr(filePath().size() + 2));
     return;
   }
-  json j = json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
+  json j;
+  std::string parseError;
+  if (!parseJsonText(text, j, parseError)) {
+    moveAside(filePath(), parseError.rfind("nested", 0) == 0 ? parseError : "not a JSON object");
+    return;
+  }
+  if (!j.is_object()) {
     moveAside(filePath(), "not a JSON object");
     return;
   }

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/misc/log.h"
+#include "platform/store/file_read.h"
 #include "platform/store/prefs.h"
 
 namespace pf {
@@ -41,9 +42,11 @@ KeyBindings KeyBindings::parse(const std::string& text, std::vector<std::string>
     if (problems) problems->push_back(p);
   };
   if (text.empty()) return b;
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-  if (!j.is_object()) {
-    problem("KeyBindings is not a JSON object; using the default keys");
+  nlohmann::json j;
+  std::string error;
+  if (!pf::parseJsonText(text, j, error) || !j.is_object()) {
+    problem("KeyBindings is not a JSON object" + (error.empty() ? "" : " (" + error + ")") +
+            "; using the default keys");
     return b;
   }
   for (auto it = j.begin(); it != j.end(); ++it) {

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+#include <unistd.h>
 // The simulated networks' own machinery: the worker thread, the run's ad settings, the ad screen
 // and where banners go.
 #include <gmock/gmock.h>
@@ -68,6 +70,12 @@ TEST(AdSettingsFile, OptionsAndFilesApplyGoodKeysAndReportBadOnes) {
   EXPECT_THAT(errors[0], ::testing::HasSubstr("adLength"));
   EXPECT_FLOAT_EQ(c.showFailure, 0.5f);
   EXPECT_THAT(loadSettingsFile(c, "/nonexistent/ads.json")[0], ::testing::HasSubstr("cannot read"));
+  // A FIFO (or a device) named as the settings is refused at once, never waited on.
+  std::string fifo = ::testing::TempDir() + "ads-fifo-" + std::to_string(::getpid());
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_THAT(loadSettingsFile(c, fifo)[0], ::testing::HasSubstr("FIFO"));
+  ::unlink(fifo.c_str());
 }
 
 // The full-screen panel with a player watching: no close button during the countdown, a skip

@@ -1,6 +1,10 @@
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "app/runner.h"
+#include "platform/ads/ad_config.h"
+#include "platform/engine/piece_reader.h"
+#include "platform/vehicle/key_bindings.h"
 #include "fixture.h"
 #include "game/frontend/LevelLoader.h"
 #include "platform/ui/controls.h"
@@ -321,4 +325,63 @@ TEST_F(GameFixture, Level1SlowThenFastRaisesItsRecordAndASlowerRunLowersNothing)
   for (int i = 1; i <= 3; ++i)
     EXPECT_EQ(engine.find(tile + "/Stars/Star " + std::to_string(i))->get<pf::Image>()->sprite,
               "Star");
+}
+
+// Every JSON file the game reads goes through one parser that refuses nesting past 64 levels with
+// a clear line: a script value 100,000 deep once overflowed the stack when it was printed.
+TEST(JsonDepth, EveryReaderRefusesDeepNestingWithOneLine) {
+  auto deep = [](int n) { return std::string(n, '[') + "1" + std::string(n, ']'); };
+  auto dir = std::filesystem::temp_directory_path() / ("pc-depth-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  struct Row {
+    const char* reader;
+    std::string (*read)(const std::string& text, const std::filesystem::path& dir);
+  } rows[] = {
+      {"script",
+       [](const std::string& v, const std::filesystem::path&) {
+         nlohmann::json s;
+         return pc::parseScript(R"({"frames": 2, "events": [{"at": 0, "prefs": {"A": )" + v + "}}]}",
+                                s);
+       }},
+      {"scene or level",
+       [](const std::string& v, const std::filesystem::path&) {
+         nlohmann::json out;
+         std::string error;
+         pf::parseJson(R"({"objects": )" + v + "}", "t.json", out, error);
+         return error;
+       }},
+      {"ad settings",
+       [](const std::string& v, const std::filesystem::path& d) {
+         std::ofstream(d / "ads.json") << R"({"fillRate": )" + v + "}";
+         pf::ads::SimConfig c;
+         auto errors = pf::ads::loadSettingsFile(c, (d / "ads.json").string());
+         return errors.empty() ? std::string() : errors[0];
+       }},
+      {"key bindings",
+       [](const std::string& v, const std::filesystem::path&) {
+         std::vector<std::string> problems;
+         pf::KeyBindings::parse(R"({"Pause": )" + v + "}", &problems);
+         return problems.empty() ? std::string() : problems[0];
+       }},
+      {"preferences",
+       [](const std::string& v, const std::filesystem::path& d) {
+         pf::Log::clear();
+         std::filesystem::create_directories(d / "prefs");
+         std::ofstream(d / "prefs" / "prefs.json") << R"({"A": {"int": )" + v + "}}";
+         pf::Prefs::open((d / "prefs").string());
+         std::string said;
+         for (auto& l : pf::Log::lines())
+           if (l.text.find("prefs.json") != std::string::npos) said = l.text;
+         pf::Prefs::openInMemory();
+         std::filesystem::remove_all(d / "prefs");
+         return said;
+       }},
+  };
+  pf::Log::setEcho(false);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.reader);
+    EXPECT_THAT(row.read(deep(100000), dir), ::testing::HasSubstr("nested more than 64 levels deep"));
+    EXPECT_THAT(row.read(deep(60), dir), ::testing::Not(::testing::HasSubstr("nested")));
+  }
+  std::filesystem::remove_all(dir);
 }
