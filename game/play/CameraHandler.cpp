@@ -81,7 +81,7 @@ void CameraHandler::ShowHurdle(pf::SceneObject* hurdle) {
 }
 
 void CameraHandler::GameOver() {
-  if (gameManager) gameManager->gameOver = true;
+  if (gameManager) gameManager->failWith("You hit a hurdle");
 }
 
 void CameraHandler::describe(pf::ClassBuilder<CameraHandler>& c) {

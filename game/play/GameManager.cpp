@@ -249,7 +249,7 @@ void GameManager::Next() {
 void GameManager::hitDamage(int value) {
   if (!levelManager) return;
   levelManager->playerCurrentHealth = pf::saturatingSub(levelManager->playerCurrentHealth, value);
-  if (levelManager->playerCurrentHealth <= 0) gameOver = true;
+  if (levelManager->playerCurrentHealth <= 0) failWith("Out of health");
 }
 
 void GameManager::hitDamage(int value, pf::SceneObject* hurdle) {

@@ -41,6 +41,13 @@ class GameManager : public pf::Behaviour {
   int vehicleNo = 0;
   bool levelComplete = false;
   bool gameOver = false;
+  // Why the level failed, for the results card ("Time is up" is the clock's own); the first
+  // reason given stands.
+  std::string failReason;
+  void failWith(const std::string& reason) {
+    if (failReason.empty()) failReason = reason;
+    gameOver = true;
+  }
   bool gamePause = false;  // something holds the level paused (see holdPause)
   bool pauseUpdate = false;
   bool pauseTime = false;

@@ -9,7 +9,11 @@ void GameOverTriger::onTriggerEnter(pf::Collider& other) {
 }
 
 void GameOverTriger::touchedBy(pf::SceneObject& other) {
-  if (other.tag() == "GameOver" && gameManager) gameManager->gameOver = true;
+  if (other.tag() != "GameOver" || !gameManager) return;
+  // Water zones carry their surface (the zone above it is a child of the water zone).
+  const pf::SceneObject* zone = other.find("Surface") ? &other : other.parent();
+  bool water = zone && zone->find("Surface");
+  gameManager->failWith(water ? "You drove into the water" : "You left the level");
 }
 
 void GameOverTriger::describe(pf::ClassBuilder<GameOverTriger>& c) {

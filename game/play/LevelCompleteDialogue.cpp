@@ -93,10 +93,15 @@ void LevelCompleteDialogue::ShowDialogue(LevelManager* levelManager) {
   switch (status) {
     case Status::TimeUp:
       if (levelFailObj) levelFailObj->setActive(true);
+      if (failReasonText) failReasonText->text = "Time is up";
       playSound(levelFailSound.get());
       break;
     case Status::Fail:
       if (levelFailObj) levelFailObj->setActive(true);
+      if (failReasonText)
+        failReasonText->text = gameManager && !gameManager->failReason.empty()
+                                   ? gameManager->failReason
+                                   : "Level failed";
       earning = 0;
       bonus = 0;
       playSound(levelFailSound.get());
@@ -148,6 +153,8 @@ void LevelCompleteDialogue::ShowSeen(const RunResults& shown) {
   showStars(complete ? shown.stars : 0, complete && shown.newBest);
   if (levelCompleteObj) levelCompleteObj->setActive(complete);
   if (levelFailObj) levelFailObj->setActive(!complete);
+  if (failReasonText && !complete)
+    failReasonText->text = shown.status == int(Status::TimeUp) ? "Time is up" : "Level failed";
   auto set = [](pf::Text* label, int value) {
     if (label) label->text = std::to_string(value);
   };
@@ -194,6 +201,7 @@ void LevelCompleteDialogue::describe(pf::ClassBuilder<LevelCompleteDialogue>& c)
   c.field("levelFailSound", &LevelCompleteDialogue::levelFailSound);
   c.field("levelCompleteObj", &LevelCompleteDialogue::levelCompleteObj);
   c.field("levelFailObj", &LevelCompleteDialogue::levelFailObj);
+  c.field("failReasonText", &LevelCompleteDialogue::failReasonText);
   c.field("levelNoText", &LevelCompleteDialogue::levelNoText);
   c.field("timeMinText", &LevelCompleteDialogue::timeMinText);
   c.field("timeSecText", &LevelCompleteDialogue::timeSecText);

@@ -23,6 +23,7 @@ class LevelCompleteDialogue : public pf::Behaviour {
   pf::Ref<pf::SceneObject> levelFailSound;
   pf::Ref<pf::SceneObject> levelCompleteObj;
   pf::Ref<pf::SceneObject> levelFailObj;
+  pf::Ref<pf::Text> failReasonText;  // on the fail banner: why (time up, water, hurdle, health)
   pf::Ref<pf::Text> levelNoText;
   pf::Ref<pf::Text> timeMinText;
   pf::Ref<pf::Text> timeSecText;

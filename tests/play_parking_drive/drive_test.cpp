@@ -366,4 +366,19 @@ INSTANTIATE_TEST_SUITE_P(Levels, OnlyWhollyOn,
                                            Mechanism{17, "Turntable", "Disc", -3.5f}),
                          [](const auto& info) { return std::string(info.param.piece); });
 
+// The kerbs of a level are climbed at walking pace with a little throttle: level 1's kerb along
+// x = 8, crossed square on.
+TEST_F(Drive, KerbsAreClimbedAtWalkingPace) {
+  play(1, 1);
+  pedals(0, 0, 0);
+  vc->reset({{4.5f, 0.6f, 2}, pf::Quat::euler(0, 90, 0)});
+  frames(30);
+  for (int f = 0; f < 60 * 10; ++f) {
+    float v = std::abs(vc->forwardSpeed()) * 3.6f;
+    pedals(std::clamp(0.3f + 0.2f * (5 - v), 0.0f, 1.0f), 0, 0);
+    engine.step(kDt);
+  }
+  EXPECT_GT(car->transform().position().x, 8 + vc->tuning().wheelbase) << "stopped at the kerb";
+}
+
 }  // namespace

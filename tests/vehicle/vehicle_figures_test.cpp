@@ -39,3 +39,25 @@ TEST(VehicleFigures, EachKindDrivesLikeItsClass) {
 }
 
 }  // namespace
+
+// A kerb of 10 to 15 cm is climbed at walking pace with a little throttle, by every road vehicle,
+// front wheels and then rear; it is no wall.
+TEST(VehicleFigures, KerbsAreClimbedAtWalkingPace) {
+  const VehicleKind kinds[] = {VehicleKind::SmallCar, VehicleKind::Sedan, VehicleKind::SportsCar,
+                               VehicleKind::Pickup,   VehicleKind::Van,   VehicleKind::Bus};
+  for (float height : {0.10f, 0.15f, 0.18f})
+    for (VehicleKind kind : kinds) {
+      VehicleTuning t = vehiclePreset(kind);
+      SCOPED_TRACE(t.name + " over " + std::to_string(height) + " m");
+      roadtest::Track k;
+      BodyDef kerb;
+      kerb.pose.position = {0, height / 2, 8};
+      kerb.colliders = {ColliderDef::box({4, height / 2, 0.2f})};
+      k.world.addBody(kerb);
+      VehiclePhysics car(k.world, t, {});
+      k.run(0.5f);
+      roadtest::holdSpeed(k, car, 5, 12);
+      float rear = car.pose().position.z - t.wheelbase / 2;
+      EXPECT_GT(rear, 8.5f) << "stopped at z " << car.pose().position.z;
+    }
+}
