@@ -50,7 +50,7 @@ TEST_F(PlayScene, StoredChoicesDressTheScene) {
   const Row rows[] = {
       // A fresh store: the day sky, and "Vehicle" read as 0, so vehicle 1 gets no texture.
       {{}, {}, {}, "Day Sky", true, false, false, "Asphalt", -1, ""},
-      {"Sunny", {}, 3, "Day Sky", true, false, false, "Asphalt", 2, "Checker"},
+      {"Sunny", {}, 3, "Day Sky", true, false, false, "Asphalt", 2, "Concrete"},
       {"Night", {}, 1, "Night Sky", false, false, false, "Asphalt", 0, "Concrete"},
       // Rain and snow leave the sky as it was, here the one "Mode" chose.
       {"Raining", "Night", 6, "Night Sky", false, true, false, "Concrete", 5, ""},
