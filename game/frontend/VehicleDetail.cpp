@@ -58,7 +58,9 @@ void VehicleDetail::UpdateUI(VehicleData* vehicleData) {
   // negative price (a tampered save file) is never for sale.
   if (BuyButton)
     BuyButton->setActive(info.VehicleLocked && info.Price >= 0 && info.Price < wallet->Earning);
-  if (VehiclePriceText) VehiclePriceText->text = std::to_string(info.Price);
+  // A vehicle already bought is not for sale again.
+  if (VehiclePriceText)
+    VehiclePriceText->text = info.VehicleLocked ? std::to_string(info.Price) : "OWNED";
   if (UpgradeText)
     UpgradeText->text = "UPGRADE " + std::to_string(info.UpgradeNo) + "/" +
                         std::to_string(VehicleUpgrade::kUpgradeLimit);

@@ -42,6 +42,7 @@ void SettingDialogue::UpdateUI() {
     turnOn(Tilt.get());
   else if (controls == "Buttons" || controls == "Arrow")  // the other panels store "Arrow"
     turnOn(Buttons.get());
+  showQuality();
   if (soundButton) {
     if (SoundManager::storedOn())
       soundButton->SetOnState();
@@ -100,12 +101,23 @@ void SettingDialogue::QualityOn() {
   Prefs::setInt("Quality", 1);
   Prefs::deleteKey("QualityLevel");
   pf::QualitySettings::setLevel(2);
+  showQuality();
 }
 
 void SettingDialogue::QualityOff() {
   Prefs::setInt("Quality", 0);
   Prefs::deleteKey("QualityLevel");
   pf::QualitySettings::setLevel(3);
+  showQuality();
+}
+
+// The button of the level playing now is lit (gold), the other one plain.
+void SettingDialogue::showQuality() {
+  const pf::Color lit = pf::Color::rgb255(0xf2, 0xa6, 0x1f);
+  const pf::Color plain = pf::Color::rgb255(0x2f, 0x7d, 0xe1);
+  int level = pf::QualitySettings::level();
+  if (qualityOnImage) qualityOnImage->color = level == 2 ? lit : plain;
+  if (qualityOffImage) qualityOffImage->color = level == 3 ? lit : plain;
 }
 
 void SettingDialogue::describe(pf::ClassBuilder<SettingDialogue>& c) {
@@ -114,6 +126,8 @@ void SettingDialogue::describe(pf::ClassBuilder<SettingDialogue>& c) {
   c.field("Buttons", &SettingDialogue::Buttons);
   c.field("Steering", &SettingDialogue::Steering);
   c.field("soundButton", &SettingDialogue::soundButton);
+  c.field("qualityOnImage", &SettingDialogue::qualityOnImage);
+  c.field("qualityOffImage", &SettingDialogue::qualityOffImage);
   c.op("ShowSettingDialogue", &SettingDialogue::ShowSettingDialogue);
   c.op("HideSettingDialogue", &SettingDialogue::HideSettingDialogue);
   c.op("UpdateUI", &SettingDialogue::UpdateUI);

@@ -7,6 +7,7 @@
 
 namespace pf {
 class Toggle;
+class Image;
 }
 class iButton;
 
@@ -17,6 +18,8 @@ class SettingDialogue : public pf::Behaviour {
   pf::Ref<pf::Toggle> Buttons;
   pf::Ref<pf::Toggle> Steering;
   pf::Ref<iButton> soundButton;
+  // The quality buttons (HIGH selects level 2, ULTRA level 3): the chosen one is lit.
+  pf::Ref<pf::Image> qualityOnImage, qualityOffImage;
 
   void ShowSettingDialogue();
   void HideSettingDialogue();
@@ -30,6 +33,7 @@ class SettingDialogue : public pf::Behaviour {
   void SoundOnOff();
   void QualityOn();
   void QualityOff();
+  void showQuality();
 
   void onStart() override;
   void onEnable() override;

@@ -129,7 +129,11 @@ TEST_F(Garage, BuyingFor500WithCashAroundThePrice) {
       EXPECT_EQ(saved(1).VehicleLocked, !bought);  // written at once
       EXPECT_FALSE(showing(buy) && bought);
       EXPECT_EQ(showing(std::string(kPanel) + "/Bottom Bar/Unlock"), !bought);
-      frames(12);  // the confirmation closes after its transition
+      frames(1);
+      EXPECT_EQ(find(std::string(kPanel) + "/Bottom Bar/Price/Amount")->get<pf::Text>()->text,
+                bought ? "OWNED" : "500")
+          << "a bought vehicle is not priced";
+      frames(11);  // the confirmation closes after its transition
       EXPECT_FALSE(dialogueOpen("Unlock Confirmation"));
     }
   }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The headless demo plays to its end every time: twice on one data folder (the second run starts
-# from what the first one stored), and without --data-dir it leaves the player's folder untouched.
+# from what the first one stored), on the folder of a player with every level open, and without
+# --data-dir it leaves the player's folder untouched.
 set -euo pipefail
 game=$1
 out=$(mktemp -d)
@@ -14,6 +15,11 @@ for run in 1 2; do
   grep -q "Level ended: Complete" "$out/log$run" || { echo "run $run: level not completed"; exit 1; }
 done
 grep -q '"State"' "$out/data/prefs.json" || { echo "the demo stored nothing in its data folder"; exit 1; }
+# A player far on (the level grid opens on a later page) plays the demo too.
+echo '{"scene": "Selection", "frames": 5, "events": [{"at": 0, "prefs": {"UnlockedLevels": 40, "Level": 33, "RateUs": 1}}]}' >"$out/far.json"
+"$game" --headless --data-dir "$out/far" --script "$out/far.json" >/dev/null 2>&1 || { echo "could not seed a far player"; exit 1; }
+"$game" --headless --data-dir "$out/far" >"$out/log4" 2>&1 || { echo "demo on a far player's folder failed:"; tail -20 "$out/log4"; exit 1; }
+grep -q "Level ended: Complete" "$out/log4" || { echo "far player: level not completed"; exit 1; }
 mkdir -p "$out/xdg"
 XDG_DATA_HOME="$out/xdg" "$game" >"$out/log3" 2>&1 || { echo "demo without --data-dir failed"; tail -20 "$out/log3"; exit 1; }
 grep -q "Level ended: Complete" "$out/log3" || { echo "demo without --data-dir: level not completed"; exit 1; }

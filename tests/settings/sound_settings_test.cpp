@@ -240,11 +240,25 @@ TEST_F(Sounds, MainMenuSoundButtonAndQuality) {
 
   auto* clickSound = engine.find("/Canvas")->get<pf::SoundSource>();
   clickSound->Stop();
+  // Each quality button says what it selects, and the one playing now is lit.
+  auto label = [&](const char* b) {
+    return engine.find(kPlain + "/Card/" + b + "/Label")->get<pf::Text>()->text;
+  };
+  EXPECT_EQ(label("Quality Medium"), "HIGH");
+  EXPECT_EQ(label("Quality High"), "ULTRA");
+  auto lit = [&](const char* b) {
+    return engine.find(kPlain + "/Card/" + b)->get<pf::Image>()->color ==
+           pf::Color::rgb255(0xf2, 0xa6, 0x1f);
+  };
   click(kPlain + "/Card/Quality Medium");
+  EXPECT_TRUE(lit("Quality Medium"));
+  EXPECT_FALSE(lit("Quality High"));
   EXPECT_TRUE(clickSound->isPlaying()) << "buttons click";
   EXPECT_EQ(pf::QualitySettings::level(), 2);
   EXPECT_EQ(Prefs::getInt("Quality", -1), 1);
   click(kPlain + "/Card/Quality High");
+  EXPECT_TRUE(lit("Quality High"));
+  EXPECT_FALSE(lit("Quality Medium"));
   EXPECT_EQ(pf::QualitySettings::level(), 3);
   EXPECT_EQ(Prefs::getInt("Quality", -1), 0);
 }
