@@ -110,6 +110,9 @@ int parseArgs(int argc, char** argv, Args& a) {
             if (v.empty() || v.size() > 20 ||
                 v.find_first_not_of("0123456789") != std::string::npos)
               return "wants a whole number of 0 or more, got " + v;
+            // Twenty digits may still be more than 64 bits hold (the parser would wrap it).
+            if (v.size() == 20 && v > "18446744073709551615")
+              return "wants a whole number of at most 18446744073709551615, got " + v;
             return "";
           },
           "", "seed"));

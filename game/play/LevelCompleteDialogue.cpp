@@ -27,7 +27,10 @@ int clampToInt(double v) { return int(std::clamp(v, double(INT32_MIN), double(IN
 }  // namespace
 
 void LevelCompleteDialogue::raiseUnlockedLevels() {
-  Prefs::setInt("UnlockedLevels", pf::saturatingAdd(Prefs::getInt("UnlockedLevels", 0), 1));
+  // A stored value below 0 counts as none (the level selection reads it as 1); the raise stores
+  // from there, so a tampered -2147483648 does not take two billion completions to mean anything.
+  Prefs::setInt("UnlockedLevels",
+                pf::saturatingAdd(std::max(0, Prefs::getInt("UnlockedLevels", 0)), 1));
 }
 
 // Sound sources answer "Play"; until an object carries one this stays silent.

@@ -51,11 +51,12 @@ class LevelCompleteDialogue : public pf::Behaviour {
 
   // Levels from 1 to this minus one unlock their successor in the start hook.
   static constexpr int kStartUnlockBound = 40;
+  // "UnlockedLevels" one up, from 0 when it is absent or below 0 (the unlock rules call this).
+  static void raiseUnlockedLevels();
 
  private:
   bool shown_ = false;
   bool seen_ = false;  // showing the results of a run again, after its replay
-  static void raiseUnlockedLevels();
   static void playSound(pf::SceneObject* source);
   static void countTo(pf::Text* label, int value);
   void showStars(int count, bool best);

@@ -1,5 +1,6 @@
 #include "game/play/LevelTemplate.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/scene_loader.h"
@@ -248,7 +249,8 @@ void registerBasicPieces() {
 // What a level may hold. The level number picks the level's place in the grid and its save
 // record; 999 is far beyond any grid but keeps numbers sane.
 constexpr int kMaxLevelNo = 999;
-constexpr size_t kMaxPieces = 200000;
+// A level at the cap still plays at 60 frames a second headless (20,000 boxes: about 4 ms a frame).
+constexpr size_t kMaxPieces = 20000;
 constexpr size_t kMaxRoutePoints = 10000;
 
 // A level that failed to load: kept in its place so the other levels keep their numbers, inactive,
@@ -363,6 +365,7 @@ json expandLevel(PieceReader& r, const std::string& contentDir) {
 
   json pieces = json::array();
   std::vector<size_t> pieceAt;  // the file's piece index of each piece made
+  std::vector<std::string> unknownKinds;
   r.list(
       "pieces",
       [&](PieceReader& item, size_t index) {
@@ -370,7 +373,11 @@ json expandLevel(PieceReader& r, const std::string& contentDir) {
         std::string kind = item.string("kind", "");
         if (kind.empty()) return;
         if (!pf::SceneTemplates::find("piece:" + kind)) {
-          item.error("kind", "unknown piece kind '" + kind + "'");
+          // One line per unknown kind, however many pieces have it.
+          if (std::find(unknownKinds.begin(), unknownKinds.end(), kind) == unknownKinds.end()) {
+            unknownKinds.push_back(kind);
+            item.error("kind", "unknown piece kind '" + kind + "'");
+          }
           return;
         }
         json node = pf::SceneTemplates::run("piece:" + kind, item, contentDir);

@@ -239,6 +239,17 @@ void SceneBuilder::buildObject(const Work& w) {
         return;
       }
       std::string name = inc.get<std::string>();
+      // Includes name files of the content folder, never a way out of it.
+      bool inside = !name.empty() && name[0] != '/' && name.find('\\') == std::string::npos;
+      for (size_t from = 0; inside && from <= name.size();) {
+        size_t to = std::min(name.find('/', from), name.size());
+        inside = name.compare(from, to - from, "..") != 0 || to - from != 2;
+        from = to + 1;
+      }
+      if (!inside) {
+        ctx_.error("\"include\" must name a file inside the content folder, got '" + name + "'");
+        return;
+      }
       bool read = readJsonFile(contentDir_ + "/" + name, name, *made, err);
       if (read && !made->is_object()) {
         read = false;

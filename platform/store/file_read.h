@@ -16,6 +16,7 @@ namespace pf {
 
 // Size caps per kind of file.
 inline constexpr size_t kPrefsMaxBytes = size_t(1) << 20;    // preferences: 1 MiB
+inline constexpr size_t kPrefsMaxValueBytes = size_t(64) << 10;  // one preference: 64 KiB
 inline constexpr size_t kSaveMaxBytes = size_t(16) << 20;    // the vehicle save file: 16 MiB
 inline constexpr size_t kContentMaxBytes = size_t(4) << 20;  // one scene or level file: 4 MiB
 inline constexpr size_t kScriptMaxBytes = size_t(16) << 20;  // a run script: 16 MiB

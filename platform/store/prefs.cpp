@@ -70,8 +70,13 @@ bool writeNow() {
     else
       j[k] = {{"string", std::get<std::string>(v)}};
   }
-  std::string err;
-  if (!writeFileAtomic(Prefs::filePath(), j.dump(1), &err)) {
+  std::string err, text = j.dump(1);
+  if (text.size() > kPrefsMaxBytes) {  // many large values together: keep the last good file
+    Log::error("Preferences not saved: " + std::to_string(text.size()) +
+               " bytes, over the file's limit of 1 MiB");
+    return false;
+  }
+  if (!writeFileAtomic(Prefs::filePath(), text, &err)) {
     Log::error("Preferences not saved: " + err);
     noticeNotSaving("the data folder " + g_dir + " cannot be written");
     return false;
@@ -368,6 +373,14 @@ void Prefs::setFloat(std::string_view key, float v) {
   persist();
 }
 void Prefs::setString(std::string_view key, std::string_view v) {
+  // The whole file must stay under the cap the next start reads it with, or that start would
+  // refuse it and every value with it: a value that alone takes a good part of it is refused now.
+  if (key.size() + v.size() > kPrefsMaxValueBytes) {
+    Log::warning("Preference " + std::string(key.substr(0, 64)) + " not stored: " +
+                 std::to_string(v.size()) + " bytes, more than a preference may hold (" +
+                 std::to_string(kPrefsMaxValueBytes) + ")");
+    return;
+  }
   g_values[std::string(key)] = std::string(v);
   persist();
 }

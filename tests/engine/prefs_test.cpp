@@ -253,3 +253,22 @@ TEST_F(PrefsTest, AFolderThatCannotBeWrittenGivesOneNotice) {
   EXPECT_EQ(warningsNaming("Progress cannot be saved"), 1u);
   EXPECT_EQ(Prefs::getInt("Cash", 0), 2);
 }
+
+// A value the next start could not read back (the file is read with a 1 MiB cap) is refused when
+// it is set, with one line, and the values stored before it survive the next start.
+TEST_F(PrefsTest, AValueTooLargeForTheFileIsRefusedWhenSet) {
+  Prefs::open(dir.string());
+  Prefs::setInt("Cash", 1200);
+  Prefs::setString("PlayerName", "Ann");
+  Prefs::setString("PlayerName", std::string(2 << 20, 'x'));
+  Prefs::setString("Big", std::string(pf::kPrefsMaxValueBytes + 1, 'y'));
+  EXPECT_EQ(Prefs::getString("PlayerName"), "Ann");
+  EXPECT_FALSE(Prefs::hasKey("Big"));
+  // Many values that are each fine but together over the cap: the last good file is kept.
+  EXPECT_TRUE(Prefs::flush());
+  for (int i = 0; i < 20; ++i) Prefs::setString("Note" + std::to_string(i), std::string(60000, 'z'));
+  EXPECT_FALSE(Prefs::flush());
+  Prefs::open(dir.string());
+  EXPECT_EQ(Prefs::getInt("Cash", 0), 1200);
+  EXPECT_EQ(Prefs::getString("PlayerName"), "Ann");
+}

@@ -30,6 +30,8 @@ expect 2 "--frames" --frames -1
 expect 2 "--frames" --frames abc
 expect 2 "--seed" --seed x
 expect 2 "--seed" --seed -1
+expect 2 "--seed" --seed 18446744073709551616
+expect 2 "--seed" --seed 99999999999999999999
 expect 2 "--size" --size 0x0
 expect 2 "--size" --size 1280x720junk
 expect 2 "--fps" --fps -2

@@ -385,3 +385,20 @@ TEST(JsonDepth, EveryReaderRefusesDeepNestingWithOneLine) {
   }
   std::filesystem::remove_all(dir);
 }
+
+// A completion raises "UnlockedLevels" from what it means: a stored value below 0 counts as none,
+// so the first raise stores 1 rather than adding 1 to -2147483648; the top stays at the top.
+TEST(UnlockedLevels, ARaiseStartsFromTheValueItMeans) {
+  pf::Prefs::openInMemory();
+  struct Row {
+    int stored, afterOne, afterTwo;
+  } rows[] = {{INT32_MIN, 1, 2}, {-2, 1, 2}, {0, 1, 2}, {3, 4, 5}, {INT32_MAX, INT32_MAX, INT32_MAX}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.stored);
+    pf::Prefs::setInt("UnlockedLevels", r.stored);
+    LevelCompleteDialogue::raiseUnlockedLevels();
+    EXPECT_EQ(pf::Prefs::getInt("UnlockedLevels", -9), r.afterOne);
+    LevelCompleteDialogue::raiseUnlockedLevels();
+    EXPECT_EQ(pf::Prefs::getInt("UnlockedLevels", -9), r.afterTwo);
+  }
+}

@@ -189,9 +189,15 @@ TEST_F(LevelFileFixture, ALevelFileThatIsNotJsonBecomesAPlaceholderToo) {
     EXPECT_TRUE(said);
     EXPECT_NE(engine.scene().find("/Levels/Level 1/Pieces/Wall"), nullptr);
   }
-  // Other included files still refuse their scene.
+  // Other included files still refuse their scene, and an include never leaves the content folder.
   std::ofstream(dir / "t.json") << R"({"objects": [{"include": "levels/nothing.json"}]})";
   EXPECT_FALSE(pf::validateSceneFile("T", "t.json", dir.string()).empty());
+  for (const char* outside : {"../../etc/passwd", "/etc/passwd", "levels/../../t.json"}) {
+    std::ofstream(dir / "t.json") << R"({"objects": [{"include": ")" << outside << R"("}]})";
+    auto errors = pf::validateSceneFile("T", "t.json", dir.string());
+    ASSERT_FALSE(errors.empty()) << outside;
+    EXPECT_THAT(errors[0], HasSubstr("must name a file inside the content folder")) << outside;
+  }
 }
 
 }  // namespace
