@@ -6,6 +6,7 @@
 //   parking --screenshot F --frames N   play N frames in a window, then save a PNG
 //   parking --replay FILE           replay a recorded level run headless; says if it reproduces
 //   parking save dump FILE | save write FILE   look into / write a vehicle save file
+//   parking --version               the version (and the git revision the build was made from)
 // Common: --data-dir DIR (persistent data folder), --content DIR, --seed N, --size WxH (window),
 //         --fps N (frame cap in a window; default the display's refresh rate, 0 = uncapped)
 //         --log-startup (one log line: how long the window and the first frame took)
@@ -29,11 +30,13 @@
 #include <vector>
 
 #include "app/replay.h"
+#include "build_version.h"
 #include "app/runner.h"
 #include "game/setup.h"
 #include "platform/ads/ad_config.h"
 #include "platform/ads/ads_system.h"
 #include "platform/misc/log.h"
+#include "platform/misc/log_file.h"
 #include "platform/misc/random.h"
 #include "platform/render/frame_pacing.h"
 #include "platform/render/render_system.h"
@@ -57,6 +60,13 @@ struct Args {
   bool logStartup = false;
 };
 
+// "parking 1.0.0 (revision 0123456789ab)", the revision when the build knew it.
+std::string versionLine() {
+  std::string line = std::string("parking ") + PC_VERSION;
+  if (*PC_REVISION) line += std::string(" (revision ") + PC_REVISION + ")";
+  return line;
+}
+
 // A usage error: one line naming what was wrong, exit status 2.
 int usage(const std::string& msg) {
   std::cerr << "parking: " << msg << " (parking --help lists the options)\n";
@@ -73,6 +83,7 @@ int parseArgs(int argc, char** argv, Args& a) {
       "parking"};
   std::string size, adsFile;
   std::vector<std::string> adOptions;
+  app.set_version_flag("--version", versionLine(), "Print the version and exit");
   app.add_flag("--headless", a.headless, "Run without a window");
   app.add_flag("--log-startup", a.logStartup,
                "Log how long the window and the first frame took to appear");
@@ -136,6 +147,9 @@ int parseArgs(int argc, char** argv, Args& a) {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     std::cout << app.help();
+    return 0;
+  } catch (const CLI::CallForVersion&) {
+    std::cout << versionLine() << "\n";
     return 0;
   } catch (const CLI::ParseError& e) {
     std::string what = e.what();
@@ -389,6 +403,9 @@ int main(int argc, char** argv) {
   Args a;
   if (int status = parseArgs(argc, argv, a); status >= 0) return status;
   pf::Random::seed(a.seed);
+  // The log on disk and the crash report (platform/misc/log_file.h).
+  if (std::string crash = pf::LogFile::open(pf::LogFile::defaultDir(), versionLine()); !crash.empty())
+    pf::Log::warning("The last run crashed; its report is at " + crash);
 
   if (!a.replay.empty()) {
     // A replay is a viewing: it runs on a throw-away data folder, so it cannot pay, unlock or

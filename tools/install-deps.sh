@@ -1,16 +1,32 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game, its tests and benchmarks need; only the missing ones.
-# Safe to run again: with everything present it does nothing and exits at once.
+# Installs the Debian packages one of two uses needs; only the missing ones.
+#   bash tools/install-deps.sh play   build and play the game (tools/play.sh)
+#   bash tools/install-deps.sh test   all of play, plus the tests, benchmarks, fuzzers, the
+#                                     virtual display and the save-file peer (tools/test.sh)
+#   bash tools/install-deps.sh --list play|test   prints the set's packages, installs nothing
+# With no argument: test. Safe to run again: with everything present it does nothing and exits.
 set -euo pipefail
 
-PACKAGES=(
-  build-essential cmake ninja-build pkg-config git
+list_only=0
+if [ "${1:-}" = "--list" ]; then list_only=1; shift; fi
+set_name=${1:-test}
+PLAY=(
+  build-essential cmake ninja-build pkg-config
   libsdl2-dev libbullet-dev nlohmann-json3-dev libepoxy-dev libstb-dev libegl-dev libx11-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  fonts-dejavu-core xvfb xauth xdotool libgl1-mesa-dri mesa-utils
+  libcli11-dev libfontconfig-dev fonts-dejavu-core libgl1-mesa-dri
+)
+TEST=(
+  git libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth xdotool mesa-utils appstream
   clang-14 libclang-rt-14-dev
   mono-devel
 )
+case "$set_name" in
+  play) PACKAGES=("${PLAY[@]}") ;;
+  test) PACKAGES=("${PLAY[@]}" "${TEST[@]}") ;;
+  *) echo "install-deps: usage: install-deps.sh [play|test]" >&2; exit 2 ;;
+esac
+if [ $list_only -eq 1 ]; then printf '%s\n' "${PACKAGES[@]}"; exit 0; fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

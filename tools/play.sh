@@ -4,7 +4,11 @@
 # Extra arguments go to the game (e.g. --data-dir DIR, --script FILE).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+bash tools/install-deps.sh play
+# Playing needs no test tools: a first configure leaves the tests out. A build folder the test
+# command made keeps them.
+tests=()
+[ -f build/CMakeCache.txt ] || tests=(-DPC_TESTS=OFF)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${tests[@]}" >/dev/null
 cmake --build build -j "$(nproc)" --target parking
 exec ./build/app/parking "$@"

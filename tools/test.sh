@@ -5,7 +5,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-bash tools/install-deps.sh || exit 1
+bash tools/install-deps.sh test || exit 1
 
 jobs=$(nproc)
 export SDL_AUDIODRIVER=dummy
@@ -39,10 +39,10 @@ run_suite() {  # name, build dir, extra cmake args...
   total_fail=$((total_fail + fail))
 }
 
-run_suite "release" build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite "release" build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPC_TESTS=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS=suppressions=$root/tools/lsan.supp \
-  run_suite "sanitizers" build-asan -DCMAKE_BUILD_TYPE=Debug -DPC_SANITIZE=ON -DPC_BENCH=OFF
+  run_suite "sanitizers" build-asan -DCMAKE_BUILD_TYPE=Debug -DPC_SANITIZE=ON -DPC_TESTS=ON -DPC_BENCH=OFF
 
 echo
 echo "$total_pass passed, $total_fail failed"

@@ -19,12 +19,26 @@ namespace {
 Engine* g_current = nullptr;
 constexpr double kMaxFrameDt = 1.0 / 3.0;  // a stall must not turn into one giant step
 
+// Where the game's content is, first found of: PC_CONTENT_DIR in the environment; beside the
+// executable as installed (<prefix>/bin/parking with <prefix>/share/parking-challenge); the source
+// tree a test names (PC_SOURCE_DIR in the environment); the folder this build was configured
+// with (a developer build, PC_CONTENT_DIR); ./content.
 std::string defaultContentDir() {
+  namespace fs = std::filesystem;
+  auto usable = [](const fs::path& dir) {
+    std::error_code ec;
+    return fs::is_directory(dir / "scenes", ec);
+  };
   if (const char* env = std::getenv("PC_CONTENT_DIR")) return env;
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    fs::path installed = exe.parent_path().parent_path() / "share" / "parking-challenge";
+    if (usable(installed)) return installed.string();
+  }
   if (const char* src = std::getenv("PC_SOURCE_DIR")) return std::string(src) + "/content";
-#ifdef PC_SOURCE_DIR
-  if (std::filesystem::exists(std::string(PC_SOURCE_DIR) + "/content"))
-    return std::string(PC_SOURCE_DIR) + "/content";
+#ifdef PC_CONTENT_DIR
+  if (usable(PC_CONTENT_DIR)) return PC_CONTENT_DIR;
 #endif
   return "content";
 }

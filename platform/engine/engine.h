@@ -99,7 +99,7 @@ struct SceneSource {
 };
 
 struct EngineOptions {
-  std::string contentDir;      // "" = PC_SOURCE_DIR/content or ./content
+  std::string contentDir;      // "" = found as engine.cpp's defaultContentDir says
   std::string dataDir;         // persistent data folder; "" = the XDG default
   bool inMemoryPrefs = false;  // tests: keep preferences in memory only
 };

@@ -8,6 +8,7 @@ namespace {
 std::vector<LogLine> g_lines;
 size_t g_dropped = 0;  // lines let go since the last clear
 bool g_echo = true;
+Log::Sink g_sink = nullptr;
 std::mutex g_mutex;  // ad layers may log from their own threads
 
 void add(LogLevel level, std::string_view text) {
@@ -18,6 +19,7 @@ void add(LogLevel level, std::string_view text) {
     g_dropped += drop;
   }
   g_lines.push_back({level, std::string(text)});
+  if (g_sink) g_sink(level, text);
   if (g_echo) {
     const char* prefix = level == LogLevel::Error     ? "error: "
                          : level == LogLevel::Warning ? "warning: "
@@ -48,6 +50,10 @@ void Log::clear() {
   g_dropped = 0;
 }
 void Log::setEcho(bool on) { g_echo = on; }
+void Log::setSink(Sink sink) {
+  std::lock_guard lock(g_mutex);
+  g_sink = sink;
+}
 bool Log::echo() { return g_echo; }
 
 }  // namespace pf

@@ -33,6 +33,9 @@ class Log {
   static void clear();
   static void setEcho(bool on);
   static bool echo();
+  // Also hands every line to `sink` (the log file), under the log's lock: one line at a time.
+  using Sink = void (*)(LogLevel, std::string_view);
+  static void setSink(Sink sink);
 };
 
 }  // namespace pf

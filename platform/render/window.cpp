@@ -13,6 +13,7 @@
 
 #include "platform/misc/log.h"
 #include "platform/render/gl.h"
+#include "platform/render/icon.h"
 
 namespace pf {
 
@@ -118,6 +119,7 @@ bool Window::open(const WindowDesc& desc) {
     close();
     return false;
   }
+  setIcon();
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
     Log::error(std::string("Window: cannot create an OpenGL 3.3 core context: ") + SDL_GetError());
@@ -148,6 +150,16 @@ bool Window::open(const WindowDesc& desc) {
   SDL_GetWindowSize(window_, &width_, &height_);
   quit_ = false;
   return true;
+}
+
+void Window::setIcon() {
+  // 64 pixels: window managers scale it for title bars and task switchers.
+  Pixmap icon = drawGameIcon(64);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      icon.pixels.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return;
+  SDL_SetWindowIcon(window_, surface);  // copies the pixels
+  SDL_FreeSurface(surface);
 }
 
 void Window::close() {

@@ -63,6 +63,7 @@ class Window {
   std::string glRendererName() const;
 
  private:
+  void setIcon();
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   bool quit_ = false;
