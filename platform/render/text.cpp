@@ -1,5 +1,7 @@
 #include "platform/render/text.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <fstream>
 
@@ -103,9 +105,37 @@ GlyphBitmap Font::rasterize(uint32_t cp, float pixelSize) const {
   return g;
 }
 
-const char* Fonts::defaultPath(bool bold) {
-  return bold ? "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
-              : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+std::string Fonts::find(bool bold, std::string& warning) {
+  warning.clear();
+  if (!FcInit()) {
+    warning = "Text: the font configuration could not be read";
+    return "";
+  }
+  FcPattern* want = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, kFamily, FC_WEIGHT, FcTypeInteger,
+                                   bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR, FC_SLANT, FcTypeInteger,
+                                   FC_SLANT_ROMAN, nullptr);
+  FcConfigSubstitute(nullptr, want, FcMatchPattern);
+  FcDefaultSubstitute(want);
+  FcResult result = FcResultNoMatch;
+  FcPattern* got = FcFontMatch(nullptr, want, &result);
+  FcPatternDestroy(want);
+  std::string path, family;
+  if (got) {
+    FcChar8* file = nullptr;
+    FcChar8* name = nullptr;
+    if (FcPatternGetString(got, FC_FILE, 0, &file) == FcResultMatch) path = reinterpret_cast<char*>(file);
+    if (FcPatternGetString(got, FC_FAMILY, 0, &name) == FcResultMatch) family = reinterpret_cast<char*>(name);
+    FcPatternDestroy(got);
+  }
+  // The match is the nearest font the system has, which is another family when ours is missing:
+  // the text then shows, in other letters.
+  if (path.empty())
+    warning = std::string("Text: no font found; the game's text needs ") + kFamily + " (Debian package " +
+              kPackage + ")";
+  else if (family != kFamily)
+    warning = std::string("Text: ") + kFamily + " is not installed (Debian package " + kPackage +
+              "); using " + family + " from " + path;
+  return path;
 }
 
 Font& Fonts::get(bool bold) {
@@ -115,7 +145,13 @@ Font& Fonts::get(bool bold) {
   bool& tried = bold ? triedBold : triedRegular;
   if (!tried) {
     tried = true;
-    f.load(defaultPath(bold));
+    std::string warning, path = find(bold, warning);
+    if (path.empty()) {
+      Log::error(warning);
+    } else {
+      if (!warning.empty()) Log::warning(warning);
+      f.load(path);
+    }
   }
   return f;
 }

@@ -72,11 +72,16 @@ class Font {
   std::string path_;
 };
 
-// The game's two faces, loaded on first use from the system font folder (DejaVu Sans and Bold).
+// The game's two faces, DejaVu Sans and its bold, found through the system's font configuration
+// and loaded on first use.
 class Fonts {
  public:
+  static constexpr const char* kFamily = "DejaVu Sans";
+  static constexpr const char* kPackage = "fonts-dejavu-core";
   static Font& get(bool bold);
-  static const char* defaultPath(bool bold);
+  // The file of the face; `warning` says when the family is missing (the nearest font the system
+  // has is used) or when there is no font at all ("" is returned).
+  static std::string find(bool bold, std::string& warning);
 };
 
 struct GlyphPlacement {
