@@ -8,6 +8,7 @@
 //   parking save dump FILE | save write FILE   look into / write a vehicle save file
 //   parking --version               the version (and the git revision the build was made from)
 // Common: --data-dir DIR (persistent data folder), --content DIR, --seed N, --size WxH (window),
+//         --fullscreen / --windowed (this run's start; F11 and Alt+Return switch while playing),
 //         --fps N (frame cap in a window; default the display's refresh rate, 0 = uncapped)
 //         --log-startup (one log line: how long the window and the first frame took)
 // Ads: --ads FILE (ad settings, JSON), --ad KEY=VALUE (one setting; see platform/ads/ad_config.h)
@@ -42,6 +43,7 @@
 #include "platform/render/render_system.h"
 #include "platform/render/window.h"
 #include "platform/store/file_read.h"
+#include "platform/store/prefs.h"
 #include "game/play/InstantReplay.h"
 
 #include "game/economy/SaveCli.h"
@@ -58,6 +60,7 @@ struct Args {
   uint64_t seed = 1;
   bool seedGiven = false;
   bool logStartup = false;
+  int fullscreen = -1;  // -1 the stored choice, 0 --windowed, 1 --fullscreen (this run only)
 };
 
 // "parking 1.0.0 (revision 0123456789ab)", the revision when the build knew it.
@@ -85,6 +88,11 @@ int parseArgs(int argc, char** argv, Args& a) {
   std::vector<std::string> adOptions;
   app.set_version_flag("--version", versionLine(), "Print the version and exit");
   app.add_flag("--headless", a.headless, "Run without a window");
+  bool fullscreen = false, windowed = false;
+  auto* fs = app.add_flag("--fullscreen", fullscreen,
+                          "Start in desktop fullscreen (this run; the Fullscreen option stays)");
+  app.add_flag("--windowed", windowed, "Start in a window (this run; the Fullscreen option stays)")
+      ->excludes(fs);
   app.add_flag("--log-startup", a.logStartup,
                "Log how long the window and the first frame took to appear");
   app.add_option("--replay", a.replay,
@@ -157,6 +165,8 @@ int parseArgs(int argc, char** argv, Args& a) {
     return usage(what);
   }
   a.seedGiven = app.count("--seed") > 0;
+  if (fullscreen) a.fullscreen = 1;
+  if (windowed) a.fullscreen = 0;
   if (!adsFile.empty())
     for (auto& e : pf::ads::loadSettingsFile(pf::ads::runAdSettings(), adsFile))
       return usage("--ads: " + e);
@@ -290,6 +300,32 @@ void feed(pf::Engine& engine, pf::Window& win, const SDL_Event& ev) {
       break;
   }
 }
+
+// Fullscreen is one state with three ways in: F11 and Alt+Return (the window switches itself), the
+// Options row (the "Fullscreen" preference) and the command line (this run's start only). The
+// preference follows what the player switched; the window follows a changed preference.
+class FullscreenSync {
+ public:
+  explicit FullscreenSync(pf::Window& win)
+      : win_(win), pref_(pf::Prefs::getInt("Fullscreen", 0) == 1), shown_(win.fullscreen()) {}
+  void frame() {
+    bool pref = pf::Prefs::getInt("Fullscreen", 0) == 1;
+    if (win_.fullscreen() != shown_) {
+      shown_ = pref_ = win_.fullscreen();
+      if (pref != shown_) pf::Prefs::setInt("Fullscreen", shown_ ? 1 : 0);
+    } else if (pref != pref_) {
+      pref_ = pref;
+      win_.setFullscreen(pref);
+      shown_ = win_.fullscreen();
+      // A switch the system refused: the row shows what the window is.
+      if (shown_ != pref) pf::Prefs::setInt("Fullscreen", (pref_ = shown_) ? 1 : 0);
+    }
+  }
+
+ private:
+  pf::Window& win_;
+  bool pref_, shown_;
+};
 
 // The refresh rate of the display the window is on; 60 when the display does not say.
 int displayRefreshRate(pf::Window& win) {
@@ -460,6 +496,7 @@ int main(int argc, char** argv) {
   pf::WindowDesc desc;
   desc.width = a.width;
   desc.height = a.height;
+  desc.fullscreen = a.fullscreen >= 0 ? a.fullscreen == 1 : pf::Prefs::getInt("Fullscreen", 0) == 1;
   bool opened = win.open(desc);
   startup.windowOpen();
   if (!opened) {
@@ -475,7 +512,15 @@ int main(int argc, char** argv) {
     if (SDL_OpenURL(url.c_str()) != 0)
       pf::Log::warning("No program opened the link: " + std::string(SDL_GetError()));
   };
-  engine.input().setWindowSize(win.width(), win.height());
+  FullscreenSync fullscreenSync(win);
+  // Layout and drawing follow the window as the display has it (also when a fullscreen switch
+  // was refused and the window kept its size).
+  auto followWindow = [&] {
+    fullscreenSync.frame();
+    engine.input().setWindowSize(win.width(), win.height());
+    engine.input().setDrawableSize(win.drawableWidth(), win.drawableHeight());
+  };
+  followWindow();
 
   auto screenshot = [&](const std::string& file) { return pf::saveScreenshot(win, file); };
 
@@ -491,6 +536,7 @@ int main(int argc, char** argv) {
     hooks.screenshot = screenshot;
     hooks.afterFrame = [&] {
       win.pumpEvents([&](const SDL_Event& ev) { feed(engine, win, ev); });
+      followWindow();
       {
         pf::FrameProfiler::Scope timed(engine.profiler(), pf::FrameStage::Present);
         win.swap();
@@ -544,7 +590,7 @@ int main(int argc, char** argv) {
       }
     }
     pacing.setMayRest(paced && engine.scene().name() == "Selection");
-    engine.input().setWindowSize(win.width(), win.height());
+    followWindow();
     auto now = clock::now();
     double dt = std::chrono::duration<double>(now - last).count();
     last = now;

@@ -10,6 +10,7 @@
 #include "platform/ui/ui_draw.h"
 #include "platform/vehicle/vehicle_install.h"
 #include "game/settings/Options.h"
+#include "game/settings/SoundManager.h"
 
 namespace pc {
 
@@ -32,6 +33,8 @@ void setupGame(pf::Engine& engine, const SetupOptions& opts) {
   Options::applyStoredQuality();
   // Tests and headless runs mix without an output device; a played game opens one.
   pf::installAudio(engine, opts.window);
+  // The player's music and effects volumes, before the first sound.
+  SoundManager::applyVolumes();
   // The simulated ad networks, with this run's ad settings (command line or settings file).
   pf::ads::installAds(engine, pf::ads::runAdSettings());
   if (opts.window)

@@ -22,6 +22,6 @@ extra_seeds=("$root"/content/levels/level*.json)
 # The level template names meshes and textures as the renderer does, so the render folder comes
 # along; its drawing code is linked, never run, so it is compiled plain.
 plain=("$root"/platform/render/{window,renderer,canvas,text,sprites,vehicle_meshes,render_system}.cpp)
-read -ra sdl <<<"$(pkg-config --cflags --libs sdl2)"
+read -ra sdl <<<"$(pkg-config --cflags --libs sdl2 fontconfig)"
 extra_flags=(-I/usr/include/stb "${sdl[@]}" -lepoxy -lX11)
 source "$root/tools/fuzz-lib.sh"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/registry_fields.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/minimap.h"
 #include "platform/ui/ui_system.h"
 #include "platform/vehicle/key_bindings.h"
+#include "game/settings/SoundManager.h"
 #include "game/ui/CuePalette.h"
 
 using pf::DriveAction;
@@ -175,11 +177,16 @@ void Options::Refresh() {
   if (ghost) ghost->setIsOn(ghostOn());
   if (parkingAssist) parkingAssist->setIsOn(Prefs::getInt("ParkingAssist", 1) != 0);
   if (palette) palette->setIsOn(CuePalette::colourBlindSafe());
+  if (fullscreen) fullscreen->setIsOn(Prefs::getInt("Fullscreen", 0) == 1);
+  if (musicVolume) musicVolume->setValue(float(SoundManager::storedVolume(SoundManager::kMusicVolume)));
+  if (effectsVolume)
+    effectsVolume->setValue(float(SoundManager::storedVolume(SoundManager::kEffectsVolume)));
   syncing_ = false;
   if (miniMapValue) {
     static const char* kNames[] = {"OFF", "NORTH UP", "TURNS"};
     miniMapValue->text = kNames[int(miniMapMode())];
   }
+  showVolumes();
   setUiScale(storedUiScale());
   showQuality();
   showKeys();
@@ -194,6 +201,29 @@ void Options::SetParkingAssist(bool on) {
 }
 void Options::SetPalette(bool on) {
   if (!syncing_) CuePalette::setColourBlindSafe(on);
+}
+
+// The window follows the stored choice (app/main.cpp), and stores what F11 or Alt+Return chose.
+void Options::SetFullscreen(bool on) {
+  if (!syncing_) Prefs::setInt("Fullscreen", on ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------------------- volumes
+void Options::SetMusicVolume(float percent) {
+  if (syncing_) return;
+  SoundManager::setVolume(SoundManager::kMusicVolume, int(std::lround(percent)));
+  showVolumes();
+}
+void Options::SetEffectsVolume(float percent) {
+  if (syncing_) return;
+  SoundManager::setVolume(SoundManager::kEffectsVolume, int(std::lround(percent)));
+  showVolumes();
+}
+void Options::showVolumes() {
+  if (musicValue)
+    musicValue->setText(std::to_string(SoundManager::storedVolume(SoundManager::kMusicVolume)) + "%");
+  if (effectsValue)
+    effectsValue->setText(std::to_string(SoundManager::storedVolume(SoundManager::kEffectsVolume)) + "%");
 }
 
 // --------------------------------------------------------------------------------------- UI scale
@@ -301,6 +331,11 @@ void Options::describe(pf::ClassBuilder<Options>& c) {
   c.field("uiScaleNote", &Options::uiScaleNote);
   c.field("qualityValue", &Options::qualityValue);
   c.field("resolutionValue", &Options::resolutionValue);
+  c.field("fullscreen", &Options::fullscreen);
+  c.field("musicVolume", &Options::musicVolume);
+  c.field("musicValue", &Options::musicValue);
+  c.field("effectsVolume", &Options::effectsVolume);
+  c.field("effectsValue", &Options::effectsValue);
   c.field("keyList", &Options::keyList);
   c.field("keyStatus", &Options::keyStatus);
   c.op("ShowOptions", &Options::ShowOptions);
@@ -309,6 +344,9 @@ void Options::describe(pf::ClassBuilder<Options>& c) {
   c.op("CycleMiniMap", &Options::CycleMiniMap);
   c.op("SetParkingAssist", &Options::SetParkingAssist);
   c.op("SetPalette", &Options::SetPalette);
+  c.op("SetFullscreen", &Options::SetFullscreen);
+  c.op("SetMusicVolume", &Options::SetMusicVolume);
+  c.op("SetEffectsVolume", &Options::SetEffectsVolume);
   c.op("UiScaleUp", &Options::UiScaleUp);
   c.op("UiScaleDown", &Options::UiScaleDown);
   c.op("QualityUp", &Options::QualityUp);

@@ -1,11 +1,14 @@
 // The options panel, reachable from the main menu and from the pause panel: the ghost car, the
-// parking aids (beeps and reverse guide lines), the colour-blind-safe palette, the UI scale and the
-// driving keys. Each choice is stored the moment it is made:
+// parking aids (beeps and reverse guide lines), the colour-blind-safe palette, the UI scale,
+// fullscreen, the music and effects volumes and the driving keys. Each choice is stored the moment
+// it is made:
 //   "Ghost"          1 show the best run's ghost car (default), 0 hide it
 //   "ParkingAssist"  1 beeps and guide lines (default), 0 none
 //   "Palette"        1 colour-blind-safe cue colours, 0 the usual ones (default)
 //   "UiScale"        whole percent, 100 (default) to 150, in steps of 10
 //   "MiniMap"        0 no minimap, 1 north-up (default), 2 heading-up (turns with the vehicle)
+//   "Fullscreen"     1 desktop fullscreen, 0 a window (default); F11 and Alt+Return switch it too
+//   "MusicVolume"    whole percent 0..100, 80 (default); "EffectsVolume" the same (SoundManager.h)
 //   "KeyBindings"    the driving keys (platform/vehicle/key_bindings.h)
 //   "QualityLevel"   0 Very Low .. 4 Ultra; when present it wins over the settings dialogue's
 //                    two-level "Quality" (1 -> Medium, 0 -> High), which is read when it is not
@@ -21,6 +24,7 @@
 #include "platform/engine/object.h"
 
 namespace pf {
+class Slider;
 class Text;
 class Toggle;
 }  // namespace pf
@@ -37,6 +41,11 @@ class Options : public pf::Behaviour {
   pf::Ref<pf::Text> qualityValue;  // "Medium"
   pf::Ref<pf::Text> resolutionValue;  // "Auto", "75%"
   pf::Ref<pf::Text> miniMapValue;  // "NORTH UP", "TURNS", "OFF"
+  pf::Ref<pf::Toggle> fullscreen;
+  pf::Ref<pf::Slider> musicVolume;  // 0..100, whole numbers
+  pf::Ref<pf::Text> musicValue;     // "80%"
+  pf::Ref<pf::Slider> effectsVolume;
+  pf::Ref<pf::Text> effectsValue;
   // One row per driving action, in the order forward, back, left, right, handbrake, gear, camera,
   // pause; each row has buttons "Key 1" and "Key 2", each with a "Label" text.
   pf::Ref<pf::SceneObject> keyList;
@@ -62,6 +71,9 @@ class Options : public pf::Behaviour {
   void SetGhost(bool on);
   void SetParkingAssist(bool on);
   void SetPalette(bool on);
+  void SetFullscreen(bool on);
+  void SetMusicVolume(float percent);
+  void SetEffectsVolume(float percent);
   void UiScaleUp();
   void UiScaleDown();
   void QualityUp();
@@ -88,6 +100,7 @@ class Options : public pf::Behaviour {
   void setResolution(int mode);
   void showQuality();
   void showKeys();
+  void showVolumes();
   void status(const std::string& line);
   bool syncing_ = false;
   int waiting_ = -1;

@@ -1,7 +1,11 @@
 #include "game/settings/SoundManager.h"
 
+#include <algorithm>
+#include <string>
+
 #include "game/ui/start_order.h"
 #include "platform/engine/registry_fields.h"
+#include "platform/misc/log.h"
 #include "platform/store/prefs.h"
 
 void SoundManager::onStart() { SetSounds(); }
@@ -40,6 +44,28 @@ void SoundManager::BackgroundSoundOn() {
 void SoundManager::BackgroundSoundOff() {
   if (backgroundSounds) backgroundSounds->setActive(false);
   if (audioListener) audioListener->setEnabled(false);
+}
+
+int SoundManager::storedVolume(const char* key) {
+  int stored = pf::Prefs::getInt(key, kDefaultVolume);
+  int v = std::clamp(stored, 0, 100);
+  if (v != stored)
+    pf::Log::warning(std::string(key) + " " + std::to_string(stored) + " is outside 0 to 100; using " +
+                     std::to_string(v));
+  return v;
+}
+
+void SoundManager::setVolume(const char* key, int percent) {
+  percent = std::clamp(percent, 0, 100);
+  if (pf::Prefs::getInt(key, kDefaultVolume) != percent) pf::Prefs::setInt(key, percent);
+  applyVolumes();
+}
+
+void SoundManager::applyVolumes() {
+  pf::Mixer* m = pf::currentMixer();
+  if (!m) return;
+  m->setBusVolume(pf::Bus::Music, storedVolume(kMusicVolume) / 100.0f);
+  m->setBusVolume(pf::Bus::Effects, storedVolume(kEffectsVolume) / 100.0f);
 }
 
 void SoundManager::describe(pf::ClassBuilder<SoundManager>& c) {

@@ -3,6 +3,9 @@
 // SoundOff) are stored in "Sound" at once; the start hook applies what is stored (absent: on).
 // A paused level is silenced without touching the stored choice: a switch made while silenced is
 // stored and heard once SetSounds applies the stored choice again (the level resumes).
+// Under the switch, the player's two volumes (the Options panel's sliders), whole percent 0 to 100,
+// 80 until set: "MusicVolume" for the music bus and "EffectsVolume" for every other sound. Each
+// goes to the mixer the moment it is set; the switch off still silences both.
 #pragma once
 
 #include "platform/audio/sound.h"
@@ -16,6 +19,14 @@ class SoundManager : public pf::Behaviour {
   pf::Ref<pf::SceneObject> fxSounds;  // authored, not used
 
   static SoundManager* Instance() { return pf::sceneInstance(instance, "soundManager"); }
+
+  static constexpr int kDefaultVolume = 80;
+  static constexpr const char* kMusicVolume = "MusicVolume";
+  static constexpr const char* kEffectsVolume = "EffectsVolume";
+  // The stored volume, clamped into 0..100 (a stored value out of range is logged once per read).
+  static int storedVolume(const char* key);
+  static void setVolume(const char* key, int percent);  // stores and applies
+  static void applyVolumes();                            // the stored volumes to the mixer's buses
 
   void SoundOn();
   void SoundOff();

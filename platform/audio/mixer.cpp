@@ -160,6 +160,15 @@ size_t Mixer::voiceCount() const {
   return voices_.size();
 }
 
+void Mixer::setBusVolume(Bus b, float v) {
+  std::lock_guard lock(mutex_);
+  busVolume_[int(b)] = (v == v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f;
+}
+float Mixer::busVolume(Bus b) const {
+  std::lock_guard lock(mutex_);
+  return busVolume_[int(b)];
+}
+
 void Mixer::setListenerVolume(float v) {
   std::lock_guard lock(mutex_);
   listenerVolume_ = (v == v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f;
@@ -212,7 +221,8 @@ void Mixer::mixLocked(float* out, int frames) {
       continue;
     }
     const double step = double(v.s.pitch) * v.clip->sampleRate / rate_;
-    float gain = v.s.volume * (v.s.ignoreListenerVolume ? 1.0f : listenerVolume_);
+    float gain = v.s.volume * busVolume_[int(v.s.bus) % kBusCount] *
+                 (v.s.ignoreListenerVolume ? 1.0f : listenerVolume_);
     if (!listenerEnabled_) gain = 0;  // still advances: a muted game keeps its sounds in time
     for (int f = 0; f < frames; ++f) {
       if (v.cursor >= n) {

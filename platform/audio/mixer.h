@@ -1,6 +1,6 @@
 // The sound mixer: sound sources playing clips, and one listener that hears them.
 //
-// Sections: Clip | SourceSettings | Mixer
+// Sections: Clip | SourceSettings (and buses) | Mixer
 //
 // The mixer knows nothing of SDL: AudioDevice (audio_device.h) calls mix() from the audio thread,
 // tests call it directly on a buffer. Every public call takes the mixer's lock, so the game thread
@@ -28,12 +28,18 @@ struct Clip {
 using ClipPtr = std::shared_ptr<const Clip>;
 
 // -------------------------------------------------------------------------------- SourceSettings
+// The bus a source plays through: each bus has a volume of its own (the player's music and effects
+// volumes), applied after the source's and before the listener's.
+enum class Bus : uint8_t { Effects, Music };
+constexpr int kBusCount = 2;
+
 struct SourceSettings {
   float volume = 1.0f;  // clamped to [0, 1]
   float pitch = 1.0f;   // playback rate; clamped to [kMinPitch, kMaxPitch]
   bool loop = false;
   bool ignoreListenerPause = false;   // keeps playing while the listener is paused (menu sounds)
   bool ignoreListenerVolume = false;  // not scaled by the listener volume
+  Bus bus = Bus::Effects;
 };
 
 // ----------------------------------------------------------------------------------------- Mixer
@@ -71,6 +77,10 @@ class Mixer {
   void playDetached(ClipPtr clip, const SourceSettings& s = {});
   size_t voiceCount() const;  // sources plus detached voices still alive
 
+  // --- buses: a volume per bus, 1 at the start
+  void setBusVolume(Bus b, float v);  // clamped to [0, 1]; NaN counts as 1
+  float busVolume(Bus b) const;
+
   // --- the listener
   void setListenerVolume(float v);  // clamped to [0, 1]
   float listenerVolume() const;
@@ -106,6 +116,7 @@ class Mixer {
   std::vector<Voice> voices_;
   SourceId nextId_ = 1;
   float listenerVolume_ = 1.0f;
+  float busVolume_[kBusCount] = {1.0f, 1.0f};
   bool listenerEnabled_ = true;
   bool listenerPaused_ = false;
   std::vector<float> scratch_;  // mixS16's float buffer, reused

@@ -41,6 +41,7 @@ void SoundSource::pushSettings() {
   s.loop = loop;
   s.ignoreListenerPause = ignoreListenerPause;
   s.ignoreListenerVolume = ignoreListenerVolume;
+  s.bus = music ? Bus::Music : Bus::Effects;
   m->setSettings(id_, s);
 }
 
@@ -68,6 +69,7 @@ void SoundSource::PlayDetached() {
   s.pitch = pitch;
   s.ignoreListenerPause = ignoreListenerPause;
   s.ignoreListenerVolume = ignoreListenerVolume;
+  s.bus = music ? Bus::Music : Bus::Effects;
   m->playDetached(c, s);
 }
 
@@ -119,6 +121,7 @@ void SoundSource::describe(ClassBuilder<SoundSource>& c) {
   c.field("playOnEnable", &SoundSource::playOnEnable);
   c.field("ignoreListenerPause", &SoundSource::ignoreListenerPause);
   c.field("ignoreListenerVolume", &SoundSource::ignoreListenerVolume);
+  c.field("music", &SoundSource::music);
   c.op("Play", &SoundSource::Play);
   c.op("Stop", &SoundSource::Stop);
   c.op("PlayDetached", &SoundSource::PlayDetached);

@@ -6,6 +6,7 @@
 // - A SoundListener is what hears: while no listener is enabled and active nothing is heard (a
 //   scene with no listener at all still hears, so menus built without one are not silent). Its
 //   volume and pause are global, as there is one pair of ears.
+// - Each source plays through a bus, music or effects (mixer.h), whose volumes the player sets.
 // - Audio is not paused by the time scale: a paused game keeps its music unless the listener is
 //   paused or disabled.
 #pragma once
@@ -32,6 +33,7 @@ class SoundSource : public Behaviour {
   bool playOnEnable = false;
   bool ignoreListenerPause = false;
   bool ignoreListenerVolume = false;
+  bool music = false;  // plays through the music bus (else the effects bus)
 
   void Play();
   void Stop();

@@ -158,6 +158,14 @@ class Input {
   }
   int windowWidth() const { return windowW_; }
   int windowHeight() const { return windowH_; }
+  // The window's pixels, as the window layer measured them (0 until it says: the renderer then
+  // asks the GL layer).
+  void setDrawableSize(int w, int h) {
+    drawableW_ = w;
+    drawableH_ = h;
+  }
+  int drawableWidth() const { return drawableW_; }
+  int drawableHeight() const { return drawableH_; }
 
   // Takes the events queued so far out of the queue (a replay being watched keeps the player's
   // own keys and pointers for its controls; the replayed game never sees them).
@@ -189,6 +197,7 @@ class Input {
   bool focusLost_ = false, queuedFocusLost_ = false;
   int windowW_ = 1280, windowH_ = 720;
   bool keyboardMode_ = false;
+  int drawableW_ = 0, drawableH_ = 0;
 };
 
 }  // namespace pf

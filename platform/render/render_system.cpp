@@ -80,7 +80,12 @@ void RenderSystem::afterLateFrame(Engine& e) {
   if (e.headless || !ready() || !drawing_) return;
   if (e.input().keyDown(Key::F3)) profilerShown_ = !profilerShown_;
   int w = e.input().windowWidth(), h = e.input().windowHeight();
-  if (SDL_Window* win = SDL_GL_GetCurrentWindow()) SDL_GL_GetDrawableSize(win, &w, &h);
+  if (e.input().drawableWidth() > 0 && e.input().drawableHeight() > 0) {
+    w = e.input().drawableWidth();
+    h = e.input().drawableHeight();
+  } else if (SDL_Window* win = SDL_GL_GetCurrentWindow()) {
+    SDL_GL_GetDrawableSize(win, &w, &h);
+  }
   frameW_ = std::max(w, 1);
   frameH_ = std::max(h, 1);
   renderer_.beginFrame(frameW_, frameH_);

@@ -87,6 +87,24 @@ bool x11WindowGone(SDL_Window* w) {
   return !ok || g_windowLost;
 }
 
+// The window's size as the display has it. SDL takes a fullscreen window for the size of the
+// screen at once, also when no window manager carries the change out and the window stays as it
+// was: drawing and laying out for SDL's figure would then cut the frame off.
+bool x11WindowSize(SDL_Window* w, int& width, int& height) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  watchX11();
+  t_askingAboutWindow = true;
+  XWindowAttributes attrs;
+  Status ok = XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attrs);
+  t_askingAboutWindow = false;
+  if (!ok || attrs.width <= 0 || attrs.height <= 0) return false;
+  width = attrs.width;
+  height = attrs.height;
+  return true;
+}
+
 }  // namespace
 
 Window::~Window() { close(); }
@@ -147,9 +165,23 @@ bool Window::open(const WindowDesc& desc) {
     if (sigaction(SIGPIPE, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
     watchX11();
   }
-  SDL_GetWindowSize(window_, &width_, &height_);
+  refreshSize();
+  if (fullscreen_) Log::info("Window: fullscreen, drawing " + std::to_string(drawW_) + "x" + std::to_string(drawH_));
   quit_ = false;
   return true;
+}
+
+void Window::refreshSize() {
+  if (!window_) return;
+  SDL_GetWindowSize(window_, &width_, &height_);
+  SDL_GL_GetDrawableSize(window_, &drawW_, &drawH_);
+  // X11 has no separate pixel size (SDL draws one pixel per screen unit there), so the display's
+  // own figure stands for both.
+  int w = 0, h = 0;
+  if (x11_ && x11WindowSize(window_, w, h)) {
+    width_ = drawW_ = w;
+    height_ = drawH_ = h;
+  }
 }
 
 void Window::setIcon() {
@@ -198,13 +230,24 @@ void Window::pumpEvents(const EventHandler& handler) {
       case SDL_WINDOWEVENT:
         if (window_ && e.window.windowID == SDL_GetWindowID(window_)) {
           if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
-          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            SDL_GetWindowSize(window_, &width_, &height_);
+          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+              e.window.event == SDL_WINDOWEVENT_RESIZED || e.window.event == SDL_WINDOWEVENT_EXPOSED)
+            refreshSize();
         }
         break;
       case SDL_KEYDOWN:
-        if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) toggleFullscreen();
+      case SDL_KEYUP: {
+        bool enter = e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER;
+        bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+        if (e.type == SDL_KEYDOWN && !e.key.repeat && (e.key.keysym.sym == SDLK_F11 || (enter && alt)))
+          toggleFullscreen();
+        // Alt+Return is the window's alone: the menus never see it as a Return.
+        if (enter && (alt || swallowEnterUp_)) {
+          swallowEnterUp_ = e.type == SDL_KEYDOWN;
+          continue;
+        }
         break;
+      }
       default:
         break;
     }
@@ -219,7 +262,11 @@ void Window::setFullscreen(bool on) {
     return;
   }
   fullscreen_ = on;
-  SDL_GetWindowSize(window_, &width_, &height_);
+  // A window manager that carries the change out sends a size event; one that refuses it, or no
+  // window manager at all, leaves the window as it is, which this asks the display about.
+  refreshSize();
+  Log::info(std::string(on ? "Window: fullscreen" : "Window: windowed") + ", drawing " +
+            std::to_string(drawW_) + "x" + std::to_string(drawH_));
 }
 
 void Window::setVsync(bool on) {
@@ -235,17 +282,8 @@ void Window::swap() {
   SDL_GL_SwapWindow(window_);
 }
 
-int Window::drawableWidth() const {
-  int w = 0, h = 0;
-  if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
-  return w;
-}
-
-int Window::drawableHeight() const {
-  int w = 0, h = 0;
-  if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
-  return h;
-}
+int Window::drawableWidth() const { return window_ ? drawW_ : 0; }
+int Window::drawableHeight() const { return window_ ? drawH_ : 0; }
 
 std::string Window::videoDriver() const {
   const char* d = SDL_GetCurrentVideoDriver();

@@ -2,8 +2,9 @@
 //
 // Works with SDL's x11 driver (a real or virtual X display) and with the offscreen driver
 // (SDL_VIDEODRIVER=offscreen, EGL-backed, no display at all), which the tests use. The window owns
-// only window matters: close = quit request, F11 = fullscreen toggle, resize bookkeeping. Every
-// event is handed on unchanged to the caller's handler; mapping keys to game input happens there.
+// only window matters: close = quit request, F11 and Alt+Return = fullscreen toggle (desktop
+// fullscreen: the screen's own mode), resize bookkeeping. Every event but Alt+Return is handed on
+// unchanged to the caller's handler; mapping keys to game input happens there.
 #pragma once
 
 #include <SDL.h>
@@ -52,7 +53,8 @@ class Window {
 
   void swap();
 
-  // Window size in screen units and the drawable (framebuffer) size in pixels.
+  // Window size in screen units and the drawable (framebuffer) size in pixels, as the display has
+  // them (also when a fullscreen switch was not carried out).
   int width() const { return width_; }
   int height() const { return height_; }
   int drawableWidth() const;
@@ -64,6 +66,7 @@ class Window {
 
  private:
   void setIcon();
+  void refreshSize();
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   bool quit_ = false;
@@ -71,6 +74,8 @@ class Window {
   bool x11_ = false;
   bool fullscreen_ = false;
   int width_ = 0, height_ = 0;
+  int drawW_ = 0, drawH_ = 0;
+  bool swallowEnterUp_ = false;  // the Return of an Alt+Return is still down
   bool ownsVideo_ = false;
 };
 
