@@ -107,17 +107,21 @@ GlyphBitmap Font::rasterize(uint32_t cp, float pixelSize) const {
 
 std::string Fonts::find(bool bold, std::string& warning) {
   warning.clear();
-  if (!FcInit()) {
-    warning = "Text: the font configuration could not be read";
+  // A configuration of our own, let go once the file is known: the library's process-wide one
+  // would stay allocated to the end.
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) {
+    warning = std::string("Text: the font configuration could not be read; the game's text needs ") +
+              kFamily + " (Debian package " + kPackage + ")";
     return "";
   }
   FcPattern* want = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, kFamily, FC_WEIGHT, FcTypeInteger,
                                    bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR, FC_SLANT, FcTypeInteger,
                                    FC_SLANT_ROMAN, nullptr);
-  FcConfigSubstitute(nullptr, want, FcMatchPattern);
+  FcConfigSubstitute(config, want, FcMatchPattern);
   FcDefaultSubstitute(want);
   FcResult result = FcResultNoMatch;
-  FcPattern* got = FcFontMatch(nullptr, want, &result);
+  FcPattern* got = FcFontMatch(config, want, &result);
   FcPatternDestroy(want);
   std::string path, family;
   if (got) {
@@ -127,6 +131,7 @@ std::string Fonts::find(bool bold, std::string& warning) {
     if (FcPatternGetString(got, FC_FAMILY, 0, &name) == FcResultMatch) family = reinterpret_cast<char*>(name);
     FcPatternDestroy(got);
   }
+  FcConfigDestroy(config);
   // The match is the nearest font the system has, which is another family when ours is missing:
   // the text then shows, in other letters.
   if (path.empty())

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fontconfig/fontconfig.h>
 #include <fstream>
 #include <string>
 
@@ -32,7 +31,6 @@ TEST(Fonts, NoFontAtAllNamesThePackage) {
   pid_t pid = fork();
   if (pid == 0) {
     setenv("FONTCONFIG_FILE", (dir + "/fonts.conf").c_str(), 1);
-    FcInitReinitialize();
     std::string warning, path = pf::Fonts::find(false, warning);
     std::ofstream(fromChild) << "[" << path << "]" << warning;
     _exit(0);
