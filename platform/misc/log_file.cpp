@@ -108,7 +108,7 @@ const char* signalName(int sig) {
 // Writes the report; `what` is one line. Safe inside a signal handler.
 void writeReport(const char* what) {
   if (g_reported.exchange(true)) return;
-  int fd = ::open(g_reportPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = ::open(g_reportPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return;
   writeStr(fd, "Parking Challenge crash report\n");
   writeStr(fd, "What: ");
@@ -234,12 +234,14 @@ std::string LogFile::open(const std::string& dir, const std::string& version) {
                  "); this run's log is not kept");
     return "";
   }
+  // The player's own, as the data folder is: the log names the player and their folders.
+  fs::permissions(dir, fs::perms::owner_all, ec);
   g_dir = dir;
   auto logName = [&](int i) { return dir + (i == 0 ? "/parking.log" : "/parking." + std::to_string(i) + ".log"); };
   fs::remove(logName(kKeptRuns - 1), ec);
   for (int i = kKeptRuns - 2; i >= 0; --i) fs::rename(logName(i), logName(i + 1), ec);
   g_path = logName(0);
-  g_fd = ::open(g_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  g_fd = ::open(g_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   g_written = 0;
   g_capped = false;
   if (g_fd < 0) {

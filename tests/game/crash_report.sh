@@ -47,6 +47,11 @@ logs=$(ls "$state" | grep -c '^parking.*\.log$')
 [ "$logs" -eq 5 ] || fail "$logs log files, wanted 5: $(ls "$state")"
 grep -q "Level ended: Complete" "$state/parking.log" || fail "the newest log is not the last run's"
 
+# The folder and its files are the player's alone.
+[ "$(stat -c %a "$state")" = 700 ] || fail "the log folder is $(stat -c %a "$state"), wanted 700"
+[ "$(stat -c %a "$state/parking.log")" = 600 ] && [ "$(stat -c %a "$report")" = 600 ] ||
+  fail "a log or report file is readable by others"
+
 # Only the game's folders exist in the fresh home (the demo plays on a throw-away data folder).
 extra=$(cd "$HOME" && find . -mindepth 1 | grep -v -e '^\./\.local$' -e '^\./\.local/state$' \
   -e '^\./\.local/state/parking-challenge' -e '^\./\.local/share$' -e '^\./\.local/share/parking-challenge')
