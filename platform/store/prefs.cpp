@@ -58,9 +58,27 @@ void persist() {
   g_dirty = true;
 }
 
+std::string lockFolder(const std::string& dir);
+
+// The data folder was removed while the game ran (its lock went with it): it is made again and
+// locked afresh before anything is written there, or saving stops, and either way the log says so.
+bool folderStillOurs() {
+  struct stat st;
+  if (::lstat(g_dir.c_str(), &st) == 0) return true;
+  Log::warning("The data folder " + g_dir + " was removed while playing; making it again");
+  std::string why;
+  if (!makePrivateFolder(g_dir, false, &why) || !(why = lockFolder(g_dir)).empty()) {
+    g_saving = false;
+    noticeNotSaving(why.empty() ? "the data folder " + g_dir + " cannot be made again" : why);
+    return false;
+  }
+  return true;
+}
+
 bool writeNow() {
   g_dirty = false;
   if (g_inMemory || !g_saving || g_viewing) return true;
+  if (!folderStillOurs()) return false;
   json j = json::object();
   for (auto& [k, v] : g_values) {
     if (auto* i = std::get_if<int>(&v))

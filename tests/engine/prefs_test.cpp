@@ -272,3 +272,24 @@ TEST_F(PrefsTest, AValueTooLargeForTheFileIsRefusedWhenSet) {
   EXPECT_EQ(Prefs::getInt("Cash", 0), 1200);
   EXPECT_EQ(Prefs::getString("PlayerName"), "Ann");
 }
+
+// The data folder removed while playing is made again with the folder's lock taken afresh, and the
+// log says so; the next write goes there as before.
+TEST_F(PrefsTest, ADataFolderRemovedWhilePlayingIsMadeAgainAndLocked) {
+  Prefs::open(dir.string());
+  Prefs::setInt("Seq", 1);
+  ASSERT_TRUE(Prefs::flush());
+  fs::remove_all(dir);
+  Prefs::setInt("Seq", 2);
+  EXPECT_TRUE(Prefs::flush());
+  EXPECT_TRUE(fs::exists(dir / "prefs.json"));
+  bool said = false;
+  for (auto& l : pf::Log::lines()) said |= l.text.find("was removed while playing") != std::string::npos;
+  EXPECT_TRUE(said);
+  int other = ::open((dir / ".lock").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);  // this game holds it again
+  ::close(other);
+  EXPECT_TRUE(Prefs::savingAllowed());
+  Prefs::openInMemory();
+}
