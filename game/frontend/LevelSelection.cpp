@@ -1,12 +1,15 @@
 #include "game/frontend/LevelSelection.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/frontend/Level.h"
 #include "game/frontend/LevelsPageController.h"
 #include "game/frontend/SelectionManager.h"
 #include "platform/engine/registry_fields.h"
 #include "platform/store/prefs.h"
+#include "platform/ui/notices.h"
+#include "platform/ui/ui_system.h"
 
 void LevelSelection::onStart() {
   SelectedLevel = 1;
@@ -19,9 +22,56 @@ void LevelSelection::onStart() {
 }
 
 void LevelSelection::onFrame() {
-  // Here Return acts on the press; the menu and the garage act on the release.
   pf::Input& in = pf::Engine::current().input();
-  if (in.keysReach(&object()) && in.keyDown(pf::Key::Return)) Next();
+  if (!in.keysReach(&object())) return;
+  moveByKeys(in);
+  // Here Return acts on the press; the menu and the garage act on the release. A level the
+  // arrows moved to has the focus, and the focus took that Return (it presses the level).
+  if (in.keyDown(pf::Key::Return)) Next();
+}
+
+// The arrows walk the grid from the focused level (the selected one before the first move),
+// across page ends: the page turns with them. PageUp and PageDown turn a whole page.
+void LevelSelection::moveByKeys(pf::Input& in) {
+  int count = int(Levels.size());
+  if (count == 0) return;
+  int perPage = levelPageController ? std::max(1, levelPageController->levelsOnEachPage) : count;
+  int columns = std::max(1, rowLength());
+  int step = in.keyDown(pf::Key::Left)       ? -1
+             : in.keyDown(pf::Key::Right)    ? 1
+             : in.keyDown(pf::Key::Up)       ? -columns
+             : in.keyDown(pf::Key::Down)     ? columns
+             : in.keyDown(pf::Key::PageUp)   ? -perPage
+             : in.keyDown(pf::Key::PageDown) ? perPage
+                                             : 0;
+  if (step == 0) return;
+  auto* ui = pf::Engine::current().system<pf::UiSystem>();
+  int from = SelectedLevel;
+  if (pf::SceneObject* f = ui ? ui->focus() : nullptr)
+    if (Level* l = f->get<Level>()) from = l->levelNo;
+  int to = std::clamp(from + step, 1, count);
+  Level* l = levelAt(to - 1);
+  if (!l) return;
+  Select(l);  // shows its page
+  if (ui) ui->setFocus(&l->object());
+}
+
+// Buttons in the first row of the grid's first page (the rows of every page are alike).
+int LevelSelection::rowLength() const {
+  Level* first = levelAt(0);
+  if (!first) return 1;
+  auto* firstRect = first->object().get<pf::RectTransform>();
+  if (!firstRect) return 1;
+  float y = firstRect->anchoredPosition.y;
+  int n = 0;
+  for (size_t i = 0; i < Levels.size(); ++i) {
+    Level* l = levelAt(int(i));
+    if (!l || l->object().parent() != first->object().parent()) break;
+    auto* rt = l->object().get<pf::RectTransform>();
+    if (!rt || std::abs(rt->anchoredPosition.y - y) > 1) break;
+    ++n;
+  }
+  return n;
 }
 
 Level* LevelSelection::levelAt(int index) const {
@@ -61,7 +111,12 @@ void LevelSelection::SetArrayDefault(const std::vector<pf::Ref<pf::SceneObject>>
 void LevelSelection::LevelButtonClicked(Level* mlevel) {
   if (!mlevel) return;
   Select(mlevel);
-  if (UnlockedLevels >= SelectedLevel) Next();
+  if (UnlockedLevels >= SelectedLevel)
+    Next();
+  else if (auto* notices = pf::Engine::current().system<pf::Notices>())
+    notices->show("Level " + std::to_string(SelectedLevel) + " is locked: finish level " +
+                      std::to_string(UnlockedLevels) + " to open the next one",
+                  2.5f);
 }
 
 void LevelSelection::Next() {

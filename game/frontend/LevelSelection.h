@@ -34,4 +34,6 @@ class LevelSelection : public pf::Behaviour {
 
  private:
   Level* levelAt(int index) const;
+  void moveByKeys(pf::Input& in);
+  int rowLength() const;
 };

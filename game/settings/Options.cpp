@@ -22,8 +22,10 @@ using pf::KeyBindings;
 using pf::Prefs;
 
 namespace {
-constexpr const char* kActionLabels[] = {"Forward",   "Back", "Left",   "Right",
-                                         "Handbrake", "Gear", "Camera", "Pause"};
+constexpr const char* kActionLabels[] = {"Forward",    "Back",   "Left",  "Right",  "Handbrake",
+                                         "Gear",       "Camera", "Pause", "Switch", "Forks up",
+                                         "Forks down", "Lift",   "Reset"};
+static_assert(sizeof(kActionLabels) / sizeof(kActionLabels[0]) == size_t(DriveAction::Count));
 constexpr int kActions = int(DriveAction::Count);
 
 pf::Text* slotLabel(pf::SceneObject* keyList, int slot) {

@@ -210,12 +210,17 @@ json expandLift(PieceReader& r, const std::string&) {
     kids.push_back(level::prop("Rail", vec(sx * (w / 2 + 0.2f), (height + 2) / 2, 0), zeroRot(),
                                vec(0.3f, height + 2, 0.3f), "#5d646b"));
   json right = json::array({1, 0.5});
-  kids.push_back(screenCanvas(
+  json liftControls = screenCanvas(
       "Lift Controls",
       json::array({screenButton("Lift Up", "LIFT UP", right, json::array({-140, 70}),
                                 json::array({200, 84}), "#2f7de1"),
                    screenButton("Lift Down", "LIFT DOWN", right, json::array({-140, -30}),
-                                json::array({200, 84}), "#2f7de1")})));
+                                json::array({200, 84}), "#2f7de1")}));
+  // L (the lift key) presses whichever of the two shows.
+  liftControls["components"].push_back({{"type", "ActionKey"},
+                                        {"action", "lift"},
+                                        {"controls", json::array({"./Lift Up", "./Lift Down"})}});
+  kids.push_back(liftControls);
   return {{"name", name}, {"position", pos}, {"rotation", rot}, {"children", kids}};
 }
 
@@ -382,6 +387,9 @@ json standing(PieceReader& n, bool forklift) {
            {"onPress", json::array({{{"target", "../../../Vehicle"}, {"op", op}, {"arg", true}}})},
            {"onRelease",
             json::array({{{"target", "../../../Vehicle"}, {"op", op}, {"arg", false}}})}});
+      b["components"].push_back(
+          {{"type", "ActionKey"},
+           {"action", std::string(op) == "lifterMoveUp" ? "forksUp" : "forksDown"}});
       return b;
     };
     json lever = {
@@ -398,9 +406,14 @@ json standing(PieceReader& n, bool forklift) {
          {"children", json::array({hold("Raise", "FORKS UP", 200, "lifterMoveUp"),
                                    hold("Lower", "FORKS DOWN", 100, "lifterMoveDown"), lever})}});
   }
+  // E (the switch key) presses TAKE OVER while it shows, else SWITCH.
+  json switchControls = screenCanvas("Switch Controls", controls);
+  json keyed = json::array({"./Switch Button"});
+  if (ownButton) keyed.insert(keyed.begin(), "./Take Over Button");
+  switchControls["components"].push_back(
+      {{"type", "ActionKey"}, {"action", "switch"}, {"controls", keyed}});
   return {{"name", name},
-          {"children", json::array({vehicle, playerZone, returnZone,
-                                    screenCanvas("Switch Controls", controls)})}};
+          {"children", json::array({vehicle, playerZone, returnZone, switchControls})}};
 }
 
 // ---- Pallet

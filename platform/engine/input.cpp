@@ -5,6 +5,7 @@
 namespace pf {
 
 namespace {
+// clang-format off
 const char* const kNames[] = {
     "Unknown", "Return", "Escape", "Space", "Backspace", "Tab",        "Left",     "Right",    "Up",
     "Down",    "A",      "B",      "C",     "D",         "E",          "F",        "G",        "H",
@@ -13,8 +14,10 @@ const char* const kNames[] = {
     "0",       "1",      "2",      "3",     "4",         "5",          "6",        "7",        "8",
     "9",       "F1",     "F2",     "F3",    "F4",        "F5",         "F6",       "F7",       "F8",
     "F9",      "F10",    "F11",    "F12",   "LeftShift", "RightShift", "LeftCtrl", "RightCtrl",
-    "PageUp", "PageDown", "PadA", "PadB", "PadX", "PadY", "PadBack", "PadStart",
-    "PadLeftShoulder", "PadRightShoulder", "PadUp", "PadDown", "PadLeft", "PadRight"};
+    "PageUp",  "PageDown",
+    "PadA",    "PadB",   "PadX",   "PadY",  "PadBack",   "PadStart",   "PadLeftShoulder",
+    "PadRightShoulder",  "PadUp",  "PadDown", "PadLeft", "PadRight"};
+// clang-format on
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == size_t(Key::Count));
 }  // namespace
 

@@ -45,8 +45,8 @@ void UiSystem::updateStack() {
   layers_.clear();
   nodeIndex_.clear();
   Engine* e = Engine::currentPtr();
-  Vec2 win = e ? Vec2{float(e->input().windowWidth()), float(e->input().windowHeight())}
-               : Vec2{1280, 720};
+  Vec2 win =
+      e ? Vec2{float(e->input().windowWidth()), float(e->input().windowHeight())} : Vec2{1280, 720};
   for (size_t i = 0; i < nodes_.size(); ++i) {
     SceneObject* o = nodes_[i].object.get();
     if (!o) continue;
@@ -96,8 +96,8 @@ std::vector<SceneObject*> UiSystem::focusables() const {
   std::vector<const Node*> list;
   size_t from = layers_.empty() ? 0 : layers_.back().index;
   Engine* e = Engine::currentPtr();
-  Vec2 win = e ? Vec2{float(e->input().windowWidth()), float(e->input().windowHeight())}
-               : Vec2{1280, 720};
+  Vec2 win =
+      e ? Vec2{float(e->input().windowWidth()), float(e->input().windowHeight())} : Vec2{1280, 720};
   for (size_t i = from; i < nodes_.size(); ++i) {
     const Node& n = nodes_[i];
     SceneObject* o = n.object.get();

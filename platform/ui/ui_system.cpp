@@ -138,7 +138,8 @@ class UiSystem::Targets : public UiTargets {
   void deliver(UiTarget t, UiEvent e, UiPointerData& data) override {
     SceneObject* o = unpack(t);
     if (!o) return;
-    if (g_controlTap && (e == UiEvent::Down || e == UiEvent::Up || e == UiEvent::Click))
+    if (g_controlTap && !ui_.byKey_ &&
+        (e == UiEvent::Down || e == UiEvent::Up || e == UiEvent::Click))
       g_controlTap(*o, e, data.position);
     PointerData d;
     d.position = data.position;
@@ -319,9 +320,18 @@ void UiSystem::pressControl(SceneObject* o) {
   if (!o) return;
   Targets t(*this);
   UiPointerData d;
-  if (auto* rt = o->get<RectTransform>()) d.position = d.pressPosition = rt->computeRect().screenCenter();
+  if (auto* rt = o->get<RectTransform>())
+    d.position = d.pressPosition = rt->computeRect().screenCenter();
   UiTarget target = pack(o);
   if (!t.alive(target)) return;
+  // A keyed press is not kept as a touch: a recording keeps the key, whose replay presses again.
+  bool was = byKey_;
+  byKey_ = true;
+  struct Restore {
+    bool& flag;
+    bool was;
+    ~Restore() { flag = was; }
+  } restore{byKey_, was};
   if (live<InputField>(*o)) {
     t.deliver(target, UiEvent::Click, d);  // starts the edit
     return;
@@ -372,13 +382,24 @@ bool UiSystem::scriptClick(Engine& e, std::string_view path) {
 }
 
 bool UiSystem::deliverRecorded(Engine& e, std::string_view path, UiEvent ev, Vec2 position) {
+  return deliverTo(e, path, ev, position, false);
+}
+
+bool UiSystem::deliverByKey(Engine& e, std::string_view path, UiEvent ev) {
+  return deliverTo(e, path, ev, {}, true);
+}
+
+bool UiSystem::deliverTo(Engine& e, std::string_view path, UiEvent ev, Vec2 position, bool byKey) {
   SceneObject* o = e.find(path);
   Targets t(*this);
   UiTarget target = o ? pack(o) : 0;
   if (!target || !t.alive(target) || !t.handles(target, ev)) return false;
   UiPointerData d;
   d.position = d.pressPosition = position;
+  bool was = byKey_;
+  byKey_ = byKey;
   t.deliver(target, ev, d);
+  byKey_ = was;
   return true;
 }
 

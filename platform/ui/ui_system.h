@@ -71,6 +71,9 @@ class UiSystem : public EngineSystem {
   // Delivers a recorded press, release or click to the control at path, as the router did; false
   // when that control is gone, inactive or no longer takes the event.
   bool deliverRecorded(Engine& e, std::string_view path, UiEvent ev, Vec2 position);
+  // The same for a key that presses a control (a level's action keys): the control tap does not
+  // see it, since a recording keeps the key itself and its replay presses the control again.
+  bool deliverByKey(Engine& e, std::string_view path, UiEvent ev);
   // Called at the start of each pointer dispatch, after layout (a replay delivers its recorded
   // controls there). Empty for none.
   std::function<void(Engine&)> beforeDispatch;
@@ -94,7 +97,9 @@ class UiSystem : public EngineSystem {
     Ref<KeyPanel> panel;
   };
   const std::vector<Layer>& layers() const { return layers_; }
-  SceneObject* topLayerRoot() const { return layers_.empty() ? nullptr : layers_.back().root.get(); }
+  SceneObject* topLayerRoot() const {
+    return layers_.empty() ? nullptr : layers_.back().root.get();
+  }
   bool keysReach(const SceneObject* o) const;
   // The control the keys work now (a default control counts until the focus moves), or null.
   SceneObject* focus() const { return focus_.get(); }
@@ -139,7 +144,10 @@ class UiSystem : public EngineSystem {
   std::vector<Layer> layers_;
   std::unordered_map<const SceneObject*, size_t> nodeIndex_;
   Ref<SceneObject> focus_, lastTop_;
-  bool focusMoved_ = false;  // the player moved the focus off the layer's default
+  bool focusMoved_ = false;
+  bool byKey_ = false;  // delivering a key's press: the control tap does not see it
+  bool deliverTo(Engine& e, std::string_view path, UiEvent ev, Vec2 position,
+                 bool byKey);  // the player moved the focus off the layer's default
   Ref<Behaviour> keyOwner_;
   KeyHandler keyHandler_;
   UiDrawList drawList_;

@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/registry_fields.h"
 #include "platform/misc/log.h"
 #include "platform/store/file_read.h"
 #include "platform/store/prefs.h"
+#include "platform/ui/ui_system.h"
 
 namespace pf {
 
 namespace {
-const char* kNames[] = {"forward", "back", "left", "right", "handbrake", "gear", "camera", "pause"};
+const char* kNames[] = {"forward", "back",   "left",    "right",     "handbrake", "gear", "camera",
+                        "pause",   "switch", "forksUp", "forksDown", "lift",      "reset"};
+static_assert(sizeof(kNames) / sizeof(kNames[0]) == size_t(DriveAction::Count));
 constexpr const char* kPrefKey = "KeyBindings";
 }  // namespace
 
@@ -27,7 +31,12 @@ KeyBindings KeyBindings::defaults() {
              {Key::Space, Key::Unknown},
              {Key::R, Key::Unknown},
              {Key::C, Key::Unknown},
-             {Key::Escape, Key::Unknown}}};
+             {Key::Escape, Key::Unknown},
+             {Key::E, Key::Unknown},
+             {Key::PageUp, Key::Unknown},
+             {Key::PageDown, Key::Unknown},
+             {Key::L, Key::Unknown},
+             {Key::Backspace, Key::Unknown}}};
   return b;
 }
 
@@ -124,5 +133,57 @@ void saveKeyBindings(const KeyBindings& b) {
   KeyBindings::current() = b;
   Prefs::setString(kPrefKey, b.toJson());
 }
+
+std::string keysLabel(DriveAction a) {
+  std::string out;
+  for (Key k : KeyBindings::current().of(a))
+    if (k != Key::Unknown) out += (out.empty() ? "" : " / ") + std::string(keyName(k));
+  return out.empty() ? "-" : out;
+}
+
+// ---- ActionKey
+void ActionKey::onFrame() {
+  Engine& e = Engine::current();
+  Input& in = e.input();
+  auto* ui = e.system<UiSystem>();
+  DriveAction a = DriveAction::Count;
+  for (size_t i = 0; i < size_t(DriveAction::Count); ++i)
+    if (action == kNames[i]) a = DriveAction(i);
+  if (!ui || a == DriveAction::Count) return;
+  const KeyBindings& keys = KeyBindings::current();
+  SceneObject* held = held_.get();
+  if (held && !keys.held(in, a)) {  // let go: the release, then the click a lifted finger gives
+    held_.reset();
+    if (held->activeInHierarchy()) {
+      ui->deliverByKey(e, held->path(), UiEvent::Up);
+      ui->deliverByKey(e, held->path(), UiEvent::Click);
+    }
+    return;
+  }
+  // The level's own keys: not while the pause panel, a prompt or an ad is over the level (a
+  // canvas of the level's buttons drawn over the pause panel does not make them the level's).
+  if (held || !keys.pressed(in, a) || !in.keysReach(&object()) || !in.keysReach(nullptr)) return;
+  SceneObject* target = controls.empty() ? &object() : firstActive(controls);
+  if (!target || !target->activeInHierarchy()) return;
+  for (Key k : keys.of(a))
+    if (k != Key::Unknown && in.keyDown(k)) in.consumePress(k);
+  if (ui->deliverByKey(e, target->path(), UiEvent::Down))
+    held_ = target;
+  else if (ui->deliverByKey(e, target->path(), UiEvent::Click))
+    held_.reset();
+}
+
+void ActionKey::onDisable() {
+  if (SceneObject* held = held_.get(); held && held->activeInHierarchy())
+    if (auto* ui = Engine::current().system<UiSystem>())
+      ui->deliverByKey(Engine::current(), held->path(), UiEvent::Up);
+  held_.reset();
+}
+
+void ActionKey::describe(ClassBuilder<ActionKey>& c) {
+  c.field("action", &ActionKey::action);
+  c.field("controls", &ActionKey::controls);
+}
+PF_REGISTER(ActionKey)
 
 }  // namespace pf

@@ -10,11 +10,28 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/engine.h"
 #include "platform/engine/input.h"
 
 namespace pf {
 
-enum class DriveAction { Forward, Back, Left, Right, Handbrake, Gear, Camera, Pause, Count };
+// The first eight drive and pause; the rest press an on-screen button of the level (ActionKey).
+enum class DriveAction {
+  Forward,
+  Back,
+  Left,
+  Right,
+  Handbrake,
+  Gear,
+  Camera,
+  Pause,
+  Switch,
+  ForksUp,
+  ForksDown,
+  Lift,
+  Reset,
+  Count
+};
 const char* driveActionName(DriveAction a);
 
 struct KeyBindings {
@@ -31,6 +48,25 @@ struct KeyBindings {
   const Keys& of(DriveAction a) const { return keys[size_t(a)]; }
   bool held(const Input& in, DriveAction a) const;
   bool pressed(const Input& in, DriveAction a) const;
+};
+
+// The keys' name for the player: "E", "PageUp / PageDown"... ("-" for none).
+std::string keysLabel(DriveAction a);
+
+// An on-screen button of a level with a key of its own: while the button's panel owns the keys,
+// the action's key presses the first showing control of `controls` (this object when empty) as
+// a finger would, held for as long as the key is: the press, the release and the click go
+// through the UI as a touch's do, so a run recording keeps a keyed press like a touched one.
+class ActionKey : public Behaviour {
+ public:
+  std::string action;  // a DriveAction's name: "switch", "forksUp", "forksDown", "lift", "reset"
+  std::vector<Ref<SceneObject>> controls;
+  void onFrame() override;
+  void onDisable() override;
+  static void describe(ClassBuilder<ActionKey>& c);
+
+ private:
+  Ref<SceneObject> held_;  // the control the key holds down now
 };
 
 // Loads "KeyBindings" from the preferences into current(), logging a warning for each bad entry.

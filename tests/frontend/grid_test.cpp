@@ -8,6 +8,7 @@
 #include "game/frontend/LevelsPageController.h"
 #include "game/frontend/PageScript.h"
 #include "platform/ui/notices.h"
+#include "platform/ui/ui_system.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -375,4 +376,52 @@ TEST_F(Front, ShippedGridShowsStarsBestTimesLocksSkiesAndThePage) {
   // level 22's rain give way to the player's weather, so their buttons say nothing.
   EXPECT_EQ(text(tile(21) + "/Sky"), "NIGHT");
   EXPECT_EQ(text(tile(21) + "/Sky Sign"), "\u263E");
+}
+
+// The shipped grid by keys alone: the arrows walk the levels and turn the page at its ends, the
+// page keys turn whole pages, Return plays the focused level (a locked one says so and starts
+// nothing), and Escape goes back to the garage as the grid's BACK button does.
+TEST_F(Front, TheShippedGridByKeys) {
+  bootShipped();
+  Prefs::setString("State", "LevelSelection");
+  Prefs::setInt("UnlockedLevels", 31);
+  Prefs::setString("PlayerName", "Ann");
+  auto press = [&](pf::Key k) {
+    key(k, true);
+    key(k, false);
+  };
+  auto focused = [&]() -> std::string {
+    pf::SceneObject* f = engine->system<pf::UiSystem>()->focus();
+    return f ? f->path() : "";
+  };
+  ASSERT_TRUE(engine->openScene("Selection"));
+  frames(2);
+  auto* ls = find("Canvas/Level Selection")->get<LevelSelection>();
+  ASSERT_EQ(ls->SelectedLevel, 31);
+  press(pf::Key::PageUp);  // a page back, same place on it
+  EXPECT_EQ(focused(), "/Canvas/Level Selection/Pages/Page 3/Level 21");
+  press(pf::Key::Left);  // across the page's start: the page turns
+  EXPECT_EQ(focused(), "/Canvas/Level Selection/Pages/Page 2/Level 20");
+  EXPECT_TRUE(active("Canvas/Level Selection/Pages/Page 2"));
+  EXPECT_FALSE(active("Canvas/Level Selection/Pages/Page 3"));
+  press(pf::Key::Right);
+  press(pf::Key::PageDown);
+  EXPECT_EQ(focused(), "/Canvas/Level Selection/Pages/Page 4/Level 31");
+  press(pf::Key::Right);  // level 32 is locked: Return says so and stays
+  press(pf::Key::Return);
+  EXPECT_EQ(engine->scene().name(), "Selection");
+  EXPECT_NE(engine->system<pf::Notices>()->toastText().find("locked"), std::string::npos);
+  press(pf::Key::Left);
+  press(pf::Key::Return);  // level 31
+  EXPECT_EQ(Prefs::getInt("Level", 0), 31);
+
+  // Return with no move plays the selected level, as before; Escape is the BACK button.
+  Prefs::setInt("Level", 0);
+  ASSERT_TRUE(engine->openScene("Selection"));
+  frames(2);
+  press(pf::Key::Escape);
+  frames(30);
+  EXPECT_TRUE(active("Canvas/Vehicle Selection"));
+  EXPECT_FALSE(active("Canvas/Exit Dialogue"));
+  EXPECT_EQ(Prefs::getInt("Level", 0), 0);
 }

@@ -1,11 +1,11 @@
 // Remappable driving keys: what the stored value may say, and that a remapped key drives.
 #include "platform/vehicle/key_bindings.h"
 #include "../game/fixture.h"
+#include "game/play/GameManager.h"
+#include "game/play/ParkingAssist.h"
 #include "platform/physics/physics_components.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
-#include "game/play/GameManager.h"
-#include "game/play/ParkingAssist.h"
 
 using pf::DriveAction;
 using pf::Key;
@@ -163,4 +163,30 @@ TEST_F(KeyBindingsGame, ParkingAssistBeepsFasterNearerTheWall) {
   EXPECT_GT(near, far + 4);
   auto [none, noneSeen] = beepsAt(10);
   EXPECT_EQ(none, 0);
+}
+
+// The level's on-screen actions have keys (Backspace for RESET here): the key presses the button
+// as a finger would, and a recording keeps the key, not a touch, so its replay presses once.
+TEST_F(KeyBindingsGame, AnActionKeyPressesItsButtonAndIsRecordedAsTheKey) {
+  GameManager* gm = play();
+  ASSERT_TRUE(gm && gm->vehicle);
+  int clicks = 0;
+  engine.find("/Canvas/HUD/Reset Button")->get<pf::Button>()->onClick.addListener([&] {
+    ++clicks;
+  });
+  EXPECT_GT(driveWith(gm, Key::W), 1.0f);
+  engine.input().queueKey(Key::Backspace, true);
+  frames(1);
+  EXPECT_EQ(clicks, 0) << "a finger's click comes with the release";
+  engine.input().queueKey(Key::Backspace, false);
+  frames(3);
+  EXPECT_EQ(clicks, 1);
+  int keys = 0, touches = 0;
+  for (const pf::RunAction& a : gm->recorder.run().actions) {
+    keys += a.kind == pf::RunAction::Kind::Key && a.key == uint8_t(Key::Backspace);
+    touches +=
+        a.kind == pf::RunAction::Kind::Control && a.object.find("Reset") != std::string::npos;
+  }
+  EXPECT_EQ(keys, 2);  // down and up
+  EXPECT_EQ(touches, 0);
 }

@@ -49,7 +49,7 @@ struct InputStack : GameFixture {
     answerFirstRun();
     ASSERT_TRUE(engine.openScene("Splash"));  // it starts the ad networks
     ASSERT_TRUE(waitForScene("Selection"));
-    frames(120);  // the interstitial has loaded
+    frames(120);         // the interstitial has loaded
     press(Key::Return);  // the garage, and its interstitial over it
     ASSERT_TRUE(active("/Canvas/Vehicle Selection"));
     ASSERT_TRUE(adUp());
