@@ -33,6 +33,7 @@
 #include "app/replay.h"
 #include "build_version.h"
 #include "app/runner.h"
+#include "game/play/InstantReplay.h"
 #include "game/setup.h"
 #include "platform/ads/ad_config.h"
 #include "platform/ads/ads_system.h"
@@ -212,6 +213,10 @@ pf::Key mapKey(SDL_Keycode k) {
       return pf::Key::LeftCtrl;
     case SDLK_RCTRL:
       return pf::Key::RightCtrl;
+    case SDLK_PAGEUP:
+      return pf::Key::PageUp;
+    case SDLK_PAGEDOWN:
+      return pf::Key::PageDown;
     default:
       break;
   }
@@ -221,7 +226,6 @@ pf::Key mapKey(SDL_Keycode k) {
   return pf::Key::Unknown;
 }
 
-// SDL events become engine input: keys, typed text, mouse as pointer 0, fingers as 1.., pad axes.
 // What the player does (as opposed to the window's and the system's own events).
 bool isPlayerInput(const SDL_Event& ev) {
   switch (ev.type) {
@@ -247,6 +251,8 @@ bool isPlayerInput(const SDL_Event& ev) {
   }
 }
 
+// SDL events become engine input: keys, typed text, mouse as pointer 0, fingers as 1.. (the game
+// controller is read by the GamepadSystem at each frame's start, which also opens and closes it).
 void feed(pf::Engine& engine, pf::Window& win, const SDL_Event& ev) {
   auto& in = engine.input();
   int h = win.height();
@@ -280,21 +286,10 @@ void feed(pf::Engine& engine, pf::Window& win, const SDL_Event& ev) {
                        {ev.tfinger.x * win.width(), (1 - ev.tfinger.y) * h}});
       break;
     }
-    case SDL_CONTROLLERAXISMOTION: {
-      float v = ev.caxis.value / 32767.0f;
-      if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
-        in.setAxis(pf::Axis::Steer, std::abs(v) < 0.1f ? 0 : v);
-      if (ev.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) in.setAxis(pf::Axis::Throttle, v);
-      if (ev.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) in.setAxis(pf::Axis::Brake, v);
-      break;
-    }
     case SDL_WINDOWEVENT:
       if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
           ev.window.event == SDL_WINDOWEVENT_MINIMIZED)
         in.queueFocusLost();
-      break;
-    case SDL_CONTROLLERDEVICEADDED:
-      SDL_GameControllerOpen(ev.cdevice.which);
       break;
     default:
       break;

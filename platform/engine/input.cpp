@@ -51,29 +51,32 @@ void Input::mirrorPress(Key pad, Key as) {
   held_[j] = true;
 }
 
+void Input::applyNow(Key k, bool down) {
+  KeyEvent e{k, down};
+  if (keyTap) keyTap(e.k, e.down);
+  size_t i = size_t(e.k);
+  if (e.down) {
+    if (!held_[i]) down_[i] = true;
+    keyboardMode_ = true;
+    held_[i] = true;
+  } else {
+    if (held_[i]) up_[i] = !swallowUp_[i];
+    held_[i] = false;
+    swallowUp_[i] = false;
+    if (Key as = mirror_[i]; as != Key::Unknown) {
+      size_t j = size_t(as);
+      if (held_[j]) up_[j] = !swallowUp_[j];
+      held_[j] = false;
+      swallowUp_[j] = false;
+      mirror_[i] = Key::Unknown;
+    }
+  }
+}
+
 void Input::beginFrame() {
   down_.fill(false);
   up_.fill(false);
-  for (auto& e : queuedKeys_) {
-    if (keyTap) keyTap(e.k, e.down);
-    size_t i = size_t(e.k);
-    if (e.down) {
-      if (!held_[i]) down_[i] = true;
-      keyboardMode_ = true;
-      held_[i] = true;
-    } else {
-      if (held_[i]) up_[i] = !swallowUp_[i];
-      held_[i] = false;
-      swallowUp_[i] = false;
-      if (Key as = mirror_[i]; as != Key::Unknown) {
-        size_t j = size_t(as);
-        if (held_[j]) up_[j] = !swallowUp_[j];
-        held_[j] = false;
-        swallowUp_[j] = false;
-        mirror_[i] = Key::Unknown;
-      }
-    }
-  }
+  for (auto& e : queuedKeys_) applyNow(e.k, e.down);
   queuedKeys_.clear();
   text_.swap(queuedText_);
   queuedText_.clear();

@@ -148,6 +148,9 @@ class Input {
 
   // --- feeding (window layer, scripts, tests); applied at the next frame start
   void queueKey(Key k, bool down) { queuedKeys_.push_back({k, down}); }
+  // A key event for the frame that is starting, as if it had been queued before it (a device
+  // read at the frame's start: the game controller).
+  void applyNow(Key k, bool down);
   void queueText(const std::string& utf8) { queuedText_ += utf8; }
   void queuePointer(PointerEvent e) { queuedPointers_.push_back(e); }
   void setAxis(Axis a, float v) { axes_[size_t(a)] = v; }

@@ -91,8 +91,8 @@ DriveInput VehicleInputHub::read(Engine& engine) {
     return b;
   }();
   VehicleInputHub* hub = find(engine);
-  const KeyBindings& keyMap =
-      k.keysReach(hub ? &hub->object() : nullptr) ? KeyBindings::current() : kNoKeys;
+  bool ours = k.keysReach(hub ? &hub->object() : nullptr);
+  const KeyBindings& keyMap = ours ? KeyBindings::current() : kNoKeys;
   in.forwardKey = keyMap.held(k, DriveAction::Forward);
   in.backKey = keyMap.held(k, DriveAction::Back);
   float keys = (keyMap.held(k, DriveAction::Right) ? 1.0f : 0.0f) -
@@ -104,7 +104,7 @@ DriveInput VehicleInputHub::read(Engine& engine) {
   in.brake = std::max(in.brake, k.axis(Axis::Brake));
   in.handbrake = keyMap.held(k, DriveAction::Handbrake);
   in.toggleGear = keyMap.pressed(k, DriveAction::Gear);
-  if (GamepadSystem* pad = engine.system<GamepadSystem>()) {
+  if (GamepadSystem* pad = engine.system<GamepadSystem>(); pad && ours) {
     in.handbrake = in.handbrake || pad->handbrake();
     in.toggleGear = in.toggleGear || pad->gearPressed();
   }
@@ -155,6 +155,7 @@ void GamepadSystem::beginFrame(Engine& engine) {
   if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
   auto* pad = static_cast<SDL_GameController*>(pad_);
   if (pad && !SDL_GameControllerGetAttached(pad)) {
+    feedButtons(engine.input(), nullptr);  // a pad pulled out lets go of its buttons
     SDL_GameControllerClose(pad);
     pad = nullptr;
     pad_ = nullptr;
@@ -182,6 +183,51 @@ void GamepadSystem::beginFrame(Engine& engine) {
   bool gear = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_B);
   gearPressed_ = gear && !gearHeld_;
   gearHeld_ = gear;
+  feedButtons(engine.input(), pad);
+}
+
+// The pad's buttons, and the left stick pushed well over, become pad keys of this very frame:
+// the menus read them as Return, Escape and the arrows (see the input stack), the pause key reads
+// Start, and a recording keeps them like any key.
+void GamepadSystem::feedButtons(Input& in, void* handle) {
+  auto* pad = static_cast<SDL_GameController*>(handle);
+  struct Map {
+    SDL_GameControllerButton button;
+    Key key;
+  };
+  static const Map kButtons[] = {
+      {SDL_CONTROLLER_BUTTON_A, Key::PadA},
+      {SDL_CONTROLLER_BUTTON_B, Key::PadB},
+      {SDL_CONTROLLER_BUTTON_X, Key::PadX},
+      {SDL_CONTROLLER_BUTTON_Y, Key::PadY},
+      {SDL_CONTROLLER_BUTTON_BACK, Key::PadBack},
+      {SDL_CONTROLLER_BUTTON_START, Key::PadStart},
+      {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, Key::PadLeftShoulder},
+      {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, Key::PadRightShoulder},
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, Key::PadUp},
+      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Key::PadDown},
+      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Key::PadLeft},
+      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Key::PadRight},
+  };
+  float x = pad ? SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX) / 32767.0f : 0;
+  float y = pad ? SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY) / 32767.0f : 0;
+  // The stick leans into a direction past 0.6 and lets go under 0.3, so a stick at rest near the
+  // line does not chatter.
+  auto lean = [&](int i, float v) {
+    bool was = stick_[size_t(i)];
+    stick_[size_t(i)] = was ? v > 0.3f : v > 0.6f;
+    return stick_[size_t(i)];
+  };
+  bool stickUp = lean(0, -y), stickDown = lean(1, y), stickLeft = lean(2, -x),
+       stickRight = lean(3, x);
+  for (const Map& m : kButtons) {
+    bool down = pad && SDL_GameControllerGetButton(pad, m.button);
+    if (m.key == Key::PadUp) down = down || stickUp;
+    if (m.key == Key::PadDown) down = down || stickDown;
+    if (m.key == Key::PadLeft) down = down || stickLeft;
+    if (m.key == Key::PadRight) down = down || stickRight;
+    if (down != in.key(m.key)) in.applyNow(m.key, down);
+  }
 }
 
 }  // namespace pf

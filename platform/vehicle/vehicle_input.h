@@ -8,6 +8,7 @@
 // widget (steering wheel) or the tilt axis (tilt).
 #pragma once
 
+#include <array>
 #include <functional>
 
 #include <vector>
@@ -100,8 +101,9 @@ class VehicleInputHub : public Behaviour {
   int lever_ = 0;  // the lever position last handed to a vehicle
 };
 
-// Reads the first game controller into the engine's axes each frame (when SDL's game controller
-// part is running; headless runs have none).
+// Reads the first game controller into the engine's axes each frame, and its buttons into pad
+// keys (when SDL's game controller part is running; headless runs have none). A pad plugged in
+// later is found within a second; one pulled out lets go of everything it held.
 class GamepadSystem : public EngineSystem {
  public:
   ~GamepadSystem() override;
@@ -110,7 +112,9 @@ class GamepadSystem : public EngineSystem {
   bool gearPressed() const { return gearPressed_; }
 
  private:
-  void* pad_ = nullptr;  // SDL_GameController
+  void feedButtons(Input& in, void* pad);
+  void* pad_ = nullptr;          // SDL_GameController
+  std::array<bool, 4> stick_{};  // the left stick leaning up, down, left, right
   bool handbrake_ = false, gearHeld_ = false, gearPressed_ = false;
   int retry_ = 0;
 };

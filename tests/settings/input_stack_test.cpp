@@ -3,10 +3,12 @@
 #include <filesystem>
 #include <functional>
 
+#include <SDL.h>
 #include "game/economy/SaveLoadVehiclesData.h"
 #include "game/economy/VehicleData.h"
 #include "game/frontend/VehicleSelection.h"
 #include "game/play/GameManager.h"
+
 #include "platform/ads/ads_system.h"
 #include "platform/ui/ui_system.h"
 #include "tests/game/fixture.h"
@@ -242,4 +244,62 @@ TEST_F(InputStack, TheTopThingOwnsEachKey) {
     r.act(*this);
     r.check(*this);
   }
+}
+
+// A pad alone, through SDL's virtual joystick: A confirms and B goes back in the menus (with the
+// menus' own timing), Start pauses and resumes a level, the left stick moves the focus, and a pad
+// pulled out lets go of what it held.
+TEST_F(InputStack, APadWorksTheMenusAndPausesALevel) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+  int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                        SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  SDL_Joystick* stick = SDL_JoystickOpen(index);
+  ASSERT_TRUE(stick);
+  auto button = [&](SDL_GameControllerButton b, bool down) {
+    SDL_JoystickSetVirtualButton(stick, b, down ? 1 : 0);
+    SDL_JoystickUpdate();
+    frames(1);
+  };
+  auto tap = [&](SDL_GameControllerButton b) {
+    button(b, true);
+    button(b, false);
+    frames(20);
+  };
+  answerFirstRun();
+  ASSERT_TRUE(engine.openScene("Selection"));
+  frames(70);  // the pad is looked for about once a second
+  tap(SDL_CONTROLLER_BUTTON_A);
+  EXPECT_TRUE(active("/Canvas/Vehicle Selection")) << "A is Return: the menu goes on";
+  closeAd();
+  tap(SDL_CONTROLLER_BUTTON_B);
+  EXPECT_TRUE(active("/Canvas/Main Menu")) << "B is Escape: the garage goes back";
+
+  Prefs::setInt("Level", 2);
+  Prefs::setString("Controls", "Steering");
+  ASSERT_TRUE(engine.openScene("Game Play"));
+  frames(3);
+  GameManager* gm = GameManager::Instance();
+  tap(SDL_CONTROLLER_BUTTON_START);
+  ASSERT_TRUE(gm->gamePause);
+  closeAd();  // the pause's interstitial
+  auto* ui = engine.system<pf::UiSystem>();
+  pf::SceneObject* before = ui->focus();
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, 32767);  // pushed down
+  SDL_JoystickUpdate();
+  frames(2);
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, 0);
+  SDL_JoystickUpdate();
+  frames(2);
+  EXPECT_NE(ui->focus(), before) << "the stick moved the focus on the pause panel";
+  tap(SDL_CONTROLLER_BUTTON_START);
+  EXPECT_FALSE(gm->gamePause);
+
+  button(SDL_CONTROLLER_BUTTON_A, true);
+  EXPECT_TRUE(engine.input().key(Key::PadA));
+  SDL_JoystickClose(stick);
+  SDL_JoystickDetachVirtual(index);
+  frames(2);
+  EXPECT_FALSE(engine.input().key(Key::PadA)) << "pulled out: nothing stays held";
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
