@@ -15,7 +15,9 @@ seed=${KILL_SEED:-$RANDOM}
 echo "purchase kill test: $kills kills, seed $seed (KILL_SEED=$seed reproduces the kill times)"
 RANDOM=$seed
 cash0=50000 gold0=200
-echo '{"scene": "Selection", "frames": 3, "events": [{"at": 0, "prefs": {"Cash": '$cash0', "Gold": '$gold0'}}]}' >"$out/setup.json"
+# A player who has been here before (no first-run prompts over the menu).
+echo '{"scene": "Selection", "frames": 3, "events": [{"at": 0, "prefs": {"Cash": '$cash0', "Gold": '$gold0',
+  "PlayerName": "Tester", "ShowSettingDialogue": 1, "Controls": "Steering"}}]}' >"$out/setup.json"
 echo '{"scene": "Selection", "frames": 2}' >"$out/start.json"
 # Into the garage, then every 20 ms of game time one step: buy each vehicle and upgrade it 4 times.
 python3 - "$out/buy.json" <<'PY'
@@ -52,6 +54,15 @@ print(cash + bought, gold + ups, n, u, "GarageOrder" in prefs)
 PY
 }
 fail=0 partial=0
+# Unkilled, the script buys the whole garage: otherwise the kills below would prove nothing.
+"$game" --headless --data-dir "$out/whole" --script "$out/setup.json" >"$out/log" 2>&1
+"$game" --headless --data-dir "$out/whole" --script "$out/buy.json" >"$out/log" 2>&1
+read -r paidCash paidGold cars ups pending <<<"$(state "$out/whole")"
+if [ "$cars" != 5 ] || [ "$ups" != 24 ] || [ "$paidCash" != "$cash0" ]; then
+  echo "FAIL: without a kill the script bought $cars vehicles and $ups upgrades (want 5 and 24)"
+  tail -3 "$out/log"
+  exit 1
+fi
 for k in $(seq 1 "$kills"); do
   data="$out/data-$k"
   "$game" --headless --data-dir "$data" --script "$out/setup.json" >"$out/log" 2>&1 ||
