@@ -7,16 +7,17 @@
 
 #include "game/economy/EconomyManager.h"
 #include "game/economy/LevelProgress.h"
+#include "game/play/GameManager.h"
+#include "game/play/InstantReplay.h"
+#include "game/ui/StarsFX.h"
+#include "game/ui/TextCountEffect.h"
 #include "platform/engine/registry_fields.h"
 #include "platform/misc/log.h"
 #include "platform/misc/math.h"
 #include "platform/misc/random.h"
 #include "platform/store/prefs.h"
 #include "platform/ui/controls.h"
-#include "game/play/GameManager.h"
-#include "game/play/InstantReplay.h"
-#include "game/ui/StarsFX.h"
-#include "game/ui/TextCountEffect.h"
+#include "platform/ui/ui_system.h"
 
 using pf::Prefs;
 using Status = LevelManager::LevelStatus;
@@ -115,8 +116,8 @@ void LevelCompleteDialogue::ShowDialogue(LevelManager* levelManager) {
       int fullHealth = active ? active->playerTotalHealth : 0;
       int earned = progress::starsEarned(left, limit, health, fullHealth);
       double usedMs = std::max(0.0, (double(limit) - double(left)) * 1000.0);
-      auto rec = progress::recordCompletion(levelManager->levelNo, earned,
-                                            clampToInt(std::round(usedMs)));
+      auto rec =
+          progress::recordCompletion(levelManager->levelNo, earned, clampToInt(std::round(usedMs)));
       showStars(rec.stars, rec.newBest);
       if (levelCompleteObj) levelCompleteObj->setActive(true);
       earning = levelManager->levelClearEarning;
@@ -195,6 +196,17 @@ void LevelCompleteDialogue::WatchReplay() {
   shown.stars = stars;
   shown.newBest = newBest;
   InstantReplay::watch(*run, shown);
+}
+
+void LevelCompleteDialogue::onFrame() {
+  pf::Engine& e = pf::Engine::current();
+  pf::Input& in = e.input();
+  if (!in.keyDown(pf::Key::R) || !in.keysReach(&object())) return;
+  pf::SceneObject* restart = object().find("Card/Restart Button");
+  auto* ui = e.system<pf::UiSystem>();
+  if (!ui || !restart || !restart->activeInHierarchy()) return;
+  in.consumePress(pf::Key::R);
+  ui->deliverByKey(e, restart->path(), pf::UiEvent::Click);
 }
 
 void LevelCompleteDialogue::describe(pf::ClassBuilder<LevelCompleteDialogue>& c) {

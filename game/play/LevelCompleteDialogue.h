@@ -47,6 +47,7 @@ class LevelCompleteDialogue : public pf::Behaviour {
   void WatchReplay();
 
   void onStart() override;
+  void onFrame() override;  // R restarts, as the card's RESTART does
   static void describe(pf::ClassBuilder<LevelCompleteDialogue>& c);
 
   // Levels from 1 to this minus one unlock their successor in the start hook.

@@ -303,3 +303,24 @@ TEST_F(InputStack, APadWorksTheMenusAndPausesALevel) {
   EXPECT_FALSE(engine.input().key(Key::PadA)) << "pulled out: nothing stays held";
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
+
+// The results card by keys: R restarts the level (its RESTART), Escape goes HOME.
+TEST_F(InputStack, TheResultsByKeys) {
+  for (Key k : {Key::R, Key::Escape}) {
+    SCOPED_TRACE(pf::keyName(k));
+    Prefs::setInt("Level", 2);
+    Prefs::setString("Controls", "Steering");
+    ASSERT_TRUE(engine.openScene("Game Play"));
+    frames(3);
+    engine.find("/Canvas/Results")->setActive(true);  // the card as a finished level shows it
+    frames(2);
+    press(k);
+    for (int i = 0; i < 300 && engine.scene().name() == "Game Play" && active("/Canvas/Results");
+         ++i)
+      frames(1);
+    if (k == Key::R)
+      EXPECT_FALSE(active("/Canvas/Results")) << "a fresh start of the level";
+    else
+      EXPECT_TRUE(waitForScene("Selection"));
+  }
+}
