@@ -74,16 +74,24 @@ void watchX11() {
   XSetIOErrorHandler(onXConnectionLost);
 }
 
-bool x11WindowGone(SDL_Window* w) {
+// Asks the display for the window's attributes with our error handler in place (a gone window is
+// noted, not fatal, while we ask). False when the window is not an X11 one.
+bool askX11Attributes(SDL_Window* w, XWindowAttributes& attrs, Status& ok, bool sync) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return false;
   watchX11();
   t_askingAboutWindow = true;
-  XWindowAttributes attrs;
-  Status ok = XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attrs);
-  XSync(info.info.x11.display, False);
+  ok = XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attrs);
+  if (sync) XSync(info.info.x11.display, False);
   t_askingAboutWindow = false;
+  return true;
+}
+
+bool x11WindowGone(SDL_Window* w) {
+  XWindowAttributes attrs;
+  Status ok = 0;
+  if (!askX11Attributes(w, attrs, ok, true)) return false;
   return !ok || g_windowLost;
 }
 
@@ -91,14 +99,9 @@ bool x11WindowGone(SDL_Window* w) {
 // screen at once, also when no window manager carries the change out and the window stays as it
 // was: drawing and laying out for SDL's figure would then cut the frame off.
 bool x11WindowSize(SDL_Window* w, int& width, int& height) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-  watchX11();
-  t_askingAboutWindow = true;
   XWindowAttributes attrs;
-  Status ok = XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attrs);
-  t_askingAboutWindow = false;
+  Status ok = 0;
+  if (!askX11Attributes(w, attrs, ok, false)) return false;
   if (!ok || attrs.width <= 0 || attrs.height <= 0) return false;
   width = attrs.width;
   height = attrs.height;
