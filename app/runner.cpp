@@ -24,6 +24,7 @@ using nlohmann::json;
 namespace {
 
 constexpr uint64_t kDefaultFrames = 600;
+constexpr double kDefaultSceneWait = 30;  // seconds a "waitScene" holds the script at most
 constexpr uint64_t kMaxFrames = 10'000'000;  // about 46 hours of game time at 1/60
 constexpr double kMinDt = 1e-4;
 constexpr double kMaxDt = 1.0 / 3.0 + 1e-9;  // the engine clamps longer frames to 1/3 s anyway
@@ -356,6 +357,21 @@ const Verb kVerbs[] = {
                   ? std::string()
                   : "expected scene \"" + want + "\", in \"" + engine.scene().name() + "\"";
      }},
+    {"waitScene",
+     {"timeout"},
+     [](const json& e, std::string& key) {
+       return checkKeys(e, key, {{"waitScene", wantString}, {"timeout", [](const json& v) {
+                                   return wantNumber(v, 0, 600);
+                                 }}});
+     },
+     // The waiting itself is the run loop's (the script's clock stands still until the scene is
+     // in); this only finds the scene missing when the run ended while it waited.
+     [](pf::Engine& engine, const RunHooks&, const json& e) {
+       std::string want = e["waitScene"].get<std::string>();
+       return engine.scene().name() == want
+                  ? std::string()
+                  : "scene \"" + want + "\" never came, in \"" + engine.scene().name() + "\"";
+     }},
     {"screenshot",
      {},
      [](const json& e, std::string& key) {
@@ -504,14 +520,37 @@ RunResult runScript(pf::Engine& engine, const json& script, const RunHooks& hook
                    [&](const auto& a, const auto& b) { return at(a) < at(b); });
   size_t next = 0, logSeen = pf::Log::total();
   bool stopSeen = false;  // the stop line appeared; stop once every event has run
-  double t = 0;
+  double t = 0;           // run time
+  double st = 0;          // the script's clock: stands still while a "waitScene" waits
+  double waited = 0;      // how long the event in front has waited for its scene
   auto fail = [&](const std::string& when, const std::string& err) {
     r.ok = false;
     r.error = when + ": " + eventName(events[next].first, *events[next].second) + ", " + err;
   };
+  bool holding = false;
   for (uint64_t f = 0; f < maxFrames; ++f) {
-    while (next < events.size() && at(events[next]) <= t + 1e-9) {
-      std::string err = applyEvent(engine, *events[next].second, hooks);
+    holding = false;
+    while (next < events.size() && at(events[next]) <= st + 1e-9) {
+      const json& ev = *events[next].second;
+      if (ev.contains("waitScene") && engine.scene().name() != ev["waitScene"].get<std::string>()) {
+        double limit = ev.value("timeout", kDefaultSceneWait);
+        if (waited > limit + 1e-9) {
+          std::ostringstream when;
+          when << "at " << t << " s";
+          std::ostringstream what;
+          what << "\"waitScene\": scene \"" << ev["waitScene"].get<std::string>()
+               << "\" not in after " << limit << " s, in \"" << engine.scene().name() << "\"";
+          fail(when.str(), what.str());
+          r.frames = f;
+          r.seconds = t;
+          r.scene = engine.scene().name();
+          return r;
+        }
+        holding = true;
+        break;
+      }
+      waited = 0;
+      std::string err = applyEvent(engine, ev, hooks);
       if (!err.empty()) {
         std::ostringstream when;
         when << "at " << t << " s";
@@ -525,6 +564,10 @@ RunResult runScript(pf::Engine& engine, const json& script, const RunHooks& hook
     }
     InstantReplay::frame(engine, dt);  // an ordinary step unless a replay is being watched
     t += dt;
+    if (holding)
+      waited += dt;
+    else
+      st += dt;
     if (hooks.afterFrame) hooks.afterFrame();
     const auto& lines = pf::Log::lines();
     size_t total = pf::Log::total(), first = total - lines.size();

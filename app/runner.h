@@ -10,9 +10,13 @@
 //                {"at": 6.0, "prefs": {"State": "LevelSelection", "Level": 2}},
 //                {"at": 7.0, "expectLog": "Level ended: Complete"},
 //                {"at": 7.5, "expectScene": "Selection"},
+//                {"at": 7.6, "waitScene": "Game Play", "timeout": 10},
 //                {"at": 8.0, "screenshot": "out.png"},
 //                {"at": 9.0, "autopilot": true} ]}
 //
+// "waitScene" holds the script's clock (the frames go on) until that scene is the one shown, so
+// the events after it keep their distance from it however long the scene takes to build; a run
+// waiting longer than "timeout" seconds (30 if absent) stops as a script error.
 // "autopilot" engages (true) or disengages (false) the autopilot of the level being played.
 // "at" is run time in seconds from the first frame. Each event key is a verb of one table in
 // runner.cpp (its own keys, the types they take, what it does). A script is checked whole before

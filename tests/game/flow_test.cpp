@@ -203,6 +203,9 @@ TEST(Runner, BadScriptsAreRefusedNamingTheEventAndKey) {
       {R"({"events": [{"at": 0, "autopilot": "yes"}]})", "\"autopilot\": must be true or false"},
       {R"({"events": [{"at": 0, "expectLog": 1}]})", "\"expectLog\": must be a string"},
       {R"({"events": [{"at": 0, "expectScene": {}}]})", "\"expectScene\": must be a string"},
+      {R"({"events": [{"at": 0, "waitScene": 3}]})", "\"waitScene\": must be a string"},
+      {R"({"events": [{"at": 0, "waitScene": "A", "timeout": -1}]})", "\"timeout\": must be"},
+      {R"({"events": [{"at": 0, "timeout": 5}]})", "belongs beside \"waitScene\""},
       {R"({"events": [{"at": 0, "screenshot": 2}]})", "\"screenshot\": must be a string"},
       {R"({"events": [{"at": 0, "screenshot": ""}]})", "\"screenshot\": needs a file name"},
   };
@@ -214,6 +217,40 @@ TEST(Runner, BadScriptsAreRefusedNamingTheEventAndKey) {
       EXPECT_THAT(err, ::testing::HasSubstr(c.error));
     else
       EXPECT_EQ(err, "");
+  }
+}
+
+// A script that waits for a scene holds its own clock while the scene builds: the events after
+// the wait keep their distance from it, and a scene that never comes stops the run.
+TEST_F(GameFixture, WaitSceneHoldsTheScriptUntilTheSceneIsIn) {
+  ASSERT_TRUE(engine.openScene("Splash"));
+  nlohmann::json script;
+  ASSERT_EQ(pc::parseScript(R"({"frames": 600, "events": [
+                {"at": 0.1, "waitScene": "Selection"},
+                {"at": 0.15, "expectScene": "Selection"}]})",
+                            script),
+            "");
+  pc::RunResult r = pc::runScript(engine, script);
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.scene, "Selection");
+
+  struct Case {
+    const char* events;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"([{"at": 0, "waitScene": "Game Play", "timeout": 0.5}])",
+       "\"waitScene\": scene \"Game Play\" not in after 0.5 s, in \"Selection\""},
+      // The run's frames ran out while it waited.
+      {R"([{"at": 0, "waitScene": "Game Play"}])", "scene \"Game Play\" never came"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.events);
+    nlohmann::json s;
+    ASSERT_EQ(pc::parseScript(std::string(R"({"frames": 60, "events": )") + c.events + "}", s), "");
+    pc::RunResult failed = pc::runScript(engine, s);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_THAT(failed.error, ::testing::HasSubstr(c.error));
   }
 }
 
