@@ -34,7 +34,10 @@ static pf::SceneObject* levelCameraTarget(GameManager* gm) {
 
 void CameraHandler::ShowGame() {
   aimVehicleCamera();
-  if (orbitCam) orbitCam->setTarget(levelCameraTarget(gameManager.get()));
+  if (orbitCam) {
+    orbitCam->setTarget(levelCameraTarget(gameManager.get()));
+    orbitCam->frameWith(nullptr);
+  }
   if (cameraDragControl) cameraDragControl->setActive(true);
   if (skipDialogue) skipDialogue->HideDialogue();
   if (pf::Button* b = skipButton()) b->onClick.removeAllListeners();
@@ -44,7 +47,10 @@ void CameraHandler::ShowGame() {
 
 void CameraHandler::ShowGameLevel() {
   aimVehicleCamera();
-  if (orbitCam) orbitCam->setTarget(levelCameraTarget(gameManager.get()));
+  if (orbitCam) {
+    orbitCam->setTarget(levelCameraTarget(gameManager.get()));
+    orbitCam->frameWith(nullptr);
+  }
   if (cameraDragControl) cameraDragControl->setActive(false);
   if (skipDialogue) skipDialogue->ShowDialogue();
   // One more copy per overview; the next game view removes them all.
@@ -64,11 +70,14 @@ void CameraHandler::ShowHurdle(pf::SceneObject* hurdle) {
   if (orbitCam) {
     orbitCam->setTarget(hurdle);
     orbitCam->setDistance(5);  // stays for any later overview
-    // Start beside the crash, a quarter turn from the line between the hurdle and the car, and
-    // well above the roof: the car and the hurdle are both in frame from the first frame (from
-    // where the overview left the camera it could sit in the car's roof).
-    if (hurdle && gameManager && gameManager->vehicle) {
-      pf::Vec3 d = gameManager->vehicle->transform().position() - hurdle->transform().position();
+    // Beside the crash, a quarter turn from the line between the hurdle and the car, and well
+    // above the roof, framing the two together for as long as the replay lasts: a moving hurdle
+    // rolls on along its track after the hit and the car may drive on, so watching the hurdle
+    // alone ends up on an empty road or open water.
+    pf::SceneObject* car = gameManager ? gameManager->vehicle.get() : nullptr;
+    orbitCam->frameWith(car);
+    if (hurdle && car) {
+      pf::Vec3 d = car->transform().position() - hurdle->transform().position();
       float towardsCar = std::atan2(-d.x, -d.z) * 180.0f / 3.14159265f;
       orbitCam->yaw = towardsCar + 90;
     }

@@ -1,8 +1,16 @@
 #include "game/play/OrbitCamera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/registry_fields.h"
+#include "platform/render/components.h"
+
+void OrbitCamera::frameWith(pf::SceneObject* other) {
+  alsoFrame = other;
+  swing_ = 0;
+  swingDir_ = 1;
+}
 
 void OrbitCamera::onLateFrame() {
   pf::Engine& e = pf::Engine::current();
@@ -18,7 +26,16 @@ void OrbitCamera::onLateFrame() {
     }
   }
   // Real time: the overview keeps turning behind a paused game or the results.
-  if (!dragging_) yaw += autoTurnSpeed * e.realFrameTime();
+  if (!dragging_) {
+    float turn = autoTurnSpeed * e.realFrameTime();
+    if (!alsoFrame) {
+      yaw += turn;
+    } else {
+      swing_ += swingDir_ * turn;
+      if (swing_ > swingAngle) swing_ = swingAngle, swingDir_ = -1;
+      if (swing_ < -swingAngle) swing_ = -swingAngle, swingDir_ = 1;
+    }
+  }
   place();
 }
 
@@ -26,11 +43,30 @@ void OrbitCamera::place() {
   yaw = std::fmod(yaw, 360.0f);
   if (!target) return;
   pf::Vec3 centre = target->transform().position();
-  // Distance is measured straight from the target, along the tilted line of sight.
   const float deg = 3.14159265f / 180.0f;
-  float flat = std::cos(pitch * deg) * distance;
-  pf::Vec3 offset{-std::sin(yaw * deg) * flat, std::sin(pitch * deg) * distance,
-                  -std::cos(yaw * deg) * flat};
+  float range = distance, heading = yaw + (alsoFrame ? swing_ : 0);
+  // The line of sight, from the camera to the centre.
+  float cp = std::cos(pitch * deg), sp = std::sin(pitch * deg);
+  float sh = std::sin(heading * deg), ch = std::cos(heading * deg);
+  pf::Vec3 ahead{sh * cp, -sp, ch * cp};
+  if (alsoFrame) {
+    pf::Vec3 a = target->transform().position(), b = alsoFrame->transform().position();
+    centre = (a + b) * 0.5f;
+    // Back off until each subject, with room round it, lies within the view's frame: nine
+    // tenths of the half-angles, across as on the narrowest landscape window (4:3).
+    float fov = 60;
+    if (auto* cam = object().get<pf::Camera>()) fov = cam->fieldOfView;
+    float tanUp = std::tan(0.9f * fov * 0.5f * deg), tanAcross = tanUp * 4 / 3;
+    pf::Vec3 across{ch, 0, -sh}, up = pf::cross(ahead, across);
+    for (pf::Vec3 p : {a, b}) {
+      pf::Vec3 v = p - centre;
+      float depth = pf::dot(v, ahead);
+      range = std::max(range, (std::fabs(pf::dot(v, up)) + frameMargin) / tanUp - depth);
+      range = std::max(range, (std::fabs(pf::dot(v, across)) + frameMargin) / tanAcross - depth);
+    }
+  }
+  // Distance is measured straight from the centre, along the tilted line of sight.
+  pf::Vec3 offset = ahead * -range;
   transform().setPosition(centre + offset);
   transform().lookAt(centre);
 }
@@ -42,5 +78,8 @@ void OrbitCamera::describe(pf::ClassBuilder<OrbitCamera>& c) {
   c.field("yaw", &OrbitCamera::yaw);
   c.field("autoTurnSpeed", &OrbitCamera::autoTurnSpeed);
   c.field("dragSpeed", &OrbitCamera::dragSpeed);
+  c.field("alsoFrame", &OrbitCamera::alsoFrame);
+  c.field("frameMargin", &OrbitCamera::frameMargin);
+  c.field("swingAngle", &OrbitCamera::swingAngle);
 }
 PF_REGISTER(OrbitCamera)

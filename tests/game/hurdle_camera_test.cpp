@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "fixture.h"
+#include "platform/engine/clip_player.h"
 #include "platform/render/components.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "game/play/GameManager.h"
@@ -68,4 +69,51 @@ TEST_F(GameFixture, HurdleCameraShowsCarAndHurdleFromItsFirstFrame) {
           << "frame " << i;
     }
   }
+}
+
+// On the harbour pier the barrier shuttles on across the pier and out over the quay after it hits
+// the car, and the car drives on: every frame of the replay, until the level fails, still shows
+// both (watching the barrier alone ended on open water with the car out of frame).
+TEST_F(GameFixture, HurdleReplayOnThePierKeepsCarAndBarrierInViewToTheEnd) {
+  Prefs::setInt("Level", 26);
+  Prefs::setInt("Vehicle", 1);
+  ASSERT_TRUE(engine.openScene("Game Play"));
+  frames(3);
+  auto* gm = engine.findObjectOfType<GameManager>();
+  ASSERT_TRUE(gm && gm->vehicle);
+  pf::SceneObject* barrier = engine.find("/Levels/Level 26/Pieces/Mover 1/Hurdle");
+  ASSERT_TRUE(barrier);
+  // Waiting short of the barrier's track, then driving at it as it starts across the pier.
+  gm->vehicle->get<pf::VehicleController>()->reset({{0, 0.6f, -19}, pf::Quat::euler(0, 0, 0)});
+  auto* clip = barrier->get<pf::ClipPlayer>();
+  ASSERT_TRUE(clip);
+  for (int f = 0; f < 60 * 13 && std::fabs(clip->clipTime() - 9.5f) > 0.01f; ++f) frames(1);
+  engine.input().setAxis(pf::Axis::Throttle, 1);
+  pf::SceneObject* orbit = engine.find("/Cameras/Orbit Camera");
+  ASSERT_TRUE(orbit);
+  for (int f = 0; f < 60 * 6 && !orbit->activeInHierarchy(); ++f) frames(1);
+  ASSERT_TRUE(orbit->activeInHierarchy()) << "the barrier never hit the car";
+  engine.input().setAxis(pf::Axis::Throttle, 0.4f);  // and the player drives on up the pier
+  auto* cam = orbit->get<pf::Camera>();
+  ASSERT_TRUE(cam);
+  int shown = 0;
+  float barrierTravel = 0, carTravel = 0;
+  pf::Vec3 barrierFrom = barrier->transform().position();
+  pf::Vec3 carFrom = gm->vehicle->transform().position();
+  for (; shown < 60 * 8 && !gm->gameOver; ++shown) {
+    frames(1);
+    pf::Vec3 carAt = gm->vehicle->transform().position();
+    pf::Vec3 barrierAt = barrier->transform().position();
+    barrierTravel = std::max(barrierTravel, pf::distance(barrierAt, barrierFrom));
+    carTravel = std::max(carTravel, pf::distance(carAt, carFrom));
+    ASSERT_TRUE(inView(*orbit, cam->fieldOfView, carAt)) << "frame " << shown;
+    ASSERT_TRUE(inView(*orbit, cam->fieldOfView, barrierAt)) << "frame " << shown;
+    ASSERT_GT(pf::distance(orbit->transform().position(), carAt), 2.5f) << "frame " << shown;
+  }
+  EXPECT_TRUE(gm->gameOver);
+  EXPECT_EQ(gm->failReason, "You hit a hurdle");
+  EXPECT_GT(shown, 60 * 6.9);
+  // The fixture did move them apart: the barrier off across the pier, the car up it.
+  EXPECT_GT(barrierTravel, 6);
+  EXPECT_GT(carTravel, 6);
 }

@@ -69,7 +69,11 @@ TEST_F(PlayFixture, HurdleReplayCirclesTheHurdleAndPausePostponesTheFailure) {
   frames(1);
   EXPECT_EQ(orbit->target.get(), cone);
   EXPECT_FLOAT_EQ(orbit->distance, 5);
-  EXPECT_NEAR((orbit->transform().position() - cone->transform().position()).length(), 5, 1e-3);
+  // It circles the crash, the point between the hurdle and the car, from 5 m or as far as it
+  // takes to have both in view.
+  EXPECT_EQ(orbit->alsoFrame.get(), gm->vehicle.get());
+  pf::Vec3 crash = (cone->transform().position() + gm->vehicle->transform().position()) * 0.5f;
+  EXPECT_GE((orbit->transform().position() - crash).length(), 5 - 1e-3);
   EXPECT_FALSE(vehicleCam->activeSelf());
   EXPECT_FALSE(dragControl->activeSelf());
 
@@ -86,9 +90,10 @@ TEST_F(PlayFixture, HurdleReplayCirclesTheHurdleAndPausePostponesTheFailure) {
   EXPECT_EQ(status(), Status::Fail);
   EXPECT_TRUE(orbit->object().activeSelf());  // the replay stays behind the results
 
-  // The replay's distance carries into a later overview.
+  // The replay's distance carries into a later overview, which circles the level's target alone.
   cams->ShowGameLevel();
   EXPECT_FLOAT_EQ(orbit->distance, 5);
+  EXPECT_FALSE(orbit->alsoFrame);
 }
 
 TEST_F(PlayFixture, SecondHurdleHitDoesNotPostponeTheFirstFailure) {
