@@ -445,9 +445,10 @@ json expandLevel(PieceReader& r, const std::string& contentDir) {
   kids.push_back({{"name", "Pieces"}, {"children", std::move(pieces)}});
 
   // What the expansion would refuse when the scene is built (a size that overflows, a name with a
-  // '/', a stop or a task that points nowhere) is this level's fault: it is found now, reported at
+  // '/', a stop or a task that points nowhere, a play controller path that the scene found
+  // nothing at) is this level's fault: it is found now, reported at
   // the file's own path, and the level becomes the placeholder instead of refusing the scene.
-  std::vector<std::string> made = pf::SceneBuilder::checkTree(level, contentDir);
+  std::vector<std::string> made = pf::SceneBuilder::checkTree(level, contentDir, r.referenceFaults());
   if (made.empty()) return level;
   const size_t piecesChild = kids.size() - 1;
   for (const std::string& line : made) {

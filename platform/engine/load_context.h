@@ -3,12 +3,19 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pf {
 
 class SceneObject;
+
+// References of one file that the whole scene found wrong, each keyed by (JSON path of the field,
+// the path it names) and holding what was wrong ("dangling reference '/x'"). A file that can stand
+// a placeholder in for itself (a level) is built again knowing them.
+using ReferenceFaults = std::map<std::pair<std::string, std::string>, std::string>;
 
 class LoadContext {
  public:

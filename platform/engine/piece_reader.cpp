@@ -57,6 +57,7 @@ PieceReader::PieceReader(PieceReader&& o) noexcept
       path_(std::move(o.path_)),
       errors_(o.errors_),
       setAside_(o.setAside_),
+      referenceCheck_(o.referenceCheck_),
       errorsAtStart_(o.errorsAtStart_),
       known_(std::move(o.known_)),
       finished_(o.finished_),
@@ -299,6 +300,7 @@ PieceReader PieceReader::object(std::string_view key) {
   const json* j = find(key);
   PieceReader r(j ? *j : emptyObject(), file_, pathOf(key), *errors_);
   r.setAside_ = setAside_;
+  r.referenceCheck_ = referenceCheck_;
   return r;
 }
 

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/load_context.h"
 #include "platform/engine/range.h"
 #include "platform/misc/math.h"
 
@@ -83,6 +84,19 @@ class PieceReader {
   // refusing the scene. Returns them; without such a list they stay errors.
   std::vector<std::string> setAside();
   void attachSetAside(std::vector<std::string>* list) { setAside_ = list; }
+  // For a template that checks its own expansion (a level): what the scene found wrong with this
+  // file's references to objects outside it (null before any is known). Asking says the template
+  // reports them itself, so a wrong one is the file's fault rather than the scene's.
+  struct ReferenceCheck {
+    const ReferenceFaults* known = nullptr;
+    bool asked = false;
+  };
+  void attachReferenceCheck(ReferenceCheck* check) { referenceCheck_ = check; }
+  const ReferenceFaults* referenceFaults() {
+    if (!referenceCheck_) return nullptr;
+    referenceCheck_->asked = true;
+    return referenceCheck_->known;
+  }
 
   const nlohmann::json& node() const { return *node_; }
   const std::string& file() const { return file_; }
@@ -99,6 +113,7 @@ class PieceReader {
   std::string file_, path_;
   std::vector<std::string>* errors_;
   std::vector<std::string>* setAside_ = nullptr;
+  ReferenceCheck* referenceCheck_ = nullptr;
   size_t errorsAtStart_;
   std::vector<std::string> known_;
   bool finished_ = false;
@@ -113,6 +128,7 @@ size_t PieceReader::list(std::string_view key, F&& each, size_t minItems, size_t
   for (size_t i = 0; i < a->size(); ++i) {
     PieceReader item((*a)[i], file_, base + "/" + std::to_string(i), *errors_);
     item.setAside_ = setAside_;
+    item.referenceCheck_ = referenceCheck_;
     if (!(*a)[i].is_object()) continue;  // the item's reader has said so
     each(item, i);
   }

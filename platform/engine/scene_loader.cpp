@@ -258,6 +258,13 @@ void SceneBuilder::buildObject(const Work& w) {
       // A file the scene can do without (a level) is always a template's input: without its
       // "template" it would be built as plain objects and refuse the whole scene.
       json stand;
+      if (auto forced = standIn_.find(name); forced != standIn_.end()) {
+        stand = SceneTemplates::includeFallback(name, forced->second);
+        if (!stand.is_null()) {
+          read = false;
+          err = forced->second;
+        }
+      }
       if (read && !made->contains("template") && !made->contains("include")) {
         std::string why = name + ": /: missing required key \"template\"";
         stand = SceneTemplates::includeFallback(name, why);
@@ -287,7 +294,12 @@ void SceneBuilder::buildObject(const Work& w) {
       }
       PieceReader r(*node, ctx_.file, where, ctx_.errors);
       r.attachSetAside(&setAside_);
+      PieceReader::ReferenceCheck check;
+      if (auto f = referenceFaults_.find(ctx_.file); f != referenceFaults_.end())
+        check.known = &f->second;
+      r.attachReferenceCheck(&check);
       *made = SceneTemplates::run(t.get<std::string>(), r, contentDir_);
+      if (check.asked) checksOwnReferences_.insert(ctx_.file);
       r.finish();
       if (!r.ok()) return;
     }
@@ -374,15 +386,7 @@ std::unique_ptr<Scene> SceneBuilder::finish() {
   while (!buildSome(1 << 30)) {
   }
   if (failed_) return nullptr;
-  for (auto& p : ctx_.pending) {
-    SceneObject* target = resolvePath(*scene_, p.owner, p.path);
-    if (!target) {
-      ctx_.errors.push_back(p.file + ": " + p.where + ": dangling reference '" + p.path + "'");
-      continue;
-    }
-    std::string e = p.apply(target);
-    if (!e.empty()) ctx_.errors.push_back(p.file + ": " + p.where + ": '" + p.path + "': " + e);
-  }
+  if (restartForReferenceFaults()) return finish();
   for (auto& e : setAside_) Log::error(e);
   if (!ctx_.errors.empty()) {
     fail();
@@ -391,9 +395,51 @@ std::unique_ptr<Scene> SceneBuilder::finish() {
   return std::move(scene_);
 }
 
+// Resolves every reference. One that points nowhere (or at the wrong kind of object) is an error of
+// the scene, unless it is written in a file whose template checks its own references (a level):
+// then the scene is built again with that file's faults known, so the file alone gives way. True
+// if a new build is wanted.
+bool SceneBuilder::restartForReferenceFaults() {
+  bool again = false;
+  std::vector<std::string> sceneErrors;
+  for (auto& p : ctx_.pending) {
+    SceneObject* target = resolvePath(*scene_, p.owner, p.path);
+    std::string what = !target ? "dangling reference '" + p.path + "'" : p.apply(target);
+    if (what.empty()) continue;
+    if (target) what = "'" + p.path + "': " + what;
+    std::string line = p.file + ": " + p.where + ": " + what;
+    if (!checksOwnReferences_.count(p.file) || rebuilds_ >= 3 || standIn_.count(p.file)) {
+      sceneErrors.push_back(line);
+      continue;
+    }
+    ReferenceFaults& faults = referenceFaults_[p.file];
+    if (faults.count({p.where, p.path}))
+      standIn_[p.file] = line;  // its template was told and kept it: the whole file gives way
+    else
+      faults[{p.where, p.path}] = what;
+    again = true;
+  }
+  // Errors of the scene itself refuse it whatever the levels do; no second build for those.
+  if (!again || !ctx_.errors.empty() || !sceneErrors.empty()) {
+    ctx_.errors.insert(ctx_.errors.end(), sceneErrors.begin(), sceneErrors.end());
+    return false;
+  }
+  ++rebuilds_;
+  scene_.reset();
+  expanded_.clear();
+  work_.clear();
+  ctx_ = LoadContext{};
+  ctx_.file = src_.file.empty() ? "(" + name_ + ")" : src_.file;
+  setAside_.clear();
+  begun_ = false;
+  built_ = 0;
+  return true;
+}
+
 std::unique_ptr<Scene> SceneBuilder::buildAll() { return finish(); }
 
-std::vector<std::string> SceneBuilder::checkTree(const json& node, const std::string& contentDir) {
+std::vector<std::string> SceneBuilder::checkTree(const json& node, const std::string& contentDir,
+                                                 const ReferenceFaults* known) {
   SceneBuilder b("", SceneSource{}, contentDir);
   b.checking_ = true;
   b.begun_ = true;
@@ -405,7 +451,13 @@ std::vector<std::string> SceneBuilder::checkTree(const json& node, const std::st
     b.buildObject(w);
   }
   for (auto& p : b.ctx_.pending) {
-    if (p.path.empty() || p.path[0] == '/') continue;
+    if (p.path.empty()) continue;
+    if (p.path[0] == '/') {  // outside the node: only the scene can tell, and may have
+      if (!known) continue;
+      auto it = known->find({p.where, p.path});
+      if (it != known->end()) b.ctx_.errors.push_back(p.file + ": " + p.where + ": " + it->second);
+      continue;
+    }
     SceneObject* target = resolvePath(*b.scene_, p.owner, p.path);
     std::string e = target ? p.apply(target) : "dangling reference '" + p.path + "'";
     if (!e.empty()) b.ctx_.errors.push_back(p.file + ": " + p.where + ": " + (target ? "'" + p.path + "': " : "") + e);

@@ -14,6 +14,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <set>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -71,12 +73,14 @@ class SceneBuilder {
 
   // Builds an object node (a template's expansion) into a scene of its own and returns what the
   // real build would report about it, each line "JSON path in the node: what". References inside
-  // the node ("./x", "../y") are resolved; absolute ones lead outside it and are left to the scene,
-  // as are components of a class this program does not have.
+  // the node ("./x", "../y") are resolved; absolute ones lead outside it and are left to the scene
+  // (unless `known` says the scene found them wrong), as are components of a class this program
+  // does not have.
   // A template that can stand a placeholder in for its node (a level) uses this to keep its own
   // faults to itself.
   static std::vector<std::string> checkTree(const nlohmann::json& node,
-                                            const std::string& contentDir);
+                                            const std::string& contentDir,
+                                            const ReferenceFaults* known = nullptr);
 
  private:
   struct Work {
@@ -87,6 +91,7 @@ class SceneBuilder {
   };
   bool begin();
   void buildObject(const Work& w);
+  bool restartForReferenceFaults();
   void fail();
 
   std::string name_;
@@ -100,6 +105,14 @@ class SceneBuilder {
   std::vector<std::string> setAside_;
   bool begun_ = false, failed_ = false;
   bool checking_ = false;  // checkTree: classes this program lacks are not its faults
+  // Files whose template checks its own references (a level), and those of them whose references
+  // to the rest of the scene were found wrong: the scene is built again with those known (the
+  // template makes its level the placeholder), and a file that still has them is stood in for
+  // whole (`standIn_`, file -> error).
+  std::set<std::string> checksOwnReferences_;
+  std::map<std::string, ReferenceFaults> referenceFaults_;
+  std::map<std::string, std::string> standIn_;
+  int rebuilds_ = 0;
   size_t total_ = 1, built_ = 0;
 };
 

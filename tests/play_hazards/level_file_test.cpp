@@ -141,7 +141,18 @@ TEST_F(LevelFileFixture, EachFaultOfALevelMakesOnlyThatLevelAPlaceholder) {
       {level3("/stops", R"("soon")"), "/stops: "},
       {level3("/pieces/-", R"({"kind": "taskList", "tasks": ["../Nothing"]})"),
        "/pieces/2: dangling reference '../Nothing'"},
+      // Paths from the top of the scene: only the whole scene can tell these.
+      {level3("/pieces/-", R"({"kind": "finishLine", "gameManager": "/GameManagr"})"),
+       "/pieces/2: dangling reference '/GameManagr'"},
+      {level3("/pieces/-", R"({"kind": "finishLine", "gameManager": "/Levels"})"),
+       "/pieces/2: '/Levels': "},
   };
+  // The good level reaches the play controller from the top of the scene, as shipped levels do.
+  std::ofstream(dir / "levels" / "good.json")
+      << with("/pieces/-", R"({"kind": "finishLine", "position": [0, 0, 12]})");
+  std::ofstream(dir / "t.json") << R"({"objects": [{"name": "GameManager",
+      "components": [{"type": "GameManager"}]}, {"name": "Levels", "children": [
+      {"include": "levels/bad.json"}, {"include": "levels/good.json"}]}]})";
   for (const Row& row : rows) {
     SCOPED_TRACE(row.error);
     std::ofstream(dir / "levels" / "bad.json") << row.text;
@@ -155,6 +166,7 @@ TEST_F(LevelFileFixture, EachFaultOfALevelMakesOnlyThatLevelAPlaceholder) {
     EXPECT_THAT(bad->get<LevelManager>()->loadError, HasSubstr("levels/bad.json: "));
     EXPECT_THAT(bad->get<LevelManager>()->loadError, HasSubstr(row.error));
     EXPECT_NE(engine.scene().find("/Levels/Level 1/Pieces/Wall"), nullptr);
+    EXPECT_NE(engine.scene().find("/Levels/Level 1/Pieces/FinishLine"), nullptr);
   }
 }
 
