@@ -123,8 +123,9 @@ std::string SaveLoadVehiclesData::checkValues() {
 
 void SaveLoadVehiclesData::Save() {
   GetValuesFromScripts();
-  // Another game holds the folder, or it cannot be written: the notice was given when it opened.
-  if (!pf::Prefs::savingAllowed()) return;
+  // Another game holds the folder, or it cannot be written: the notice was given when it opened
+  // (or is given now, for a folder removed while playing that cannot be had again).
+  if (!pf::Prefs::readyToWrite()) return;
   const std::string path = filePath();
   if (badFileInPlace_) Log::warning("Replacing the unreadable vehicle save file " + path);
   std::string error;

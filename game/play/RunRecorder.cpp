@@ -193,7 +193,7 @@ std::string RunRecorder::finish(pf::RunOutcome outcome, float timeLeft, const pf
   if (dir.empty()) return {};  // a store in memory: nowhere to keep runs
   // A game that does not hold the data folder (another one does, or it cannot be written) keeps
   // no runs either: two games would write the same names.
-  if (!pf::Prefs::savingAllowed()) return {};
+  if (!pf::Prefs::readyToWrite()) return {};
   std::error_code ec;
   std::string why;
   if (!pf::makePrivateFolder(dir, true, &why)) {

@@ -60,12 +60,19 @@ void persist() {
 
 std::string lockFolder(const std::string& dir);
 
-// The data folder was removed while the game ran (its lock went with it): it is made again and
-// locked afresh before anything is written there, or saving stops, and either way the log says so.
+// The data folder was removed while the game ran (its lock went with it), or made again by someone
+// else: it is made again if need be and locked afresh before anything is written there, or saving
+// stops, and either way the log says so. The folder is ours while its lock file is the one we hold.
 bool folderStillOurs() {
-  struct stat st;
-  if (::lstat(g_dir.c_str(), &st) == 0) return true;
-  Log::warning("The data folder " + g_dir + " was removed while playing; making it again");
+  struct stat held, now;
+  const std::string lock = g_dir + "/.lock";
+  if (g_lockFd >= 0 && ::fstat(g_lockFd, &held) == 0 && ::lstat(lock.c_str(), &now) == 0 &&
+      held.st_dev == now.st_dev && held.st_ino == now.st_ino)
+    return true;
+  if (::lstat(g_dir.c_str(), &now) != 0)
+    Log::warning("The data folder " + g_dir + " was removed while playing; making it again");
+  else
+    Log::warning("The data folder " + g_dir + " lost this game's lock while playing; locking it again");
   std::string why;
   if (!makePrivateFolder(g_dir, false, &why) || !(why = lockFolder(g_dir)).empty()) {
     g_saving = false;
@@ -230,6 +237,7 @@ void Prefs::openInMemory() {
 }
 
 bool Prefs::savingAllowed() { return !g_viewing && (g_inMemory || g_saving); }
+bool Prefs::readyToWrite() { return savingAllowed() && (g_inMemory || folderStillOurs()); }
 
 void Prefs::beginViewing() {
   if (g_viewing) return;

@@ -55,6 +55,10 @@ class Prefs {
   // False while another game holds the folder or it cannot be written, or during a viewing;
   // writers skip quietly then.
   static bool savingAllowed();
+  // For a writer about to put a file into the data folder: savingAllowed(), and the folder is still
+  // the one this game locked (one removed while playing is made again and locked afresh; if that
+  // fails, saving stops with a notice and this is false).
+  static bool readyToWrite();
   static const std::string& notSavingReason();
   // Any writer into the data folder that fails says so here; the first one becomes the notice.
   static void reportSaveFailure(const std::string& why);

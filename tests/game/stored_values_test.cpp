@@ -1,6 +1,10 @@
 // Values in the player's data folder that make no sense where the game uses them (a hand edit, a
 // store of another version): the game uses the nearest sensible value, says so in one line, and
 // keeps the file as it was beside it, so nothing the player had is lost.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -113,6 +117,43 @@ TEST_F(GameFixture, SaveFileStatsAndPricesOutOfRangeAreMendedAndTheFileKept) {
   ASSERT_TRUE(engine.openScene("Selection"));
   frames(2);
   EXPECT_EQ(linesWith("out of range"), 0u);
+}
+
+// The data folder removed while playing: the save file's write makes it again and takes its lock
+// afresh, or, when another game has made it and holds it meanwhile, writes nothing and stops saving.
+TEST_F(GameFixture, TheSaveFileIsWrittenOnlyIntoADataFolderThisGameHolds) {
+  for (bool takenMeanwhile : {false, true}) {
+    SCOPED_TRACE(takenMeanwhile ? "made again and locked by another game" : "removed");
+    fs::remove_all(dataDir);
+    pf::Prefs::open(dataDir);
+    ASSERT_TRUE(engine.openScene("Selection"));
+    frames(2);
+    const std::string path = SaveLoadVehiclesData::filePath();
+    ASSERT_TRUE(fs::exists(path));
+    fs::remove_all(dataDir);
+    int other = -1;
+    if (takenMeanwhile) {
+      fs::create_directories(dataDir);
+      other = ::open((fs::path(dataDir) / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    }
+    pf::Log::clear();
+    engine.find("/Garage")->get<SaveLoadVehiclesData>()->Save();
+    EXPECT_EQ(linesWith(takenMeanwhile ? "lost this game's lock while playing"
+                                       : "was removed while playing"),
+              1u);
+    EXPECT_EQ(fs::exists(path), !takenMeanwhile);
+    EXPECT_EQ(pf::Prefs::savingAllowed(), !takenMeanwhile);
+    if (takenMeanwhile) {
+      EXPECT_THAT(pf::Prefs::notSavingReason(), HasSubstr("in use by another running game"));
+      ::close(other);
+    } else {  // this game holds the new folder's lock
+      int probe = ::open((fs::path(dataDir) / ".lock").c_str(), O_RDWR | O_CLOEXEC);
+      ASSERT_GE(probe, 0);
+      EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0);
+      ::close(probe);
+    }
+  }
 }
 
 }  // namespace
