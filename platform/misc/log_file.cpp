@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/misc/log.h"
+#include "platform/store/atomic_write.h"
 
 namespace pf {
 
@@ -229,13 +230,14 @@ std::string LogFile::defaultDir() {
 std::string LogFile::open(const std::string& dir, const std::string& version) {
   close();
   std::error_code ec;
-  if (dir.empty() || (fs::create_directories(dir, ec), !fs::is_directory(dir, ec))) {
-    Log::warning("Log: no folder for the log file (" + (dir.empty() ? std::string("no home folder") : dir) +
+  // Made the player's own (0700) by the data folder's maker: the log names the player and their
+  // folders. Something there that is not a folder (or a link to one) is refused.
+  std::string why;
+  if (dir.empty() || !makePrivateFolder(dir, false, &why)) {
+    Log::warning("Log: no folder for the log file (" + (dir.empty() ? std::string("no home folder") : why) +
                  "); this run's log is not kept");
     return "";
   }
-  // The player's own, as the data folder is: the log names the player and their folders.
-  fs::permissions(dir, fs::perms::owner_all, ec);
   g_dir = dir;
   auto logName = [&](int i) { return dir + (i == 0 ? "/parking.log" : "/parking." + std::to_string(i) + ".log"); };
   fs::remove(logName(kKeptRuns - 1), ec);
