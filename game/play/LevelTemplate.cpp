@@ -281,10 +281,10 @@ int levelNoOfFile(const std::string& file) {
 
 // A level file that cannot be read or is not JSON stands in as a placeholder like a level with
 // errors; other included files still refuse their scene.
-json unreadableLevel(const std::string& file, const std::string& error) {
+json unreadableLevel(const std::string& file, const std::string& error, std::string& note) {
   int no = levelNoOfFile(file);
   if (no == 0) return json();
-  pf::Log::error("Level " + std::to_string(no) + " (" + file + ") could not be loaded: " + error);
+  note = "Level " + std::to_string(no) + " (" + file + ") could not be loaded: " + error;
   return placeholder(no, error);
 }
 
@@ -391,10 +391,10 @@ json expandLevel(PieceReader& r, const std::string& contentDir) {
 
   r.finish();
   auto refuse = [&] {
-    auto errs = r.setAside();
     if (no < 1 || no > kMaxLevelNo) no = levelNoOfFile(r.file());
-    pf::Log::error("Level " + std::to_string(no) + " (" + r.file() +
-                   ") could not be loaded: " + std::to_string(errs.size()) + " error(s)");
+    // Said with its errors once the scene is built (a scene built twice says it once).
+    auto errs = r.setAside("Level " + std::to_string(no) + " (" + r.file() + ") could not be loaded: " +
+                           std::to_string(r.errorCount()) + " error(s)");
     return placeholder(no, errs.empty() ? std::string() : errs.front());
   };
   if (!r.ok()) return refuse();

@@ -1,5 +1,6 @@
 #include "platform/engine/piece_reader.h"
 
+#include "platform/misc/log.h"
 #include "platform/store/file_read.h"
 
 #include <algorithm>
@@ -316,13 +317,15 @@ std::vector<std::string> PieceReader::takeErrors() {
   return mine;
 }
 
-std::vector<std::string> PieceReader::setAside() {
+std::vector<std::string> PieceReader::setAside(std::string_view note) {
   if (!setAside_) {
     finish();
+    if (!note.empty()) Log::error(note);
     return {std::next(errors_->begin(), long(errorsAtStart_)), errors_->end()};
   }
   auto mine = takeErrors();
   setAside_->insert(setAside_->end(), mine.begin(), mine.end());
+  if (!note.empty()) setAside_->emplace_back(note);
   return mine;
 }
 

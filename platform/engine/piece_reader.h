@@ -79,10 +79,12 @@ class PieceReader {
   std::vector<std::string> takeErrors();
   // Reports unknown keys (once).
   void finish();
+  size_t errorCount() const { return errors_->size() - errorsAtStart_; }
   // For a part its scene can do without (a level of the play scene): the errors recorded since this
   // reader was made move to the set-aside list the loader attached, which logs them without
-  // refusing the scene. Returns them; without such a list they stay errors.
-  std::vector<std::string> setAside();
+  // refusing the scene, followed by `note` (a line saying what gave way). Returns them; without
+  // such a list they stay errors (and the note is logged now).
+  std::vector<std::string> setAside(std::string_view note = {});
   void attachSetAside(std::vector<std::string>* list) { setAside_ = list; }
   // For a template that checks its own expansion (a level): what the scene found wrong with this
   // file's references to objects outside it (null before any is known). Asking says the template

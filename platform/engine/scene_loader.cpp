@@ -43,9 +43,10 @@ void SceneTemplates::add(const std::string& name, Expand fn) {
   });
 }
 void SceneTemplates::defineIncludeFallback(Fallback fn) { fallbacks().push_back(std::move(fn)); }
-json SceneTemplates::includeFallback(const std::string& file, const std::string& error) {
+json SceneTemplates::includeFallback(const std::string& file, const std::string& error,
+                                     std::string& note) {
   for (auto& f : fallbacks()) {
-    json stand = f(file, error);
+    json stand = f(file, error, note);
     if (!stand.is_null()) return stand;
   }
   return json();
@@ -258,8 +259,9 @@ void SceneBuilder::buildObject(const Work& w) {
       // A file the scene can do without (a level) is always a template's input: without its
       // "template" it would be built as plain objects and refuse the whole scene.
       json stand;
+      std::string note;
       if (auto forced = standIn_.find(name); forced != standIn_.end()) {
-        stand = SceneTemplates::includeFallback(name, forced->second);
+        stand = SceneTemplates::includeFallback(name, forced->second, note);
         if (!stand.is_null()) {
           read = false;
           err = forced->second;
@@ -267,19 +269,20 @@ void SceneBuilder::buildObject(const Work& w) {
       }
       if (read && !made->contains("template") && !made->contains("include")) {
         std::string why = name + ": /: missing required key \"template\"";
-        stand = SceneTemplates::includeFallback(name, why);
+        stand = SceneTemplates::includeFallback(name, why, note);
         if (!stand.is_null()) {
           read = false;
           err = why;
         }
       }
       if (!read) {
-        if (stand.is_null()) stand = SceneTemplates::includeFallback(name, err);
+        if (stand.is_null()) stand = SceneTemplates::includeFallback(name, err, note);
         if (stand.is_null()) {
           ctx_.error(err);
           return;
         }
         setAside_.push_back(err);
+        if (!note.empty()) setAside_.push_back(note);
         *made = std::move(stand);
       }
       // What the included file holds is reported against that file.

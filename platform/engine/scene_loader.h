@@ -43,10 +43,13 @@ class SceneTemplates {
   // What stands in for an included file that cannot be read, is not JSON or holds no object, for
   // files a scene can do without (a level of the play scene): given the file name and the read
   // error, returns an object node, or null to refuse the scene as usual. The error is set aside
-  // (logged; the scene is not refused for it).
-  using Fallback = std::function<nlohmann::json(const std::string& file, const std::string& error)>;
+  // (logged once the scene is built; the scene is not refused for it), followed by `note` if the
+  // fallback sets one (a line saying what gave way).
+  using Fallback = std::function<nlohmann::json(const std::string& file, const std::string& error,
+                                                std::string& note)>;
   static void defineIncludeFallback(Fallback fn);
-  static nlohmann::json includeFallback(const std::string& file, const std::string& error);
+  static nlohmann::json includeFallback(const std::string& file, const std::string& error,
+                                        std::string& note);
 
   // Older form: returns an object node, or sets error (reported at the node's path).
   using Expand = std::function<nlohmann::json(const nlohmann::json& node,

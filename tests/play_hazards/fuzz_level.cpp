@@ -28,9 +28,12 @@ void check(bool ok, const char* what) {
   }
 }
 
+// Every error starts with the level file; the line that closes a level's set-aside errors ("Level N
+// (file) could not be loaded: ...") names it in brackets.
 bool namesTheFile(const std::vector<std::string>& lines) {
   for (const std::string& l : lines)
-    if (l.rfind(kFile, 0) != 0) return false;
+    if (l.rfind(kFile, 0) != 0 && l.find(" (" + std::string(kFile) + ") could not be loaded") == std::string::npos)
+      return false;
   return true;
 }
 
@@ -77,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!pf::parseJson(text, kFile, doc, error)) {
     check(!error.empty() && error.rfind(kFile, 0) == 0, "a refused text without its file named");
     // The loader stands an unreadable level in by its file name.
-    check(!pf::SceneTemplates::includeFallback(kFile, error).is_null(),
+    std::string note;
+    check(!pf::SceneTemplates::includeFallback(kFile, error, note).is_null(),
           "no placeholder for a level file that is not JSON");
     return 0;
   }
