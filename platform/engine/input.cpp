@@ -56,7 +56,10 @@ void Input::applyNow(Key k, bool down) {
   if (keyTap) keyTap(e.k, e.down);
   size_t i = size_t(e.k);
   if (e.down) {
-    if (!held_[i]) down_[i] = true;
+    if (!held_[i]) {
+      down_[i] = true;
+      shiftedDown_[i] = held_[size_t(Key::LeftShift)] || held_[size_t(Key::RightShift)];
+    }
     keyboardMode_ = true;
     held_[i] = true;
   } else {

@@ -114,6 +114,9 @@ class Input {
   bool key(Key k) const { return held_[size_t(k)]; }
   bool keyDown(Key k) const { return down_[size_t(k)]; }
   bool keyUp(Key k) const { return up_[size_t(k)]; }
+  // k went down this frame while a Shift key was held. Asked of the press itself, not of the
+  // frame's end: a quick Shift+Tab can go down and up within one frame.
+  bool keyDownShifted(Key k) const { return down_[size_t(k)] && shiftedDown_[size_t(k)]; }
   const std::string& textTyped() const { return text_; }
   const std::vector<PointerEvent>& pointerEvents() const { return pointers_; }
   Vec2 pointerPosition() const { return pointerPos_; }
@@ -190,7 +193,7 @@ class Input {
     Key k;
     bool down;
   };
-  std::array<bool, size_t(Key::Count)> held_{}, down_{}, up_{}, swallowUp_{};
+  std::array<bool, size_t(Key::Count)> held_{}, down_{}, up_{}, swallowUp_{}, shiftedDown_{};
   std::array<Key, size_t(Key::Count)> mirror_{};  // Unknown: the key stands for nothing else
   std::array<float, size_t(Axis::Count)> axes_{};
   std::vector<KeyEvent> queuedKeys_;

@@ -106,6 +106,10 @@ std::vector<SceneObject*> UiSystem::focusables() const {
     n.rect.screenBounds(lo, hi);
     if (hi.x - lo.x < 2 || hi.y - lo.y < 2 || hi.x < 0 || hi.y < 0 || lo.x > win.x || lo.y > win.y)
       continue;  // not on screen
+    // Covered by a control drawn over it (a button shown in another's place): the pointer would
+    // press the one on top, and so do the keys.
+    if (SceneObject* h = hitTest(centreOf(n)); h && !isDescendant(h, o))
+      if (size_t at = nodeIndexOf(h); at != size_t(-1) && at > i) continue;
     list.push_back(&n);
   }
   // Reading order: rows from the top, left to right within a row.
@@ -221,19 +225,19 @@ void UiSystem::routeStackKeys(Engine& e) {
   }
   if (!menus) return;
 
-  bool shift = in.key(Key::LeftShift) || in.key(Key::RightShift);
   auto take = [&](Key k) {
     if (!in.keyDown(k)) return false;
     in.consumePress(k);
     return true;
   };
+  bool back = in.keyDownShifted(Key::Tab);
   if (take(Key::Tab)) {
     if (editing) {
       focused_.reset();
       editing->endEdit();
       editing = nullptr;
     }
-    moveFocus({0, 0}, shift ? -1 : 1);
+    moveFocus({0, 0}, back ? -1 : 1);
   }
   bool arrows = !kp || kp->arrows;
   Slider* slider = focus_ ? activeAs<Slider>(*focus_) : nullptr;

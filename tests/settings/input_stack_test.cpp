@@ -1,5 +1,6 @@
 // The input stack in the shipped game: whatever is open on top owns the keys, and nothing under it
 // acts on them. One row per (top thing, key): what the key does there and what must not happen.
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -323,4 +324,46 @@ TEST_F(InputStack, TheResultsByKeys) {
     else
       EXPECT_TRUE(waitForScene("Selection"));
   }
+}
+
+// The garage by Tab alone: a locked vehicle's UNLOCK is drawn over its SELECT, and the keys reach
+// only what the pointer would (the hidden SELECT takes no focus); Shift+Tab steps back even when
+// the whole chord goes down and up within one frame, as a quick hand or a scripted one does.
+TEST_F(InputStack, TheGarageByTabReachesOnlyWhatIsOnTop) {
+  answerFirstRun();
+  Prefs::setInt("Cash", 2000);
+  ASSERT_TRUE(engine.openScene("Selection"));
+  frames(2);
+  press(Key::Return);
+  closeAd();
+  press(Key::Right);
+  ASSERT_TRUE(locked(1));
+  auto* ui = engine.system<pf::UiSystem>();
+  pf::SceneObject* unlock = engine.find("/Canvas/Vehicle Selection/Bottom Bar/Unlock");
+  pf::SceneObject* select = engine.find("/Canvas/Vehicle Selection/Bottom Bar/Select");
+  ASSERT_TRUE(unlock && select && select->activeInHierarchy());
+  auto list = ui->focusables();
+  EXPECT_EQ(std::count(list.begin(), list.end(), select), 0) << "SELECT lies under UNLOCK";
+  ASSERT_EQ(std::count(list.begin(), list.end(), unlock), 1);
+
+  for (size_t i = 0; i <= list.size() && ui->focus() != unlock; ++i) press(Key::Tab);
+  ASSERT_EQ(ui->focus(), unlock);
+  auto shiftTab = [&] {
+    for (Key k : {Key::LeftShift, Key::Tab}) engine.input().queueKey(k, true);
+    for (Key k : {Key::Tab, Key::LeftShift}) engine.input().queueKey(k, false);
+    frames(2);
+  };
+  shiftTab();
+  EXPECT_EQ(ui->focus(), list[size_t(std::find(list.begin(), list.end(), unlock) - list.begin()) - 1])
+      << "Shift+Tab steps back one";
+  press(Key::Tab);
+  ASSERT_EQ(ui->focus(), unlock);
+
+  press(Key::Return);
+  ASSERT_TRUE(active("/Canvas/Unlock Confirmation"));
+  press(Key::Return);  // YES
+  EXPECT_FALSE(locked(1));
+  EXPECT_FALSE(active("/Canvas/Unlock Confirmation"));
+  list = ui->focusables();
+  EXPECT_EQ(std::count(list.begin(), list.end(), select), 1) << "bought: SELECT is on top now";
 }
