@@ -3,14 +3,29 @@
 #include "platform/engine/registry_fields.h"
 #include "platform/misc/log.h"
 #include "platform/store/prefs.h"
+#include "platform/ui/controls.h"
 #include "game/ui/Dialogue.h"
 
 using pf::Prefs;
 
 void SettingButtonTypeDialogue::onStart() {
-  if (Prefs::getString("Controls", "") != "") return;
-  if (Dialogue* d = SettingDialogueObj ? SettingDialogueObj->get<Dialogue>() : nullptr)
-    d->ShowDialogue();
+  if (Prefs::getString("Controls", "") == "") ShowPanel();
+}
+
+void SettingButtonTypeDialogue::ShowPanel() {
+  pointDefault();
+  Dialogue::showOn(SettingDialogueObj);
+}
+
+void SettingButtonTypeDialogue::pointDefault() {
+  auto* keys = SettingDialogueObj ? SettingDialogueObj->get<pf::KeyPanel>() : nullptr;
+  if (!keys) return;
+  std::string scheme = Prefs::getString("Controls", "Steering");
+  const char* button = scheme == "Tilt"                          ? "Card/Tilt"
+                       : scheme == "Arrow" || scheme == "Buttons" ? "Card/Arrow"
+                                                                  : "Card/Steering";
+  keys->defaultControl.clear();
+  if (pf::SceneObject* b = SettingDialogueObj->find(button)) keys->defaultControl.push_back(b);
 }
 
 void SettingButtonTypeDialogue::SelectSteering() {
@@ -33,5 +48,6 @@ void SettingButtonTypeDialogue::describe(pf::ClassBuilder<SettingButtonTypeDialo
   c.op("SelectSteering", &SettingButtonTypeDialogue::SelectSteering);
   c.op("SelectArrow", &SettingButtonTypeDialogue::SelectArrow);
   c.op("SelectTilt", &SettingButtonTypeDialogue::SelectTilt);
+  c.op("ShowPanel", &SettingButtonTypeDialogue::ShowPanel);
 }
 PF_REGISTER(SettingButtonTypeDialogue)

@@ -170,10 +170,15 @@ TEST_F(InputStack, TheTopThingOwnsEachKey) {
          EXPECT_TRUE(t.active("/Canvas/Main Menu"));
          EXPECT_FALSE(t.active("/Canvas/Vehicle Selection"));
        }},
-      {"prompts: Escape opens no quit prompt", &InputStack::firstRunPrompts, key(Key::Escape),
+      {"prompts: Escape skips the name, the default stays", &InputStack::firstRunPrompts,
+       key(Key::Escape),
        [](InputStack& t) {
          EXPECT_FALSE(t.active("/Canvas/Exit Dialogue"));
-         EXPECT_TRUE(t.active("/Canvas/Main Menu/Name Entry"));
+         EXPECT_FALSE(t.active("/Canvas/Main Menu/Name Entry"));
+         EXPECT_TRUE(t.active("/Canvas/Main Menu/Setting Dialogue")) << "one press, one prompt";
+         EXPECT_EQ(Prefs::getString("PlayerName", "-"), "") << "answered: not asked again";
+         EXPECT_EQ(t.engine.find("/Canvas/Main Menu/Player Name/Name")->get<pf::Text>()->text,
+                   "Rover");
        }},
       {"prompts: Down moves the focus to OK", &InputStack::firstRunPrompts, key(Key::Down),
        [](InputStack& t) {
@@ -366,4 +371,36 @@ TEST_F(InputStack, TheGarageByTabReachesOnlyWhatIsOnTop) {
   EXPECT_FALSE(active("/Canvas/Unlock Confirmation"));
   list = ui->focusables();
   EXPECT_EQ(std::count(list.begin(), list.end(), select), 1) << "bought: SELECT is on top now";
+}
+
+// The garage's control-scheme panel: Return as it opens keeps the scheme in use (steering when
+// none is stored, the first time it opens by itself), so the first-run prompt never needs a move
+// of the ring before a key does something.
+TEST_F(InputStack, TheGarageSchemePanelDefaultsToTheSchemeInUse) {
+  const std::string panel = "/Canvas/Vehicle Selection/Settings Panel";
+  for (const char* stored : {"", "Tilt", "Arrow", "Buttons"}) {
+    SCOPED_TRACE(stored);
+    Prefs::deleteAll();
+    answerFirstRun();
+    if (*stored)
+      Prefs::setString("Controls", stored);
+    else
+      Prefs::deleteKey("Controls");
+    ASSERT_TRUE(engine.openScene("Selection"));
+    frames(2);
+    press(Key::Return);
+    closeAd();
+    ASSERT_TRUE(active("/Canvas/Vehicle Selection"));
+    if (*stored) {
+      ASSERT_FALSE(active(panel)) << "a stored scheme asks nothing";
+      ASSERT_TRUE(engine.scriptClick("/Canvas/Vehicle Selection/Settings Button"));
+      frames(20);
+    }
+    ASSERT_TRUE(active(panel));
+    press(Key::Return);
+    EXPECT_FALSE(active(panel));
+    std::string kept = *stored ? stored : "Steering";
+    EXPECT_EQ(Prefs::getString("Controls", "-"), kept == "Buttons" ? "Arrow" : kept);
+    EXPECT_FALSE(active("/Canvas/Level Selection")) << "the press answered the panel only";
+  }
 }
