@@ -4,7 +4,9 @@
 #include "game/play/GameManager.h"
 #include "game/play/OrbitCamera.h"
 #include "game/play/SpeedGauge.h"
+#include "game/ui/KeysText.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/ui_system.h"
 #include "platform/vehicle/key_bindings.h"
 
 using pf::Key;
@@ -172,4 +174,63 @@ TEST_F(Keys, VLooksOverTheLevelAndSkipsBack) {
   press(Key::V);
   EXPECT_FALSE(overview());
   EXPECT_EQ(engine.findObjectOfType<OrbitCamera>()->target.get(), cone);
+}
+
+// The words that name keys read the bindings in use: a remapped key shows its new name in the help
+// panel and in the controls hint of a level, and the default words stand for the default keys.
+TEST(KeysText, FillsEachActionFromTheBindingsInUse) {
+  auto& b = pf::KeyBindings::current();
+  b = pf::KeyBindings::defaults();
+  struct Row {
+    const char* format;
+    const char* filled;
+  };
+  for (Row r : {Row{"{drive} drive; {handbrake} brakes", "Arrow keys or W A S D drive; Space brakes"},
+                Row{"{drive1} · {pause} pauses", "Arrow keys · Escape pauses"},
+                Row{"{switch}, {forksUp} and {forksDown}", "E, PageUp and PageDown"},
+                Row{"{nothing} {gear", "{nothing} {gear"}}) {
+    EXPECT_EQ(KeysText::fill(r.format), r.filled);
+  }
+  b.keys[size_t(pf::DriveAction::Forward)] = {Key::I, Key::Unknown};
+  b.keys[size_t(pf::DriveAction::Back)] = {Key::K, Key::Unknown};
+  b.keys[size_t(pf::DriveAction::Left)] = {Key::J, Key::Unknown};
+  b.keys[size_t(pf::DriveAction::Right)] = {Key::L, Key::Unknown};
+  b.keys[size_t(pf::DriveAction::Pause)] = {Key::P, Key::Unknown};
+  b.keys[size_t(pf::DriveAction::Switch)] = {Key::Q, Key::Unknown};
+  EXPECT_EQ(KeysText::fill("{drive} drive"), "I J K L drive");
+  EXPECT_EQ(KeysText::fill("{pause} pauses"), "Escape / P pauses") << "Escape always pauses";
+  b.keys[size_t(pf::DriveAction::Forward)] = {Key::Up, Key::W};
+  EXPECT_EQ(KeysText::fill("{drive}"), "Up J K L or W") << "a mixed set is named key by key";
+  b = pf::KeyBindings::defaults();
+}
+
+TEST_F(Keys, TheHelpPanelAndTheHintNameTheKeysBound) {
+  pf::KeyBindings b = pf::KeyBindings::defaults();
+  b.keys[size_t(pf::DriveAction::Handbrake)] = {Key::B, Key::Unknown};
+  b.keys[size_t(pf::DriveAction::Switch)] = {Key::Q, Key::Unknown};
+  b.keys[size_t(pf::DriveAction::Forward)] = {Key::I, Key::W};
+  pf::saveKeyBindings(b);
+  Prefs::setInt("Level", 1);  // the help opens by itself on the first level
+  Prefs::setInt("Vehicle", 1);
+  Prefs::setString("Controls", "Steering");
+  ASSERT_TRUE(engine.openScene("Game Play"));
+  frames(3);
+  auto text = [&](const std::string& path) {
+    pf::SceneObject* o = engine.find(path);
+    return o ? o->get<pf::Text>()->text : "(missing " + path + ")";
+  };
+  const std::string card = "/Canvas/Help/Panel/Card/";
+  ASSERT_TRUE(active("/Canvas/Help/Panel"));
+  std::string all;
+  for (const pf::UiSystem::Node& n : engine.system<pf::UiSystem>()->nodes())
+    if (n.object && n.object->path().rfind(card, 0) == 0 && n.parts.text) all += n.parts.text->text + "\n";
+  EXPECT_NE(all.find("I Left Down Right or W A S D drive; B is the handbrake."), std::string::npos)
+      << all;
+  EXPECT_EQ(all.find("Space"), std::string::npos) << all;
+  EXPECT_EQ(text("/Canvas/HUD/Controls Hint/Label"), "I Left Down Right drive  ·  Escape pauses");
+  pf::SceneObject* hint = engine.find("/Canvas/HUD/Controls Hint/Label");
+  EXPECT_LE(hint->get<pf::Text>()->preferredSize().x,
+            hint->get<pf::RectTransform>()->computeRect().size().x)
+      << "longer words are drawn smaller, on one line";
+  pf::saveKeyBindings(pf::KeyBindings::defaults());
 }
