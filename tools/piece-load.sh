@@ -6,7 +6,7 @@
 #   tools/piece-load.sh KIND COUNT [game executable, default build/app/parking]
 #   KIND: box (static), pallet (a loose body), movingHurdle (a collider on a looping clip),
 #         spinner (a turning collider), pickup (a turning bonus), coins (five of them each),
-#         standingCar (a vehicle waiting to be taken over)
+#         standingCar (a vehicle waiting to be taken over), checkpoint (a run of 1,000 gates)
 set -euo pipefail
 kind=${1:?kind}
 count=${2:?count}
@@ -42,9 +42,12 @@ for i in range(side):
         elif kind == "spinner":
             p = {"kind": "spinner", "position": [x, 1, z], "size": [2, 0.3, 0.3], "speed": 90}
         elif kind == "standingCar":
-            p = {"kind": "standingCar", "position": [x, 0, z]}
+            p = {"kind": "standingCar", "position": [x, 0, z], "zone": {"position": [x + 2, 0, z]},
+                 "returnZone": {"position": [x - 2, 0, z]}}
         elif kind == "pickup":
             p = {"kind": "pickup", "bonus": "fuel", "position": [x, 0, z]}
+        elif kind == "checkpoint":
+            p = {"kind": "checkpoint", "gates": [{"position": [x, 0, z + 0.01 * g]} for g in range(1000)]}
         elif kind == "coins":
             p = {"kind": "coins", "center": [x, 0, z], "radius": 1.5, "count": 5}
         else:

@@ -249,8 +249,19 @@ void registerBasicPieces() {
 // What a level may hold. The level number picks the level's place in the grid and its save
 // record; 999 is far beyond any grid but keeps numbers sane.
 constexpr int kMaxLevelNo = 999;
-// A level at the cap still plays at 60 frames a second headless (20,000 boxes: about 4 ms a frame).
+// A level at the caps still plays at 60 frames a second headless (tools/piece-load.sh). Pieces:
+// 20,000 boxes take about 1 ms a frame, 20,000 loose pallets 5 ms, 20,000 shuttling hurdles 4 to 9
+// ms. Objects, because one piece can make hundreds (a row of coins, a run of checkpoint gates):
+// 120,000 of them as 27,000 turning coins take about 8 ms, as 7,000 standing cars 7 ms.
 constexpr size_t kMaxPieces = 20000;
+constexpr size_t kMaxObjects = 120000;
+
+size_t objectsIn(const json& node) {
+  size_t n = 1;
+  if (auto it = node.find("children"); it != node.end() && it->is_array())
+    for (const json& c : *it) n += objectsIn(c);
+  return n;
+}
 constexpr size_t kMaxRoutePoints = 10000;
 
 // A level that failed to load: kept in its place so the other levels keep their numbers, inactive,
@@ -366,6 +377,7 @@ json expandLevel(PieceReader& r, const std::string& contentDir) {
   json pieces = json::array();
   std::vector<size_t> pieceAt;  // the file's piece index of each piece made
   std::vector<std::string> unknownKinds;
+  size_t objects = 0;
   r.list(
       "pieces",
       [&](PieceReader& item, size_t index) {
@@ -380,8 +392,12 @@ json expandLevel(PieceReader& r, const std::string& contentDir) {
           }
           return;
         }
+        if (objects > kMaxObjects) return;  // said once, at the piece that went past
         json node = pf::SceneTemplates::run("piece:" + kind, item, contentDir);
         item.finish();
+        if (item.ok() && (objects += objectsIn(node)) > kMaxObjects)
+          item.error("the pieces up to this one make more than " + std::to_string(kMaxObjects) +
+                     " objects, the most a level holds");
         if (item.ok()) {
           pieces.push_back(std::move(node));
           pieceAt.push_back(index);

@@ -118,10 +118,20 @@ TEST_F(LevelFileFixture, EachFaultOfALevelMakesOnlyThatLevelAPlaceholder) {
     j["levelNo"] = 3;
     return j.dump();
   };
+  // Too much for a frame: more pieces than a level holds, or few pieces making too many objects.
+  auto crowd = [&](const char* piece, int n) {
+    json j = json::parse(level3("/time", "60"));
+    for (int i = 0; i < n; ++i) j["pieces"].push_back(json::parse(piece));
+    return j.dump();
+  };
   struct Row {
     std::string text;
     const char* error;
   } rows[] = {
+      {crowd(R"({"kind": "line", "from": [0, 0, 1], "to": [0, 0, 2]})", 20000),
+       "/pieces: too many items: 20002 (at most 20000"},
+      {crowd(R"({"kind": "coins", "points": [[0, 0, 0], [0, 0, 499]], "spacing": 1})", 60),
+       "the pieces up to this one make more than 120000 objects"},
       {level3("/pieces/-", R"({"kind": "box", "position": [0, 0, 5], "size": [1e30, 1, 1]})"),
        "/pieces/2/size: [0]: "},
       {level3("/pieces/-", R"({"kind": "box", "position": [1e30, 0, 1e30], "size": [1, 1, 1]})"),
