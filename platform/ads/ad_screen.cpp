@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/registry_fields.h"
+#include "platform/misc/log.h"
 
 namespace pf::ads {
 
@@ -76,6 +77,9 @@ void AdScreen::open(Show s) {
   detail_->text = current_->ad.network + "  |  " + current_->ad.unit;
   panel_->setActive(true);
   refreshPanel();
+  // Which ads a player sat through is worth having in the log (and a script can wait on it).
+  Log::info(std::string("Ad shown: ") + (current_->ad.rewarded ? "video " : "interstitial ") +
+            current_->ad.network + " " + current_->ad.unit);
 }
 
 float AdScreen::secondsLeft() const {
@@ -100,6 +104,7 @@ void AdScreen::finish(ViewEnd how) {
   if (!current_) return;
   auto ended = std::move(current_->ended);
   current_.reset();
+  Log::info(how == ViewEnd::Watched ? "Ad closed: watched" : "Ad closed: skipped");
   if (panel_) panel_->setActive(false);
   engine_.holdTime(false);  // the game goes on as it was: running, paused or slowed
   if (ended) ended(how);

@@ -130,6 +130,19 @@ void UiSystem::setFocus(SceneObject* control) {
   if (Engine* e = Engine::currentPtr()) e->input().setKeyboardMode(true);
 }
 
+// The control the keys can reach whose press a tap at `spot` would give, or null.
+SceneObject* UiSystem::controlAt(Vec2 spot) const {
+  std::vector<SceneObject*> list = focusables();
+  for (SceneObject* p = hitTest(spot); p; p = p->parent())
+    if (std::find(list.begin(), list.end(), p) != list.end()) return p;
+  return nullptr;
+}
+
+Vec2 UiSystem::spotOf(const SceneObject* control) const {
+  auto it = nodeIndex_.find(control);
+  return it == nodeIndex_.end() ? focusSpot_ : centreOf(nodes_[it->second]);
+}
+
 bool UiSystem::focusShown(const Engine& e) const {
   SceneObject* f = focus_.get();
   return f && f->activeInHierarchy() && const_cast<Engine&>(e).input().keyboardMode();
@@ -193,13 +206,27 @@ void UiSystem::routeStackKeys(Engine& e) {
     in.mirrorPress(Key::PadRightShoulder, Key::PageDown);
   }
 
-  // A new top layer: its default control takes the focus.
+  // A new top layer: the focus the player had left on it before something covered it (or what
+  // now stands in that control's place), else its default control.
   SceneObject* root = top ? top->root.get() : nullptr;
   if (root != lastTop_.get()) {
+    std::erase_if(covered_, [](const Covered& c) { return !c.root; });
+    if (lastTop_ && focus_ && focusMoved_) covered_.push_back({lastTop_, focus_, focusSpot_});
+    SceneObject* restored = nullptr;
+    for (auto it = covered_.begin(); it != covered_.end(); ++it)
+      if (it->root.get() == root) {
+        SceneObject* c = it->control.get();
+        std::vector<SceneObject*> list = focusables();
+        restored = c && std::find(list.begin(), list.end(), c) != list.end() ? c
+                                                                              : controlAt(it->spot);
+        focusSpot_ = it->spot;
+        covered_.erase(it);
+        break;
+      }
     lastTop_ = root;
-    focus_.reset();
-    focusMoved_ = false;
-    if (kp)
+    focus_ = restored;
+    focusMoved_ = restored != nullptr;
+    if (kp && !restored)
       if (SceneObject* d = firstActive(kp->defaultControl))
         if (auto* f = activeAs<InputField>(*d); f && f->interactable) {
           f->focus();
@@ -208,11 +235,14 @@ void UiSystem::routeStackKeys(Engine& e) {
   }
   SceneObject* f = focus_.get();
   if (f && (!f->activeInHierarchy() || !takesFocus(*f) || !keysReach(f))) {
-    focus_.reset();
-    focusMoved_ = false;
+    // Gone from under the ring: the control shown in its place takes the focus, if any.
+    SceneObject* next = focusMoved_ ? controlAt(focusSpot_) : nullptr;
+    focus_ = next;
+    focusMoved_ = next != nullptr;
   }
   // A default appears when its control does (an ad's close button, once the ad may be closed).
   if (!focus_ && !focusMoved_ && kp) focus_ = firstActive(kp->defaultControl);
+  if (focus_) focusSpot_ = spotOf(focus_.get());
 
   InputField* editing = focused_.get();
   if (editing && (!editing->focused || !editing->isActiveAndEnabled())) editing = nullptr;

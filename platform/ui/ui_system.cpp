@@ -349,6 +349,7 @@ void UiSystem::sceneUnloading(Engine&, Scene&) {
   focus_.reset();
   lastTop_.reset();
   focusMoved_ = false;
+  covered_.clear();
   keyOwner_ = nullptr;
   keyHandler_ = nullptr;
   nodes_.clear();

@@ -11,7 +11,9 @@
 // is open. Before any frame hook the top layer takes its own keys: Tab, Shift+Tab, the arrows and
 // the d-pad move a focus ring between its controls, Return (pad A) presses the focused one,
 // Escape (pad B, Back) its back control (see KeyPanel); a key it used is consumed, so no screen
-// under it acts on that press. A key it does not use goes on to the behaviours in front.
+// under it acts on that press. A key it does not use goes on to the behaviours in front. The keys
+// reach only the controls a tap would (one drawn over another hides it); a layer uncovered again
+// gets back the focus the player left on it.
 //
 // In the frame: dispatchUi (layout, then pointers and keys, so control callbacks run before the
 // frame hooks) and render (layout again, so rects moved by frame and late hooks draw where they
@@ -145,6 +147,16 @@ class UiSystem : public EngineSystem {
   std::unordered_map<const SceneObject*, size_t> nodeIndex_;
   Ref<SceneObject> focus_, lastTop_;
   bool focusMoved_ = false;
+  // Where the focus stood: a control that goes (hidden, or replaced by another in its place) hands
+  // the focus to what is pressable there now; a layer uncovered again gets back what it had.
+  Vec2 focusSpot_;
+  struct Covered {
+    Ref<SceneObject> root, control;
+    Vec2 spot;
+  };
+  std::vector<Covered> covered_;
+  SceneObject* controlAt(Vec2 spot) const;
+  Vec2 spotOf(const SceneObject* control) const;
   bool byKey_ = false;  // delivering a key's press: the control tap does not see it
   bool deliverTo(Engine& e, std::string_view path, UiEvent ev, Vec2 position,
                  bool byKey);  // the player moved the focus off the layer's default

@@ -333,7 +333,8 @@ TEST_F(InputStack, TheResultsByKeys) {
 
 // The garage by Tab alone: a locked vehicle's UNLOCK is drawn over its SELECT, and the keys reach
 // only what the pointer would (the hidden SELECT takes no focus); Shift+Tab steps back even when
-// the whole chord goes down and up within one frame, as a quick hand or a scripted one does.
+// the whole chord goes down and up within one frame, as a quick hand or a scripted one does. Once
+// bought, the focus comes back from the confirmation to the control now in UNLOCK's place.
 TEST_F(InputStack, TheGarageByTabReachesOnlyWhatIsOnTop) {
   answerFirstRun();
   Prefs::setInt("Cash", 2000);
@@ -371,6 +372,11 @@ TEST_F(InputStack, TheGarageByTabReachesOnlyWhatIsOnTop) {
   EXPECT_FALSE(active("/Canvas/Unlock Confirmation"));
   list = ui->focusables();
   EXPECT_EQ(std::count(list.begin(), list.end(), select), 1) << "bought: SELECT is on top now";
+  // The garage, uncovered, gives the focus back to where it was: UNLOCK's place, now SELECT's.
+  ASSERT_EQ(ui->focus(), select);
+  press(Key::Return);
+  EXPECT_EQ(Prefs::getInt("Vehicle", 0), 2);
+  EXPECT_TRUE(active("/Canvas/Level Selection"));
 }
 
 // The garage's control-scheme panel: Return as it opens keeps the scheme in use (steering when
