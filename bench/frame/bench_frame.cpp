@@ -11,6 +11,8 @@
 //            --bare (only clears and swaps the window: what the machine and X alone cost)
 //            --minimap 0|1|2 (the "MiniMap" option: off, north-up, heading-up; the game's default
 //            is north-up): the same level with it off and on gives what the minimap costs
+//            --alternate (with --minimap 1 or 2: the map off and on in turn, frame by frame, in
+//            one run, and a line for each half: what the map costs, free of the drift between runs)
 //            --still (measures the frame after the warm-up drawn again and again, nothing moving:
 //            its spread is the machine's noise at the game's load, not the game's)
 //
@@ -34,15 +36,16 @@
 #include <string>
 #include <vector>
 
+#include "game/play/GameManager.h"
+#include "game/settings/Options.h"
 #include "game/setup.h"
+#include "game/vehicles/Autopilot.h"
 #include "platform/engine/engine.h"
 #include "platform/misc/log.h"
 #include "platform/misc/random.h"
 #include "platform/render/game_render.h"
 #include "platform/render/gl.h"
 #include "platform/store/prefs.h"
-#include "game/play/GameManager.h"
-#include "game/vehicles/Autopilot.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -57,13 +60,13 @@ int usableCores() {
   return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
 }
 
-struct Options {
+struct BenchOptions {
   std::vector<std::string> levels{"1", "40", "props"};
   std::vector<int> qualities{0, 1, 2, 3, 4};
   int frames = 600, warmup = 60, width = 1280, height = 720;
   std::string shots;
   std::string framesCsv;
-  bool bare = false, still = false;
+  bool bare = false, still = false, alternate = false;
   int minimap = -1;  // -1: the game's default
 };
 
@@ -75,11 +78,11 @@ std::vector<std::string> split(const std::string& s) {
   return out;
 }
 
-bool parse(int argc, char** argv, Options& o) {
+bool parse(int argc, char** argv, BenchOptions& o) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--bare" || a == "--still") {
-      (a == "--bare" ? o.bare : o.still) = true;
+    if (a == "--bare" || a == "--still" || a == "--alternate") {
+      (a == "--bare" ? o.bare : a == "--still" ? o.still : o.alternate) = true;
       continue;
     }
     if (i + 1 >= argc) return false;
@@ -105,6 +108,7 @@ bool parse(int argc, char** argv, Options& o) {
       return false;
     }
   }
+  if (o.alternate && o.minimap < 1) return false;
   return !o.levels.empty() && !o.qualities.empty();
 }
 
@@ -163,7 +167,24 @@ struct Result {
   std::string quality;  // as the renderer had it while measured
   pf::FrameSummary summary;
   std::vector<pf::FrameSample> frames;
+  // With --alternate: the frames drawn without the map and with it.
+  std::vector<pf::FrameSample> mapOff, mapOn;
 };
+
+double medianOf(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
+}
+
+// One half of an alternating run: its summary, and the median of the canvas stage (the map is
+// drawn there), which a few slow frames move less than its mean.
+void printHalf(const Result& r, const char* which, const std::vector<pf::FrameSample>& f) {
+  std::vector<double> canvas;
+  for (const pf::FrameSample& s : f) canvas.push_back(s.stage(pf::FrameStage::Canvas));
+  std::printf("%-6s %-9s map %-3s %s | canvas median %.3f\n", r.level.c_str(), r.quality.c_str(),
+              which, pf::FrameProfiler::summarize(f).text().c_str(), medianOf(canvas));
+}
 
 // One line per measured frame, so that slow frames can be told apart from the steady cost: which
 // stage grew, and whether they come at a period.
@@ -204,7 +225,7 @@ class FramesCsv {
 
 // The window alone: a clear and a swap a frame, timed as the game's frames are (present is the
 // swap). What these frames spend beyond the clear is the machine's and the X server's, not ours.
-Result runBare(const Options& o, pf::Window& win) {
+Result runBare(const BenchOptions& o, pf::Window& win) {
   pf::FrameProfiler prof;
   auto frame = [&] {
     prof.beginFrame();
@@ -229,7 +250,7 @@ Result runBare(const Options& o, pf::Window& win) {
 
 class Bench {
  public:
-  Bench(const Options& o, pf::Window& win) : o_(o), win_(win) {}
+  Bench(const BenchOptions& o, pf::Window& win) : o_(o), win_(win) {}
 
   // Plays one level at one quality in a fresh engine; false if it could not be played.
   bool run(const std::string& contentDir, int levelNo, const std::string& label, int quality,
@@ -280,10 +301,17 @@ class Bench {
         win_.swap();
       };
       // One more: the last frame is closed by it.
-      for (int i = 0; i <= o_.frames; ++i) o_.still ? still() : frame();
+      for (int i = 0; i <= o_.frames; ++i) {
+        if (o_.alternate) {
+          pf::Prefs::setInt("MiniMap", i % 2 ? o_.minimap : 0);
+          Options::applyMiniMap(nullptr);
+        }
+        o_.still ? still() : frame();
+      }
       std::vector<pf::FrameSample> f = engine.profiler().recent(o_.frames);
-      out = {label, pf::QualitySettings::current().name, pf::FrameProfiler::summarize(f),
-             std::move(f)};
+      out = {label, pf::QualitySettings::current().name, pf::FrameProfiler::summarize(f), f};
+      if (o_.alternate)
+        for (size_t i = 0; i < f.size(); ++i) (i % 2 ? out.mapOn : out.mapOff).push_back(f[i]);
       ok = pilot != nullptr;
     }
     fs::remove_all(data);
@@ -291,7 +319,7 @@ class Bench {
   }
 
  private:
-  const Options& o_;
+  const BenchOptions& o_;
   pf::Window& win_;
 };
 
@@ -313,13 +341,12 @@ std::string audioDriver() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options o;
+  BenchOptions o;
   if (!parse(argc, argv, o)) {
-    std::fprintf(
-        stderr,
-        "usage: bench_frame [--levels 1,40,props] [--qualities 0,1,2,3,4] [--frames N] "
-        "[--warmup N] [--size WxH] [--shots DIR] [--frames-csv FILE] [--bare] [--still] "
-        "[--minimap 0|1|2]\n");
+    std::fprintf(stderr,
+                 "usage: bench_frame [--levels 1,40,props] [--qualities 0,1,2,3,4] [--frames N] "
+                 "[--warmup N] [--size WxH] [--shots DIR] [--frames-csv FILE] [--bare] [--still] "
+                 "[--minimap 0|1|2 [--alternate]]\n");
     return 2;
   }
   pf::Log::setEcho(false);
@@ -378,7 +405,12 @@ int main(int argc, char** argv) {
         ++failed;
         continue;
       }
-      std::printf("%-6s %-9s %s\n", l.c_str(), r.quality.c_str(), r.summary.text().c_str());
+      if (o.alternate) {
+        printHalf(r, "off", r.mapOff);
+        printHalf(r, "on", r.mapOn);
+      } else {
+        std::printf("%-6s %-9s %s\n", l.c_str(), r.quality.c_str(), r.summary.text().c_str());
+      }
       std::fflush(stdout);
       if (csv.isOpen()) csv.write(r);
     }

@@ -41,25 +41,35 @@ Vec2 rotated(Vec2 v, float deg) {
   return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 
+// The texels a metre the last map drew with: a level's picture is drawn at it, so that it is
+// usually right the first time (the map keeps its size and the window its scale between levels).
+float g_lastDensity = 0;
+
 }  // namespace
 
 Vec2 MiniMap::texelOf(Vec2 world) const {
-  float perMetre = layerSide_ > 0 ? kPictureSize / layerSide_ : 0;
-  return {(world.x - (layerCenter_.x - layerSide_ / 2)) * perMetre,
-          ((layerCenter_.y + layerSide_ / 2) - world.y) * perMetre};
+  return {(world.x - (layerCenter_.x - layerSide_ / 2)) * density_,
+          ((layerCenter_.y + layerSide_ / 2) - world.y) * density_};
 }
 
 void MiniMap::setLayer(Vec2 center, float side, Color ground, const std::vector<Shape>& shapes) {
   layerCenter_ = center;
   layerSide_ = std::max(side, 1.0f);
-  picture_ = Pixmap(kPictureSize, kPictureSize + kInkRows, ground);
-  for (int y = kPictureSize; y < kPictureSize + kInkRows; ++y)
-    for (int x = 0; x < kPictureSize; ++x) picture_.set(x, y, Color::white());
-  const float perMetre = kPictureSize / layerSide_;
+  ground_ = ground;
+  shapes_ = shapes;
+  if (g_lastDensity > 0) density_ = g_lastDensity;
+  drawPicture();
+}
+
+void MiniMap::drawPicture() {
+  density_ = std::min(density_, kMaxPicture / layerSide_);
+  const int n = std::max(1, int(std::ceil(layerSide_ * density_ - 1e-3f)));
+  picture_ = Pixmap(n, n, ground_);
+  const float perMetre = density_;
   // Four samples a texel give the edges a little softness; a shape thinner than a texel still
   // shows, at least a texel wide.
   static const Vec2 kSamples[4] = {{0.25f, 0.25f}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}};
-  for (const Shape& s : shapes) {
+  for (const Shape& s : shapes_) {
     Frame f = frameOf(s.center, s.yaw);
     float minHalf = 0.75f / perMetre;  // a texel and a half across: one whole texel at least
     Vec2 half{std::max(s.size.x / 2, minHalf), std::max(s.size.y / 2, minHalf)};
@@ -70,8 +80,8 @@ void MiniMap::setLayer(Vec2 center, float side, Color ground, const std::vector<
     Vec2 t0 = texelOf({s.center.x - ex, s.center.y + ez});
     Vec2 t1 = texelOf({s.center.x + ex, s.center.y - ez});
     int x0 = std::max(0, int(std::floor(t0.x))), y0 = std::max(0, int(std::floor(t0.y)));
-    int x1 = std::min(kPictureSize - 1, int(std::ceil(t1.x)));
-    int y1 = std::min(kPictureSize - 1, int(std::ceil(t1.y)));
+    int x1 = std::min(n - 1, int(std::ceil(t1.x)));
+    int y1 = std::min(n - 1, int(std::ceil(t1.y)));
     for (int y = y0; y <= y1; ++y)
       for (int x = x0; x <= x1; ++x) {
         int hits = 0;
@@ -88,27 +98,40 @@ void MiniMap::setLayer(Vec2 center, float side, Color ground, const std::vector<
         cover(picture_, x, y, s.color, hits / 4.0f);
       }
   }
-  UiAtlas::shared().setPicture(kSprite, picture_);
+  // A window about the middle, until the first frame says where the target is.
+  cutWindow(n / 2 - kWindowSize / 2, n / 2 - kWindowSize / 2);
 }
 
-void MiniMap::appendDrawItems(Vec2 center, Vec2 size, std::vector<UiDrawItem>& out) const {
-  // A software rasteriser pays for each draw more than for a few textured pixels. So the whole
-  // map is quads of its one sprite: the picture, and plain quads drawn from the sprite's white
-  // rows (markers and their outlines, the arrow, the frame), which the canvas draws in one batch.
-  // North-up, the picture is cut to the frame through its texture coordinates; only heading-up
-  // needs a clip (a turned square cannot be cut that way), and markers that would poke out of
-  // the frame are left out rather than clipped.
+void MiniMap::cutWindow(int x0, int y0) {
+  windowX_ = x0, windowY_ = y0;
+  windowCut_ = true;
+  if (window_.width != kWindowSize) window_ = Pixmap(kWindowSize, kWindowSize);
+  // Where the picture ends the background shows, so the window always covers the frame.
+  Color bg = background;
+  for (int y = 0; y < kWindowSize; ++y) {
+    int py = y0 + y;
+    bool row = py >= 0 && py < picture_.height;
+    int from = row ? std::clamp(-x0, 0, kWindowSize) : kWindowSize;
+    int to = row ? std::clamp(picture_.width - x0, from, kWindowSize) : kWindowSize;
+    for (int x = 0; x < from; ++x) window_.set(x, y, bg);
+    if (to > from)
+      std::copy(picture_.at(x0 + from, py), picture_.at(x0 + to, py), window_.at(from, y));
+    for (int x = to; x < kWindowSize; ++x) window_.set(x, y, bg);
+  }
+  UiAtlas::shared().setPicture(kSprite, window_);
+}
+
+void MiniMap::appendDrawItems(Vec2 center, Vec2 size, std::vector<UiDrawItem>& out,
+                              float pixelScale) {
+  // Two draws: the window of the picture, then plain quads of colour (markers and their outlines,
+  // the arrow, the frame), which a software rasteriser fills for next to nothing. North-up, the
+  // window is cut to the frame through its texture coordinates and lies on whole pixels; only
+  // heading-up needs a clip (a turned square cannot be cut that way), and markers that would poke
+  // out of the frame are left out rather than clipped.
   UiDrawItem base;
   base.object = &object();
-  // Rows of the sprite, as fractions of its height: the map above, the white ink below.
-  const float rows = float(kPictureSize + kInkRows), mapRows = kPictureSize / rows;
   auto flat = [&](Vec2 c, Vec2 s, float rotation, Color color) {
     UiDrawItem it = base;
-    if (hasLayer()) {
-      it.sprite = kSprite;
-      it.uvMin = {1.5f / kPictureSize, (kPictureSize + 1.5f) / rows};
-      it.uvMax = {2.5f / kPictureSize, (kPictureSize + 2.5f) / rows};
-    }
     it.center = c;
     it.size = s;
     it.rotation = rotation;
@@ -129,61 +152,74 @@ void MiniMap::appendDrawItems(Vec2 center, Vec2 size, std::vector<UiDrawItem>& o
   Vec3 tp = t ? t->transform().position() : Vec3{};
   float heading = t ? mapAngle(*t) : 0;
   float turn = headingUp ? -heading : 0;  // the whole map turns by this about the target
-  float side = layerSide_ * perMetre;
-  Vec2 picCenter =
-      center + Vec2{(layerCenter_.x - tp.x) * perMetre, (layerCenter_.y - tp.z) * perMetre};
-  Vec2 frameMin = center - size * 0.5f, frameMax = center + size * 0.5f;
-  Vec2 picMin = picCenter - Vec2{side / 2, side / 2}, picMax = picCenter + Vec2{side / 2, side / 2};
   const bool drawn = t && hasLayer();
 
-  // Where the picture does not reach, the background shows.
-  bool covered = false;
-  if (drawn && turn == 0) {
-    covered = picMin.x <= frameMin.x && picMin.y <= frameMin.y && picMax.x >= frameMax.x &&
-              picMax.y >= frameMax.y;
-  } else if (drawn) {
-    float corner = 0.5f * std::sqrt(size.x * size.x + size.y * size.y);
-    covered = std::fabs(picCenter.x - center.x) + corner <= side / 2 &&
-              std::fabs(picCenter.y - center.y) + corner <= side / 2;
-  }
-  if (!covered) flat(center, size, 0, background);
-
+  // The world point at the frame's centre, and the arrow's place (the target's) off it.
+  Vec2 view{tp.x, tp.z};
+  Vec2 arrowAt = center;
   if (drawn) {
+    // How far from the centre the frame reaches, in metres: to a corner once it turns.
+    float reach = (headingUp ? 0.5f * std::sqrt(size.x * size.x + size.y * size.y)
+                             : 0.5f * std::max(size.x, size.y)) /
+                  perMetre;
+    // One texel a pixel, unless the window cannot then hold the frame (a large scale).
+    float want = std::min(perMetre * std::max(pixelScale, 0.01f), (kWindowSize / 2 - 2) / reach);
+    want = std::min(want, kMaxPicture / layerSide_);
+    if (std::fabs(want - density_) > 1e-4f * want) {
+      density_ = want;
+      drawPicture();
+    }
+    g_lastDensity = density_;
+    const float unitsPerTexel = perMetre / density_;
+    Vec2 tt = texelOf(view);
+    Vec2 half = size * (0.5f / unitsPerTexel);  // the frame's half size in texels
+    if (!headingUp) {
+      // The frame's corner on a texel's corner: the map moves a whole pixel at a time and each
+      // texel fills one pixel. The markers follow the map; only the arrow keeps the exact place.
+      Vec2 corner{std::round(tt.x - half.x), std::round(tt.y - half.y)};
+      Vec2 snapped = corner + half;
+      view = {view.x + (snapped.x - tt.x) / density_, view.y - (snapped.y - tt.y) / density_};
+      arrowAt = center + Vec2{tt.x - snapped.x, snapped.y - tt.y} * unitsPerTexel;
+      tt = snapped;
+    }
+    // Cut the window again when the frame (and a texel for filtering) would reach past it.
+    float need = reach * density_ + 1;
+    if (!windowCut_ || tt.x - need < windowX_ || tt.y - need < windowY_ ||
+        tt.x + need > windowX_ + kWindowSize || tt.y + need > windowY_ + kWindowSize)
+      cutWindow(int(std::floor(tt.x)) - kWindowSize / 2, int(std::floor(tt.y)) - kWindowSize / 2);
+
     UiDrawItem pic = base;
     pic.sprite = kSprite;
-    if (turn == 0) {
-      // The part of the picture inside the frame.
-      Vec2 a{std::max(picMin.x, frameMin.x), std::max(picMin.y, frameMin.y)};
-      Vec2 b{std::min(picMax.x, frameMax.x), std::min(picMax.y, frameMax.y)};
-      if (b.x > a.x && b.y > a.y) {
-        pic.center = (a + b) * 0.5f;
-        pic.size = b - a;
-        pic.uvMin = {(a.x - picMin.x) / side, (picMax.y - b.y) / side * mapRows};
-        pic.uvMax = {(b.x - picMin.x) / side, (picMax.y - a.y) / side * mapRows};
-        out.push_back(pic);
-      }
+    if (!headingUp) {
+      // The part of the window under the frame.
+      pic.center = center;
+      pic.size = size;
+      pic.uvMin = Vec2{tt.x - half.x - windowX_, tt.y - half.y - windowY_} * (1.0f / kWindowSize);
+      pic.uvMax = Vec2{tt.x + half.x - windowX_, tt.y + half.y - windowY_} * (1.0f / kWindowSize);
     } else {
-      // Turned about the target's point, which lies at the frame's centre.
+      // The whole window, turned about the target's point at the frame's centre and clipped.
+      float side = kWindowSize * unitsPerTexel;
+      Vec2 pivot{(tt.x - windowX_) / kWindowSize, (windowY_ + kWindowSize - tt.y) / kWindowSize};
+      Vec2 min = center - Vec2{pivot.x * side, pivot.y * side};
       pic.clipped = true;
-      pic.clipMin = frameMin;
+      pic.clipMin = center - size * 0.5f;
       pic.clipSize = size;
-      pic.center = picCenter;
+      pic.center = min + Vec2{side / 2, side / 2};
       pic.size = {side, side};
       pic.rotation = turn;
-      pic.pivot = {(center.x - picMin.x) / side, (center.y - picMin.y) / side};
-      pic.uvMax = {1, mapRows};
-      out.push_back(pic);
+      pic.pivot = pivot;
     }
+    out.push_back(pic);
 
     for (const Marker& m : markers) {
       SceneObject* o = m.object.get();
       if (!o || o == t || !o->activeInHierarchy()) continue;
       Vec3 p = o->transform().position();
-      Vec2 c = center + rotated({(p.x - tp.x) * perMetre, (p.z - tp.z) * perMetre}, turn);
+      Vec2 c = center + rotated({(p.x - view.x) * perMetre, (p.z - view.y) * perMetre}, turn);
       Vec2 s{std::max(m.size.x * perMetre, 5.0f), std::max(m.size.y * perMetre, 5.0f)};
-      float reach = 0.5f * std::sqrt(s.x * s.x + s.y * s.y);
-      if (std::fabs(c.x - center.x) + reach > size.x / 2 ||
-          std::fabs(c.y - center.y) + reach > size.y / 2)
+      float reachOut = 0.5f * std::sqrt(s.x * s.x + s.y * s.y);
+      if (std::fabs(c.x - center.x) + reachOut > size.x / 2 ||
+          std::fabs(c.y - center.y) + reachOut > size.y / 2)
         continue;
       float rotation = (m.turns ? mapAngle(*o) : 0) + m.spin + turn;
       if (m.outline > 0)
@@ -199,10 +235,12 @@ void MiniMap::appendDrawItems(Vec2 center, Vec2 size, std::vector<UiDrawItem>& o
       Color color = pass == 0 ? Color{0, 0, 0, 0.6f} : arrowColor;
       for (int sideSign : {-1, 1}) {
         float arm = a + sideSign * 35.0f;
-        Vec2 mid = center + rotated({0, len * 0.5f}, a) + rotated({0, -len * 0.5f}, arm);
+        Vec2 mid = arrowAt + rotated({0, len * 0.5f}, a) + rotated({0, -len * 0.5f}, arm);
         flat(mid, {w, len + (pass == 0 ? 3.0f : 0.0f)}, arm, color);
       }
     }
+  } else {
+    flat(center, size, 0, background);
   }
 
   // The frame.

@@ -1,8 +1,11 @@
 // A small top-down map in a corner of the screen, centred on a target object.
 //
 // What does not move (the ground, walls, kerbs, buildings, water) is drawn once into a picture
-// when the map is given its layer, and the picture goes to the UI atlas as the sprite "MiniMap".
-// Each frame only a handful of items move: the picture's place under the frame, the markers of
+// when the map is given its layer, one texel for each pixel the map shows (as far as it fits).
+// The UI atlas holds only a window of it around the target, the sprite "MiniMap", cut again when
+// the target nears the window's edge. North-up the window is drawn on whole pixels, one texel a
+// pixel, which a software rasteriser fills at the cost of plain copies rather than filtering.
+// Each frame only a handful of items move: the window's place under the frame, the markers of
 // things that come and go or move (bays, task zones, checkpoints still to take, the finish, other
 // vehicles; each shown while its object is active) and the target as an arrow.
 //
@@ -49,31 +52,49 @@ class MiniMap : public Behaviour {
   Color arrowColor{1.0f, 0.85f, 0.2f, 1};
   std::vector<Marker> markers;
 
-  static constexpr int kPictureSize = 256;  // texels a side
-  // Under the map the sprite keeps a few rows of plain white, never shown as map: the markers,
-  // the arrow and the frame are drawn from them, so the whole map is one batch of one texture.
-  static constexpr int kInkRows = 4;
+  // The window of the picture in the atlas, texels a side: it holds the frame's diagonal at one
+  // texel a pixel for a 170-unit map at the UI's own scale, with a margin to drive through
+  // before it is cut again.
+  static constexpr int kWindowSize = 256;
+  // The most texels the picture has a side (a large level at a large scale gets fewer a metre).
+  static constexpr int kMaxPicture = 2048;
   static constexpr const char* kSprite = "MiniMap";
 
   void setTarget(SceneObject* t) { target = t; }
   // Draws the still layer: the square of the world centred on `center`, `side` metres across,
-  // with `ground` outside every shape. Replaces the picture (and the atlas sprite) of any earlier
-  // layer.
+  // with `ground` outside every shape, at the texels a metre of the last drawn frame. Replaces the
+  // picture of any earlier layer.
   void setLayer(Vec2 center, float side, Color ground, const std::vector<Shape>& shapes);
   bool hasLayer() const { return !picture_.empty(); }
   const Pixmap& picture() const { return picture_; }
+  float texelsPerMetre() const { return density_; }
   // World x, z to texel coordinates of the picture (x right, y down).
   Vec2 texelOf(Vec2 world) const;
+  // The atlas sprite's texels: the window of the picture (the background where the picture
+  // ends); and which texel of the picture its top-left one is.
+  const Pixmap& window() const { return window_; }
+  Vec2 windowOrigin() const { return {float(windowX_), float(windowY_)}; }
 
-  // What the map draws this frame inside its rect (canvas units), appended in draw order.
-  void appendDrawItems(Vec2 center, Vec2 size, std::vector<UiDrawItem>& out) const;
+  // What the map draws this frame inside its rect (canvas units, `pixelScale` window pixels
+  // each), appended in draw order. The picture is drawn again first when the frame's size, the
+  // scale or the orientation asks for another number of texels a metre, and the window is cut
+  // again when the frame would reach past it.
+  void appendDrawItems(Vec2 center, Vec2 size, std::vector<UiDrawItem>& out, float pixelScale = 1);
 
   static void describe(ClassBuilder<MiniMap>& c);
 
  private:
-  Pixmap picture_;
+  void drawPicture();
+  void cutWindow(int x0, int y0);
+
+  Pixmap picture_, window_;
   Vec2 layerCenter_;
   float layerSide_ = 0;
+  Color ground_;
+  std::vector<Shape> shapes_;
+  float density_ = 4;  // texels a metre
+  int windowX_ = 0, windowY_ = 0;
+  bool windowCut_ = false;
 };
 
 }  // namespace pf

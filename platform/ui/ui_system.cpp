@@ -468,7 +468,8 @@ void UiSystem::buildDrawList() {
       t.wrap = txt->wrap;
       if (t.color.a > 0) drawList_.items.push_back(t);
     }
-    if (auto* map = on(n.parts.miniMap)) map->appendDrawItems(it.center, it.size, drawList_.items);
+    if (auto* map = on(n.parts.miniMap))
+      map->appendDrawItems(it.center, it.size, drawList_.items, drawList_.scale);
   }
   appendFocusRing();
 }

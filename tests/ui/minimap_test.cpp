@@ -1,5 +1,6 @@
-// The minimap: its still picture drawn once from shapes, and what it draws each frame (the picture
-// under the frame, markers of active objects, the target's arrow), north-up and heading-up.
+// The minimap: its still picture drawn once from shapes at one texel a pixel, the window of it in
+// the atlas, and what it draws each frame (the picture under the frame, markers of active objects,
+// the target's arrow), north-up and heading-up.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -36,12 +37,12 @@ struct Map : ::testing::Test {
     car = engine.createObject("Car");
     map->setTarget(car);
   }
-  std::vector<UiDrawItem> items() {
+  std::vector<UiDrawItem> items(float pixelScale = 1) {
     std::vector<UiDrawItem> out;
-    map->appendDrawItems({640, 360}, {200, 200}, out);
+    map->appendDrawItems({640, 360}, {200, 200}, out, pixelScale);
     return out;
   }
-  // The picture: the largest quad of the map's sprite (its plain quads use it too).
+  // The picture: the quad of the map's sprite.
   static const UiDrawItem* picture(const std::vector<UiDrawItem>& list) {
     const UiDrawItem* best = nullptr;
     for (auto& it : list)
@@ -52,6 +53,14 @@ struct Map : ::testing::Test {
   Color at(float x, float z) {
     Vec2 t = map->texelOf({x, z});
     return map->picture().color(int(t.x), int(t.y));
+  }
+  // Which texel of the picture a north-up picture quad shows at canvas point p.
+  Vec2 texelUnder(const UiDrawItem& pic, Vec2 p) {
+    Vec2 f{(p.x - (pic.center.x - pic.size.x / 2)) / pic.size.x,
+           ((pic.center.y + pic.size.y / 2) - p.y) / pic.size.y};  // from the top-left
+    Vec2 uv{pic.uvMin.x + (pic.uvMax.x - pic.uvMin.x) * f.x,
+            pic.uvMin.y + (pic.uvMax.y - pic.uvMin.y) * f.y};
+    return map->windowOrigin() + Vec2{uv.x * MiniMap::kWindowSize, uv.y * MiniMap::kWindowSize};
   }
 };
 
@@ -69,10 +78,11 @@ TEST_F(Map, ThePictureHoldsEachShapeWhereItLies) {
       {{-10, -10}, {8, 8}, 45, edge, 0.5f},     // a building's outline, turned
       {{15, -15}, {0.05f, 0.05f}, 0, post, 0},  // far under a texel: still one texel
   };
-  map->setLayer({0, 0}, 64, ground, shapes);  // four texels a metre
+  map->setLayer({0, 0}, 64, ground, shapes);
+  items();  // one texel a pixel: four a metre
   ASSERT_TRUE(map->hasLayer());
-  EXPECT_EQ(map->picture().width, MiniMap::kPictureSize);
-  EXPECT_EQ(map->picture().color(3, MiniMap::kPictureSize + 2), Color::white()) << "the ink";
+  EXPECT_FLOAT_EQ(map->texelsPerMetre(), 4);
+  EXPECT_EQ(map->picture().width, 256);
   EXPECT_TRUE(near(at(0, 20), wall));
   EXPECT_TRUE(near(at(0, 22), ground));
   EXPECT_TRUE(near(at(-10, -10), ground)) << "an outline is hollow";
@@ -88,6 +98,68 @@ TEST_F(Map, ThePictureHoldsEachShapeWhereItLies) {
   ASSERT_TRUE(id);
   map->setLayer({5, 5}, 30, ground, {});
   EXPECT_EQ(UiAtlas::shared().findSprite(MiniMap::kSprite), id);
+}
+
+TEST_F(Map, ThePictureHasATexelAPixelWhileTheWindowHoldsTheFrame) {
+  map->setLayer({0, 0}, 100, {0, 0, 0, 1}, {});
+  struct Row {
+    bool headingUp;
+    float pixelScale;
+    float perMetre;  // texels
+  };
+  const Row rows[] = {
+      {false, 1, 4},      // 200 units for 50 m
+      {false, 1.25f, 5},  // a larger window: more texels, the frame's 250 pixels still fit
+      // Too many to hold: the frame's half (or half diagonal) in texels is at most the window's
+      // half less two.
+      {false, 2, 126.0f / 25},
+      {true, 1, 126.0f / (50 * std::sqrt(2.0f) / 2)},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.pixelScale);
+    map->headingUp = r.headingUp;
+    items(r.pixelScale);
+    EXPECT_NEAR(map->texelsPerMetre(), r.perMetre, 1e-3f);
+    EXPECT_EQ(map->picture().width, int(std::ceil(100 * r.perMetre - 1e-3f)));
+  }
+}
+
+TEST_F(Map, NorthUpTheMapMovesWholePixelsAndTheMarkersWithIt) {
+  // A bright square at the bay, so the window can be checked against the picture as well.
+  SceneObject* bay = engine.createObject("Bay");
+  const Color green{0, 1, 0, 1};
+  const float xs[] = {0.0f, 0.1f, 0.2f, 0.37f, 40.0f, 40.6f};
+  std::vector<MiniMap::Shape> squares;
+  for (float x : xs) squares.push_back({{x + 10, 0}, {2, 2}, 0, Color::white(), 0});
+  map->setLayer({0, 0}, 200, {0, 0, 0, 1}, squares);
+  map->markers = {{bay, {4, 6}, green, 0, false}};
+  Vec2 firstWindow{-1, -1};
+  for (float x : xs) {
+    SCOPED_TRACE(x);
+    car->transform().setPosition({x, 0, -5});
+    bay->transform().setPosition({x + 10, 0, 0});
+    auto list = items();
+    const UiDrawItem* pic = picture(list);
+    ASSERT_TRUE(pic);
+    // The frame's corner on a texel's corner.
+    float u0 = pic->uvMin.x * MiniMap::kWindowSize;
+    EXPECT_NEAR(u0, std::round(u0), 1e-3f);
+    EXPECT_GE(pic->uvMin.x, 0);
+    EXPECT_LE(pic->uvMax.x, 1);
+    // The marker lies on the bay's texel of the picture, whatever the fraction of a pixel.
+    const UiDrawItem* marker = nullptr;
+    for (auto& it : list)
+      if (it.color == green) marker = &it;
+    ASSERT_TRUE(marker);
+    Vec2 t = texelUnder(*pic, marker->center), want = map->texelOf({x + 10, 0});
+    EXPECT_NEAR(t.x, want.x, 1e-3f);
+    EXPECT_NEAR(t.y, want.y, 1e-3f);
+    // And the window the atlas has shows the square there.
+    Vec2 w = t - map->windowOrigin();
+    EXPECT_EQ(map->window().color(int(w.x), int(w.y)), Color::white());
+    if (x == 0) firstWindow = map->windowOrigin();
+  }
+  EXPECT_NE(map->windowOrigin().x, firstWindow.x) << "40 m on, the window was cut again";
 }
 
 TEST_F(Map, NorthUpAndHeadingUpPlaceThePictureMarkersAndArrow) {
@@ -122,24 +194,31 @@ TEST_F(Map, NorthUpAndHeadingUpPlaceThePictureMarkersAndArrow) {
     auto list = items();
     const UiDrawItem* pic = picture(list);
     ASSERT_TRUE(pic);
+    Vec2 car2 = map->texelOf({0, -5});
     if (!r.headingUp) {
-      // Cut to the frame through its texture: the picture spans 440..840 x 180..580 here.
+      // Cut to the frame through its texture, one texel a unit, the car's texel in the middle.
       EXPECT_FALSE(pic->clipped);
       EXPECT_NEAR(pic->center.x, 640, 0.01f);
       EXPECT_NEAR(pic->size.x, 200, 0.01f);
-      EXPECT_NEAR(pic->uvMin.x, 0.25f, 1e-4f);
-      const float mapRows = 256.0f / (256 + MiniMap::kInkRows);  // the map's part of the sprite
-      EXPECT_NEAR(pic->uvMin.y, 0.3f * mapRows, 1e-4f);
-      EXPECT_NEAR(pic->uvMax.y, 0.8f * mapRows, 1e-4f);
+      EXPECT_NEAR((pic->uvMax.x - pic->uvMin.x) * MiniMap::kWindowSize, 200, 1e-3f);
+      Vec2 mid = texelUnder(*pic, {640, 360});
+      EXPECT_NEAR(mid.x, car2.x, 1e-3f);
+      EXPECT_NEAR(mid.y, car2.y, 1e-3f);
     } else {
-      // Turned about the car's point, which sits at the map's centre, and clipped to the frame.
+      // The whole window, turned about the car's point, which sits at the map's centre, and
+      // clipped to the frame.
       EXPECT_TRUE(pic->clipped);
       EXPECT_NEAR(pic->rotation, 90, 0.01f);
-      EXPECT_NEAR(pic->size.x, 400, 0.01f);  // 100 m at 4 units a metre
+      EXPECT_NEAR(pic->size.x, MiniMap::kWindowSize * 4 / map->texelsPerMetre(), 0.01f);
       Vec2 pivot{pic->center.x - pic->size.x / 2 + pic->pivot.x * pic->size.x,
                  pic->center.y - pic->size.y / 2 + pic->pivot.y * pic->size.y};
       EXPECT_NEAR(pivot.x, 640, 0.01f);
       EXPECT_NEAR(pivot.y, 360, 0.01f);
+      car2 = map->texelOf({0, -5});
+      Vec2 at =
+          map->windowOrigin() + Vec2{pic->pivot.x, 1 - pic->pivot.y} * float(MiniMap::kWindowSize);
+      EXPECT_NEAR(at.x, car2.x, 1e-3f);
+      EXPECT_NEAR(at.y, car2.y, 1e-3f);
     }
     // The bay's outline is four bars round its place; nothing of the other two markers.
     Vec2 sum{}, arrowSum{};
@@ -160,30 +239,34 @@ TEST_F(Map, NorthUpAndHeadingUpPlaceThePictureMarkersAndArrow) {
   }
 }
 
-TEST_F(Map, TheUiDrawsItInOneBatchAndOnlyItsFrameWithoutATarget) {
+TEST_F(Map, TheUiDrawsItInTwoBatchesAndOnlyItsFrameWithoutATarget) {
   map->setLayer({0, 0}, 80, {0, 0, 0, 1}, {});
   SceneObject* bay = engine.createObject("Bay");
   bay->transform().setPosition({5, 0, 5});
   map->markers = {{bay, {4, 6}, Color::white(), 2, true}};
-  auto batches = [&] {
+  // North-up the picture is copied a texel a pixel, and the bay's outline, the arrow and the
+  // frame are one draw of plain colour; heading-up the turned picture is filtered and clipped.
+  using Fill = Canvas2D::Fill;
+  auto fills = [&] {
     engine.step(1.0 / 60);
     Canvas2D canvas;
     canvas.begin({1280, 720}, 1280, 720);
     drawUiList(ui->drawList(), canvas);
-    return canvas.batches().size();
+    std::vector<std::pair<Fill, bool>> out;
+    for (auto& b : canvas.batches()) out.push_back({b.fill, b.clipped});
+    return out;
   };
-  // North-up the picture, the bay's outline, the arrow and the frame share one draw; heading-up
-  // the turned picture is clipped, a draw of its own.
-  EXPECT_EQ(batches(), 1u);
+  using Batches = std::vector<std::pair<Fill, bool>>;
+  EXPECT_EQ(fills(), (Batches{{Fill::Nearest, false}, {Fill::Flat, false}}));
   EXPECT_GE(ui->drawList().items.size(), 1u + 4 + 4 + 4);
   map->headingUp = true;
   car->transform().setRotation(Quat::euler(0, 30, 0));
-  EXPECT_EQ(batches(), 2u);
+  EXPECT_EQ(fills(), (Batches{{Fill::Linear, true}, {Fill::Flat, false}}));
 
   map->setTarget(nullptr);  // the target went away: the background and the frame
-  batches();
+  fills();
   EXPECT_EQ(ui->drawList().items.size(), 5u);
   map->object().setActive(false);  // the option turned it off
-  batches();
+  fills();
   EXPECT_TRUE(ui->drawList().items.empty());
 }
