@@ -243,7 +243,7 @@ Result runBare(const BenchOptions& o, pf::Window& win) {
   for (int i = 0; i < o.warmup; ++i) frame();
   prof.clear();
   for (int i = 0; i <= o.frames; ++i) frame();
-  Result r{"bare", "-", {}, prof.recent(o.frames)};
+  Result r{"bare", "-", {}, prof.recent(o.frames), {}, {}};
   r.summary = pf::FrameProfiler::summarize(r.frames);
   return r;
 }
@@ -309,7 +309,8 @@ class Bench {
         o_.still ? still() : frame();
       }
       std::vector<pf::FrameSample> f = engine.profiler().recent(o_.frames);
-      out = {label, pf::QualitySettings::current().name, pf::FrameProfiler::summarize(f), f};
+      out = {label, pf::QualitySettings::current().name, pf::FrameProfiler::summarize(f), f, {},
+             {}};
       if (o_.alternate)
         for (size_t i = 0; i < f.size(); ++i) (i % 2 ? out.mapOn : out.mapOff).push_back(f[i]);
       ok = pilot != nullptr;
