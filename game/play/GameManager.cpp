@@ -9,28 +9,28 @@
 #include "game/economy/EconomyManager.h"
 #include "game/economy/SaveLoadVehiclesData.h"
 #include "game/economy/VehiclePaint.h"
-#include "platform/render/components.h"
 #include "game/economy/VehicleRatings.h"
 #include "game/economy/VehicleUpgrade.h"
-#include "platform/engine/events.h"
-#include "platform/engine/registry_fields.h"
-#include "platform/misc/log.h"
-#include "platform/misc/math.h"
-#include "platform/store/prefs.h"
-#include "platform/ui/minimap.h"
-#include "game/play/LevelMap.h"
-#include "game/settings/Options.h"
-#include "platform/ui/notices.h"
 #include "game/play/CameraHandler.h"
 #include "game/play/CheckPointManager.h"
 #include "game/play/GhostRun.h"
 #include "game/play/InstantReplay.h"
 #include "game/play/LevelCompleteDialogue.h"
+#include "game/play/LevelMap.h"
 #include "game/play/ParkingAssist.h"
 #include "game/play/ReverseGuideLines.h"
 #include "game/play/UiManager.h"
 #include "game/play/Vehicle.h"
+#include "game/settings/Options.h"
 #include "game/settings/SoundManager.h"
+#include "platform/engine/events.h"
+#include "platform/engine/registry_fields.h"
+#include "platform/misc/log.h"
+#include "platform/misc/math.h"
+#include "platform/render/components.h"
+#include "platform/store/prefs.h"
+#include "platform/ui/minimap.h"
+#include "platform/ui/notices.h"
 
 using pf::Engine;
 using pf::Prefs;
@@ -118,20 +118,23 @@ void GameManager::setUpLevel() {
   // The parking aids stay on the vehicle; each one follows the "ParkingAssist" option as it is now.
   if (vehicle && !vehicle->get<ParkingAssist>()) vehicle->addBehaviour<ParkingAssist>();
   if (vehicle && !vehicle->get<ReverseGuideLines>()) vehicle->addBehaviour<ReverseGuideLines>();
+  // Upgrades as the garage last knew them (a level opened straight from a test has none): the
+  // vehicle drives with its record's ratings, upgrades included, and the run records the count.
+  // A replay drives with the upgrades its run had, which the garage may have added to since.
+  const auto& infos = SaveLoadVehiclesData::vehiclesInfo;
+  const VehicleInfo* info = vIndex < int(infos.size()) ? infos[vIndex].get() : nullptr;
+  int upgrades = info ? std::clamp(info->UpgradeNo, 0, VehicleUpgrade::kUpgradeLimit) : 0;
+  if (info && vehicle && levelManager && playerCarController) {
+    VehicleInfo driven = *info;
+    if (replay) driven.UpgradeNo = replay->upgrades;
+    playerCarController->setFigures(ratings::figuresOf(driven));
+  }
   if (replay) {
     if (vehicle && levelManager) InstantReplay::begin(Engine::current(), *this);
     return;
   }
   if (vehicle && levelManager && RunRecorder::enabled()) GhostRun::spawn(*this, levelNo);
-  if (vehicle && levelManager) {
-    // Upgrades as the garage last knew them (a level opened straight from a test has none): the
-    // vehicle drives with its record's ratings, upgrades included, and the run records the count.
-    const auto& infos = SaveLoadVehiclesData::vehiclesInfo;
-    const VehicleInfo* info = vIndex < int(infos.size()) ? infos[vIndex].get() : nullptr;
-    int upgrades = info ? info->UpgradeNo : 0;
-    if (info && playerCarController) playerCarController->setFigures(ratings::figuresOf(*info));
-    recorder.start(levelNo, vehicleNo, std::clamp(upgrades, 0, VehicleUpgrade::kUpgradeLimit));
-  }
+  if (vehicle && levelManager) recorder.start(levelNo, vehicleNo, upgrades);
 }
 
 pf::VehicleController* GameManager::drivenVehicle() const {
@@ -185,6 +188,8 @@ void GameManager::onFrame() {
   if (levelCompleteDialogue) levelCompleteDialogue->ShowDialogue(levelManager.get());
   pauseUpdate = true;
   if (vehicle) recorder.finish(runOutcomeOf(int(outcome)), time, vehicle->transform());
+  // The run is kept now (a viewing's results looked for the best run as they showed).
+  if (levelCompleteDialogue && !InstantReplay::watching()) levelCompleteDialogue->refreshBestRun();
   const char* names[] = {"Playing", "Complete", "Fail", "TimeUp", "Locked"};
   pf::Log::info(std::string("Level ended: ") + names[int(outcome)]);
 }

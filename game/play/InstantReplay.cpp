@@ -5,11 +5,6 @@
 #include <optional>
 
 #include "game/economy/EconomyManager.h"
-#include "platform/misc/log.h"
-#include "platform/misc/random.h"
-#include "platform/store/prefs.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/ui_system.h"
 #include "game/play/CameraHandler.h"
 #include "game/play/GameManager.h"
 #include "game/play/LevelCompleteDialogue.h"
@@ -18,13 +13,18 @@
 #include "game/play/ReplayViewer.h"
 #include "game/play/RunPlayback.h"
 #include "game/play/RunRecorder.h"
+#include "platform/misc/log.h"
+#include "platform/misc/random.h"
+#include "platform/store/prefs.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/ui_system.h"
 
 namespace {
 
 constexpr int kMaxStepsPerFrame = 8;  // 4x at 30 real frames a second, with room
 // Recorded frames a viewing may jump over in one real frame while the run stood paused.
 constexpr int kMaxSkipsPerFrame = 1200;
-constexpr int kNormalSpeed = 2;       // index of 1x
+constexpr int kNormalSpeed = 2;  // index of 1x
 
 // The orbit camera as the game's camera director left it, put back for the chase view.
 struct OrbitWas {
@@ -36,6 +36,9 @@ struct OrbitWas {
 struct Session {
   bool watching = false;
   std::optional<pf::RunRecording> run;
+  // Watching the level's best run: the run the results belong to (empty when not recorded).
+  bool best = false;
+  std::optional<pf::RunRecording> own;
   InstantReplay::Results results;
   pf::Ref<GameManager> gm;
   std::unique_ptr<RunPlayback> playback;
@@ -189,21 +192,52 @@ bool InstantReplay::watch(const pf::RunRecording& run, const Results& shown) {
   Session& s = session();
   s = Session{};
   s.run = std::move(copy);
+  startViewing(e, shown);
+  return true;
+}
+
+bool InstantReplay::watchBest(const pf::RunRecording& best, const Results& shown,
+                              const pf::RunRecording* resultsRun) {
+  if (best.frameTimes.empty()) {
+    pf::Log::warning("Nothing to replay: the best run has no frames");
+    return false;
+  }
+  pf::Engine& e = pf::Engine::current();
+  // Either may be held here.
+  pf::RunRecording copy = best, own = resultsRun ? *resultsRun : pf::RunRecording{};
+  Session& s = session();
+  s = Session{};
+  s.run = std::move(copy);
+  s.best = true;
+  s.own = std::move(own);
+  startViewing(e, shown);
+  return true;
+}
+
+void InstantReplay::startViewing(pf::Engine& e, const Results& shown) {
+  Session& s = session();
+  const pf::RunRecording& run = *s.run;
   s.results = shown;
   s.watching = true;
   pf::Prefs::beginViewing();
   RunRecorder::setEnabled(false);
   e.setTimeScale(1);  // as a level opens after the results' buttons
   e.loadScene("Game Play");
-  pf::Log::info("Replay: level " + std::to_string(run.level) + ", " +
-                std::to_string(run.frameTimes.size()) + " frames");
-  return true;
+  pf::Log::info(std::string(s.best ? "Replay of the best run" : "Replay") + ": level " +
+                std::to_string(run.level) + ", " + std::to_string(run.frameTimes.size()) +
+                " frames");
 }
 
 bool InstantReplay::watching() { return session().watching; }
 bool InstantReplay::playing() { return session().playback != nullptr; }
 const pf::RunRecording* InstantReplay::run() { return session().run ? &*session().run : nullptr; }
 const InstantReplay::Results& InstantReplay::results() { return session().results; }
+const pf::RunRecording* InstantReplay::resultsRun() {
+  Session& s = session();
+  if (!s.best) return run();
+  return s.own && !s.own->frameTimes.empty() ? &*s.own : nullptr;
+}
+bool InstantReplay::watchingBest() { return session().best; }
 
 void InstantReplay::begin(pf::Engine& e, GameManager& gm) {
   Session& s = session();

@@ -1,5 +1,6 @@
-// Instant replay: the results panel plays the run just finished again from its recording, in a
-// fresh copy of the level, with the chase camera or a free orbit camera, pause and 0.25x to 4x.
+// Instant replay: the results panel plays the run just finished again from its recording, or the
+// level's kept best run, in a fresh copy of the level, with the chase camera or a free orbit
+// camera, pause and 0.25x to 4x.
 //
 // A replay is a viewing. From watch() until it ends, preference writes stay in memory and are
 // dropped at the end (nothing is unlocked or paid for good, the save file is left alone), no ad
@@ -14,8 +15,8 @@
 // replayed game.
 #pragma once
 
-#include "platform/engine/engine.h"
 #include "game/play/RunResults.h"
+#include "platform/engine/engine.h"
 #include "platform/vehicle/run_recording.h"
 
 class GameManager;
@@ -29,6 +30,10 @@ class InstantReplay {
   // Starts watching a finished run: the play scene opens again at the end of this frame and the
   // run plays in it. False (and nothing changes) for a run without frames.
   static bool watch(const pf::RunRecording& run, const Results& shown);
+  // The same for the level's kept best run, watched from the results of `resultsRun` (null: a
+  // run that was not recorded): those results, and that run for their REPLAY, come back after it.
+  static bool watchBest(const pf::RunRecording& best, const Results& shown,
+                        const pf::RunRecording* resultsRun);
   // From watch() until the viewing ends (back at the results, or the scene was left).
   static bool watching();
   // The recorded frames are being played (the replay's level is running).
@@ -36,6 +41,11 @@ class InstantReplay {
   // The run last watched, or null; and the results it showed.
   static const pf::RunRecording* run();
   static const Results& results();
+  // The run those results belong to: the one watched, unless it was the level's best run (then
+  // null when the results' own run was not recorded).
+  static const pf::RunRecording* resultsRun();
+  // The run last watched was the level's kept best run.
+  static bool watchingBest();
 
   // The play controller, setting up the scene opened for a viewing: starts the run in it.
   static void begin(pf::Engine& e, GameManager& gm);
@@ -53,4 +63,7 @@ class InstantReplay {
   static size_t framesPlayed();
   // Ends the viewing where it stands: the level stops there and the results are shown again.
   static void backToResults();
+
+ private:
+  static void startViewing(pf::Engine& e, const Results& shown);
 };

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "game/economy/EconomyManager.h"
 #include "game/economy/LevelProgress.h"
 #include "game/play/GameManager.h"
 #include "game/play/InstantReplay.h"
+#include "game/play/RunRecorder.h"
 #include "game/ui/StarsFX.h"
 #include "game/ui/TextCountEffect.h"
 #include "platform/engine/registry_fields.h"
@@ -170,21 +172,19 @@ void LevelCompleteDialogue::ShowSeen(const RunResults& shown) {
   set(earningText.get(), earning);
   set(bonusText.get(), bonus);
   set(totalText.get(), total);
+  refreshBestRun();
 }
 
-void LevelCompleteDialogue::WatchReplay() {
-  if (!shown_) return;  // no finished run yet
-  // The run just played; after a replay, the run that was replayed.
-  const pf::RunRecording* run = nullptr;
+const pf::RunRecording* LevelCompleteDialogue::ownRun() const {
+  // The run just played; after a replay, the run that was replayed (or, after the best run, the
+  // run these results belong to).
   if (gameManager && !gameManager->recorder.run().frameTimes.empty())
-    run = &gameManager->recorder.run();
-  else if (seen_)
-    run = InstantReplay::run();
-  if (!run) {
-    pf::Log::warning("Nothing to replay: the run was not recorded");
-    return;
-  }
-  InstantReplay::Results shown;
+    return &gameManager->recorder.run();
+  return seen_ ? InstantReplay::resultsRun() : nullptr;
+}
+
+RunResults LevelCompleteDialogue::shownResults() const {
+  RunResults shown;
   shown.status =
       int(seen_                                      ? Status(InstantReplay::results().status)
           : gameManager && gameManager->levelManager ? gameManager->levelManager->levelStatus
@@ -195,18 +195,58 @@ void LevelCompleteDialogue::WatchReplay() {
   shown.total = total;
   shown.stars = stars;
   shown.newBest = newBest;
-  InstantReplay::watch(*run, shown);
+  return shown;
+}
+
+void LevelCompleteDialogue::WatchReplay() {
+  if (!shown_) return;  // no finished run yet
+  const pf::RunRecording* run = ownRun();
+  if (!run) {
+    pf::Log::warning("Nothing to replay: the run was not recorded");
+    return;
+  }
+  InstantReplay::watch(*run, shownResults());
+}
+
+void LevelCompleteDialogue::WatchBest() {
+  if (!shown_ || !best_) return;
+  InstantReplay::watchBest(*best_, shownResults(), ownRun());
+}
+
+void LevelCompleteDialogue::refreshBestRun() {
+  best_.reset();
+  int level = gameManager ? gameManager->levelNo : 0;
+  std::string file = RunRecorder::bestFile(level);
+  std::error_code ec;
+  if (shown_ && level > 0 && !file.empty() && std::filesystem::exists(file, ec)) {
+    pf::DecodedRun d = pf::loadRun(file);
+    const pf::RunRecording* own = ownRun();
+    // The same run as these results' own: nothing more to see.
+    bool same = own && own->seed == d.run.seed && own->poseHash == d.run.poseHash &&
+                own->frameTimes.size() == d.run.frameTimes.size();
+    if (!d.ok)
+      pf::Log::warning("The best run of level " + std::to_string(level) +
+                       " cannot be shown: " + d.error);
+    else if (d.run.level == level && !d.run.frameTimes.empty() && !same)
+      best_ = std::move(d.run);
+  }
+  if (bestRunButton) bestRunButton->setActive(best_.has_value());
 }
 
 void LevelCompleteDialogue::onFrame() {
   pf::Engine& e = pf::Engine::current();
   pf::Input& in = e.input();
-  if (!in.keyDown(pf::Key::R) || !in.keysReach(&object())) return;
-  pf::SceneObject* restart = object().find("Card/Restart Button");
   auto* ui = e.system<pf::UiSystem>();
-  if (!ui || !restart || !restart->activeInHierarchy()) return;
-  in.consumePress(pf::Key::R);
-  ui->deliverByKey(e, restart->path(), pf::UiEvent::Click);
+  if (!ui || !in.keysReach(&object())) return;
+  // A key stands for a button of the card while that button shows.
+  auto press = [&](pf::Key key, pf::SceneObject* button) {
+    if (!in.keyDown(key) || !button || !button->activeInHierarchy()) return false;
+    in.consumePress(key);
+    ui->deliverByKey(e, button->path(), pf::UiEvent::Click);
+    return true;
+  };
+  if (press(pf::Key::R, object().find("Card/Restart Button"))) return;
+  press(pf::Key::B, bestRunButton.get());
 }
 
 void LevelCompleteDialogue::describe(pf::ClassBuilder<LevelCompleteDialogue>& c) {
@@ -224,6 +264,8 @@ void LevelCompleteDialogue::describe(pf::ClassBuilder<LevelCompleteDialogue>& c)
   c.field("bonusText", &LevelCompleteDialogue::bonusText);
   c.field("totalText", &LevelCompleteDialogue::totalText);
   c.field("newBestObj", &LevelCompleteDialogue::newBestObj);
+  c.field("bestRunButton", &LevelCompleteDialogue::bestRunButton);
   c.op("WatchReplay", &LevelCompleteDialogue::WatchReplay);
+  c.op("WatchBest", &LevelCompleteDialogue::WatchBest);
 }
 PF_REGISTER(LevelCompleteDialogue)

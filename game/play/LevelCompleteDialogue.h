@@ -3,12 +3,16 @@
 // "UnlockedLevels" for a completed level, plays the complete or fail sound, and counts the numbers
 // up on its labels. Its start hook raises "UnlockedLevels" by a second rule bounded at 40 levels.
 // A completed level earns 1 to 3 stars, revealed on the complete banner and kept as the level's
-// best with its best time (game/economy/LevelProgress.h).
+// best with its best time (game/economy/LevelProgress.h). Once the run is kept, a BEST RUN button
+// (or B) plays the level's kept best run when that is another run than this one.
 #pragma once
 
-#include "platform/engine/object.h"
-#include "game/play/RunResults.h"
+#include <optional>
+
 #include "game/play/LevelManager.h"
+#include "game/play/RunResults.h"
+#include "platform/engine/object.h"
+#include "platform/vehicle/run_recording.h"
 
 class GameManager;
 namespace pf {
@@ -32,6 +36,8 @@ class LevelCompleteDialogue : public pf::Behaviour {
   pf::Ref<pf::Text> totalText;
   // Shown when the run beats the level's best time (optional).
   pf::Ref<pf::SceneObject> newBestObj;
+  // Shown while the level keeps a best run other than this one (optional).
+  pf::Ref<pf::SceneObject> bestRunButton;
   int time = 0;
   int earning = 0;
   int bonus = 0;
@@ -45,9 +51,14 @@ class LevelCompleteDialogue : public pf::Behaviour {
   void ShowSeen(const RunResults& shown);
   // Plays the run of these results again (the results' replay button).
   void WatchReplay();
+  // Plays the level's kept best run; these results come back after it.
+  void WatchBest();
+  // Reads the level's kept best run and shows the BEST RUN button when there is one other than
+  // the run of these results. The play controller calls it once the run is kept.
+  void refreshBestRun();
 
   void onStart() override;
-  void onFrame() override;  // R restarts, as the card's RESTART does
+  void onFrame() override;  // R restarts, as the card's RESTART does; B plays the best run
   static void describe(pf::ClassBuilder<LevelCompleteDialogue>& c);
 
   // Levels from 1 to this minus one unlock their successor in the start hook.
@@ -57,7 +68,11 @@ class LevelCompleteDialogue : public pf::Behaviour {
 
  private:
   bool shown_ = false;
-  bool seen_ = false;  // showing the results of a run again, after its replay
+  bool seen_ = false;                     // showing the results of a run again, after its replay
+  std::optional<pf::RunRecording> best_;  // the level's kept best run, while it is another
+  // The run these results belong to, if it was recorded; and what they show.
+  const pf::RunRecording* ownRun() const;
+  RunResults shownResults() const;
   static void playSound(pf::SceneObject* source);
   static void countTo(pf::Text* label, int value);
   void showStars(int count, bool best);

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "game/play/InstantReplay.h"
 #include "platform/engine/registry_fields.h"
 #include "platform/ui/controls.h"
-#include "game/play/InstantReplay.h"
 
 void ReplayViewer::TogglePause() { InstantReplay::setPaused(!InstantReplay::paused()); }
 void ReplayViewer::Slower() { InstantReplay::slower(); }
@@ -23,6 +23,7 @@ void ReplayViewer::show(bool playing) {
 }
 
 void ReplayViewer::refresh() {
+  if (titleLabel) titleLabel->text = InstantReplay::watchingBest() ? "BEST RUN" : "REPLAY";
   if (pauseLabel) pauseLabel->text = InstantReplay::paused() ? "PLAY" : "PAUSE";
   if (speedLabel) {
     float s = InstantReplay::speed();
@@ -35,6 +36,7 @@ void ReplayViewer::refresh() {
 
 void ReplayViewer::describe(pf::ClassBuilder<ReplayViewer>& c) {
   c.field("bar", &ReplayViewer::bar);
+  c.field("titleLabel", &ReplayViewer::titleLabel);
   c.field("pauseLabel", &ReplayViewer::pauseLabel);
   c.field("speedLabel", &ReplayViewer::speedLabel);
   c.field("cameraLabel", &ReplayViewer::cameraLabel);

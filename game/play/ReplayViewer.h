@@ -15,6 +15,7 @@ class Text;
 class ReplayViewer : public pf::Behaviour {
  public:
   pf::Ref<pf::SceneObject> bar;
+  pf::Ref<pf::Text> titleLabel;  // REPLAY, or BEST RUN for the level's kept best run
   pf::Ref<pf::Text> pauseLabel;
   pf::Ref<pf::Text> speedLabel;
   pf::Ref<pf::Text> cameraLabel;

@@ -3,8 +3,7 @@
 #include <filesystem>
 
 #include "../game/fixture.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/ui_system.h"
+#include "game/economy/SaveLoadVehiclesData.h"
 #include "game/play/GameManager.h"
 #include "game/play/InstantReplay.h"
 #include "game/play/LevelCompleteDialogue.h"
@@ -13,7 +12,9 @@
 #include "game/play/RunRecorder.h"
 #include "game/ui/StarsFX.h"
 #include "game/vehicles/Autopilot.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/minimap.h"
+#include "platform/ui/ui_system.h"
 
 namespace fs = std::filesystem;
 
@@ -37,15 +38,15 @@ struct InstantReplayTest : GameFixture {
 
   GameManager* gm() { return engine.findObjectOfType<GameManager>(); }
 
-  // Level 2 by its autopilot; with `pause`, Escape pauses it for a second on the way (the pause
-  // asks for an interstitial, which a replay must not show).
-  void play(bool pause) {
+  // Level 2 by its autopilot, engaged after `idle` frames; with `pause`, Escape pauses it for a
+  // second on the way (the pause asks for an interstitial, which a replay must not show).
+  void play(bool pause, int idle = 0) {
     pf::Prefs::setInt("Level", 2);
     pf::Prefs::setInt("Vehicle", 1);
     pf::Prefs::setInt("Cash", 100);
     pf::Prefs::setString("Controls", "Steering");  // no control-scheme prompt in the pause panel
     ASSERT_TRUE(engine.openScene("Game Play"));
-    frames(2);
+    frames(2 + idle);
     GameManager* g = gm();
     g->levelManager->get<Autopilot>()->Engage();
     // The second Escape waits for the interstitial to close: the ad owns the keys while it is up.
@@ -218,6 +219,54 @@ TEST_F(InstantReplayTest, BackToTheResultsPartWayAndWatchAgain) {
   watchToEnd();
   EXPECT_EQ(poseHashOf(gm()->vehicle->transform()), recorded.poseHash);
   EXPECT_EQ(gm()->levelCompleteDialogue->total, total);
+}
+
+// The results of a run that is not the level's best offer the kept best run (B or the button),
+// driven with the upgrades it had; its own results and its own REPLAY come back after it.
+TEST_F(InstantReplayTest, TheResultsPlayTheLevelsBestRunAndComeBack) {
+  // The garage's record drives the car, with its upgrades.
+  auto info = std::make_shared<VehicleInfo>();
+  info->AccelerationValue = info->TopSpeedValue = info->BrakingValue = 70;
+  SaveLoadVehiclesData::vehiclesInfo = {info};
+  play(false);
+  const pf::RunRecording best = recorded;
+  EXPECT_FALSE(active("/Canvas/Results/Best Run Button")) << "this run is the best";
+
+  // A slower run, two upgrades later.
+  info->UpgradeNo = 2;
+  play(false, 10 * 60);
+  ASSERT_EQ(recorded.upgrades, 2);
+  ASSERT_LT(recorded.timeLeft, best.timeLeft);
+  const pf::RunRecording slower = recorded;
+  ASSERT_TRUE(active("/Canvas/Results/Best Run Button"));
+  info->UpgradeNo = 3;  // bought since
+  frames(2);            // the results' start hook has its say
+  pf::Prefs::flush();
+  const std::string prefsBefore = bytesOf(pf::Prefs::filePath());
+
+  engine.input().queueKey(pf::Key::B, true);
+  InstantReplay::frame(engine, 1.0 / 60);
+  engine.input().queueKey(pf::Key::B, false);
+  ASSERT_TRUE(InstantReplay::watching());
+  EXPECT_TRUE(InstantReplay::watchingBest());
+  for (int i = 0; i < 5; ++i) InstantReplay::frame(engine, 1.0 / 60);
+  EXPECT_EQ(engine.find("/Canvas/Replay/Bar/Title")->get<pf::Text>()->text, "BEST RUN");
+  watchToEnd();
+  EXPECT_EQ(poseHashOf(gm()->vehicle->transform()), best.poseHash);
+  // The slower run's results again, still offering the best run, and nothing written.
+  EXPECT_TRUE(active("/Canvas/Results/Card"));
+  EXPECT_EQ(gm()->levelCompleteDialogue->total, total);
+  EXPECT_TRUE(active("/Canvas/Results/Best Run Button"));
+  EXPECT_EQ(bytesOf(pf::Prefs::filePath()), prefsBefore);
+
+  // REPLAY is still the slower run, with the two upgrades it had.
+  ASSERT_TRUE(engine.scriptClick("/Canvas/Results/Replay Button"));
+  EXPECT_FALSE(InstantReplay::watchingBest());
+  for (int i = 0; i < 5; ++i) InstantReplay::frame(engine, 1.0 / 60);
+  EXPECT_EQ(engine.find("/Canvas/Replay/Bar/Title")->get<pf::Text>()->text, "REPLAY");
+  watchToEnd();
+  EXPECT_EQ(poseHashOf(gm()->vehicle->transform()), slower.poseHash);
+  SaveLoadVehiclesData::vehiclesInfo.clear();
 }
 
 TEST_F(InstantReplayTest, LeavingWhileTheBayCountsLeavesNoBarOverTheResults) {
