@@ -14,6 +14,12 @@ namespace pf {
 namespace {
 
 constexpr float kGravity = 9.81f;
+// A vehicle nobody drives stands like a parked car, in gear with the handbrake on: its wheels hold
+// up to about this share of its weight before they slide (so a heavier one is harder to shove).
+// One left while it was moving rolls to a stop on its gentler idle brake; the hold takes over
+// as it slows between these speeds (m/s).
+constexpr float kParkedHold = 0.8f;
+constexpr float kHoldBelow = 2.0f, kIdleAbove = 4.0f;
 
 btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
 Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -434,7 +440,11 @@ void VehiclePhysics::applyControls(float h) {
 
   // Brakes are impulses per sub-step in the wheel model, so forces are scaled by its length.
   float wheelBrake = brake * t.brakeForce / 4;
-  if (!controlEnabled_) wheelBrake = t.idleBrakeForce / 4;
+  if (!controlEnabled_) {
+    float hold = std::max(t.idleBrakeForce, t.mass * kGravity * kParkedHold);
+    float rolling = std::clamp((std::fabs(speed) - kHoldBelow) / (kIdleAbove - kHoldBelow), 0.0f, 1.0f);
+    wheelBrake = (hold + (t.idleBrakeForce - hold) * rolling) / 4;
+  }
   // Off the pedal the engine holds the car back as well; held flat at the top speed it does not.
   if (engine == 0 && wheelBrake == 0)
     wheelBrake = (t.rollingResistance + (throttle > 0 ? 0 : t.engineBraking)) * t.mass * kGravity / 4;
