@@ -7,6 +7,7 @@
 
 #include "platform/engine/registry_fields.h"
 #include "platform/ui/controls.h"
+#include "game/play/CameraDragControl.h"
 #include "game/play/GameManager.h"
 #include "game/play/LevelManager.h"
 #include "game/play/OrbitCamera.h"
@@ -87,6 +88,25 @@ void CameraHandler::ShowHurdle(pf::SceneObject* hurdle) {
   if (orbitCam) orbitCam->object().setActive(true);
   if (vehicleCamera) vehicleCamera->setActive(false);
   callLater("GameOver", 7);
+}
+
+void CameraHandler::frameStart() {
+  GameManager* gm = gameManager.get();
+  if (!gm || !gm->vehicle || !gm->levelManager || !cameraDragControl) return;
+  auto* drag = cameraDragControl->get<CameraDragControl>();
+  if (!drag) return;
+  const pf::Transform& car = gm->vehicle->transform();
+  pf::Vec3 at = car.position(), nose = car.forward();
+  // The first leg: towards the first waypoint that is not where the vehicle stands.
+  for (pf::Vec3 p : gm->levelManager->route) {
+    pf::Vec3 leg{p.x - at.x, 0, p.z - at.z};
+    if (leg.length() < 1.5f) continue;
+    const float deg = 180.0f / 3.14159265f;
+    float turn = std::remainder((std::atan2(leg.x, leg.z) - std::atan2(nose.x, nose.z)) * deg, 360.0f);
+    // Straight ahead or nearly: the chase view already looks that way.
+    if (std::fabs(turn) > 30) drag->holdAt(turn);
+    return;
+  }
 }
 
 void CameraHandler::GameOver() {

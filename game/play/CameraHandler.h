@@ -28,6 +28,9 @@ class CameraHandler : public pf::Behaviour {
   void ShowHurdle(pf::SceneObject* hurdle);
   void GameOver();
   void Skip() { ShowGame(); }
+  // The level's first view: the vehicle camera looks along the route's first leg (from the
+  // vehicle's nose over its roof where the level starts by backing up), until the vehicle moves.
+  void frameStart();
 
   // The vehicle (controller) the vehicle camera follows; vehicle switching sets it directly.
   void setVehicleCameraTarget(pf::VehicleController* controller);

@@ -158,7 +158,10 @@ void GameManager::refuseLevel(int number, const std::string& firstError) {
 }
 
 void GameManager::onStart() {
-  if (cameraHandler && !levelRefused_) cameraHandler->ShowGame();
+  if (cameraHandler && !levelRefused_) {
+    cameraHandler->ShowGame();
+    cameraHandler->frameStart();
+  }
 }
 
 void GameManager::onFrame() {

@@ -9,7 +9,7 @@
 
 using pf::Prefs;
 
-namespace {
+namespace parked_clip {
 constexpr float kDeg = 3.14159265f / 180;
 
 float yawOf(const pf::SceneObject& o) {
@@ -45,7 +45,8 @@ struct Drive {
   }
   pf::Vec3 at() const { return gm->vehicle->transform().position(); }
 };
-}  // namespace
+}  // namespace parked_clip
+using namespace parked_clip;
 
 // Our car's front corner comes up behind the standing car's rear corner, overlapping it by half a
 // metre, and keeps the throttle on for half a second after the bump, as a player does who is
