@@ -256,8 +256,9 @@ void SceneBuilder::buildObject(const Work& w) {
         read = false;
         err = name + ": the file must hold one object node";
       }
-      // A file the scene can do without (a level) is always a template's input: without its
-      // "template" it would be built as plain objects and refuse the whole scene.
+      // A file the scene can do without (a level) gives way to its stand-in for what would
+      // otherwise refuse the whole scene: references a first build found wrong that its template
+      // kept, a "template" that names none, or none at all (it would be built as plain objects).
       json stand;
       std::string note;
       if (auto forced = standIn_.find(name); forced != standIn_.end()) {
@@ -265,6 +266,17 @@ void SceneBuilder::buildObject(const Work& w) {
         if (!stand.is_null()) {
           read = false;
           err = forced->second;
+        }
+      }
+      if (read && stand.is_null() && made->contains("template")) {
+        const json& t = (*made)["template"];
+        if (!t.is_string() || !SceneTemplates::find(t.get<std::string>())) {
+          std::string why = name + ": /template: unknown template " + t.dump();
+          stand = SceneTemplates::includeFallback(name, why, note);
+          if (!stand.is_null()) {
+            read = false;
+            err = why;
+          }
         }
       }
       if (read && !made->contains("template") && !made->contains("include")) {
@@ -454,8 +466,7 @@ std::vector<std::string> SceneBuilder::checkTree(const json& node, const std::st
     b.buildObject(w);
   }
   for (auto& p : b.ctx_.pending) {
-    if (p.path.empty()) continue;
-    if (p.path[0] == '/') {  // outside the node: only the scene can tell, and may have
+    if (!p.path.empty() && p.path[0] == '/') {  // outside the node: only the scene can tell, and may have
       if (!known) continue;
       auto it = known->find({p.where, p.path});
       if (it != known->end()) b.ctx_.errors.push_back(p.file + ": " + p.where + ": " + it->second);

@@ -151,6 +151,8 @@ TEST_F(LevelFileFixture, EachFaultOfALevelMakesOnlyThatLevelAPlaceholder) {
       {level3("/stops", R"("soon")"), "/stops: "},
       {level3("/pieces/-", R"({"kind": "taskList", "tasks": ["../Nothing"]})"),
        "/pieces/2: dangling reference '../Nothing'"},
+      {level3("/pieces/-", R"({"kind": "taskList", "tasks": [""]})"),
+       "/pieces/2: dangling reference ''"},
       // Paths from the top of the scene: only the whole scene can tell these.
       {level3("/pieces/-", R"({"kind": "finishLine", "gameManager": "/GameManagr"})"),
        "/pieces/2: dangling reference '/GameManagr'"},
@@ -180,12 +182,15 @@ TEST_F(LevelFileFixture, EachFaultOfALevelMakesOnlyThatLevelAPlaceholder) {
   }
 }
 
-// A level file that cannot be used at all (not JSON, no object, unreadable) becomes the same
-// placeholder, numbered from its file name; the scene still loads and says why in the log.
+// A level file that cannot be used at all (not JSON, no object, unreadable, no level template)
+// becomes the same placeholder, numbered from its file name; the scene still loads and says why in
+// the log.
 TEST_F(LevelFileFixture, ALevelFileThatIsNotJsonBecomesAPlaceholderToo) {
   const char* broken[] = {R"({"template": "Level", "levelNo": 3, "pieces": [)", "[1, 2]", "",
                           R"({"levelNo": 3, "pieces": [{"kind": "tree", "position": [0, 0, 3]}]})",
-                          R"({"template": "Level", "levelNo": "three", "pieces": []})"};
+                          R"({"template": "Level", "levelNo": "three", "pieces": []})",
+                          R"({"template": "Levle", "levelNo": 3, "pieces": []})",
+                          R"({"template": true, "levelNo": 3, "pieces": []})"};
   for (const char* text : broken) {
     SCOPED_TRACE(text);
     pf::Log::clear();
