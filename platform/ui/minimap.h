@@ -55,7 +55,7 @@ class MiniMap : public Behaviour {
   // The window of the picture in the atlas, texels a side: it holds the frame's diagonal at one
   // texel a pixel for a 170-unit map at the UI's own scale, with a margin to drive through
   // before it is cut again.
-  static constexpr int kWindowSize = 256;
+  static constexpr int kWindowSize = 300;
   // The most texels the picture has a side (a large level at a large scale gets fewer a metre).
   static constexpr int kMaxPicture = 2048;
   static constexpr const char* kSprite = "MiniMap";

@@ -107,13 +107,13 @@ TEST_F(Map, ThePictureHasATexelAPixelWhileTheWindowHoldsTheFrame) {
     float pixelScale;
     float perMetre;  // texels
   };
+  // Too many to hold: the frame's half (or half diagonal) in texels is at most the window's half
+  // less two.
+  const float most = MiniMap::kWindowSize / 2 - 2, halfDiagonal = 25 * std::sqrt(2.0f);
   const Row rows[] = {
       {false, 1, 4},      // 200 units for 50 m
       {false, 1.25f, 5},  // a larger window: more texels, the frame's 250 pixels still fit
-      // Too many to hold: the frame's half (or half diagonal) in texels is at most the window's
-      // half less two.
-      {false, 2, 126.0f / 25},
-      {true, 1, 126.0f / (50 * std::sqrt(2.0f) / 2)},
+      {false, 2, most / 25}, {true, 1, 4}, {true, 1.25f, std::min(5.0f, most / halfDiagonal)},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.pixelScale);
