@@ -7,7 +7,9 @@
 //       can be sent down by calling ElivatorDown.
 //   {"kind": "lift", "position": [0, 0, -4.5], "size": [4, 7], "height": 4, "seconds": 5,
 //    "start": "Up"}                                     ("Up", "Down" or "Mid")
-//       A two-floor platform worked with its own on-screen "Lift Up" and "Lift Down" buttons.
+//       A two-floor platform worked with its own on-screen "Lift Up" and "Lift Down" buttons. The
+//       upper floor lies off its -Z end: when "height" is 2 m or more the top landing's other three
+//       sides are guarded, so the deck is left up high only that way.
 //   {"kind": "turntable", "position": [0, 0, 4.5], "rotation": [0, 0, 0], "radius": 3.5,
 //    "angle": 180, "seconds": 4}
 //       A disc the car drives onto along its local +Z; once the car stands wholly on it, stopped
@@ -209,6 +211,19 @@ json expandLift(PieceReader& r, const std::string&) {
   for (float sx : {-1.0f, 1.0f})
     kids.push_back(level::prop("Rail", vec(sx * (w / 2 + 0.2f), (height + 2) / 2, 0), zeroRot(),
                                vec(0.3f, height + 2, 0.3f), "#5d646b"));
+  // The top landing is guarded: a deck up high can be left only onto the upper floor, at its -Z
+  // end. A gate across the +Z end and guard rails along both sides hang from half a metre under
+  // the upper floor, so at the bottom any vehicle drives out beneath them, and at the top (or most
+  // of the way there) a car driven off the deck stops against them instead of dropping down.
+  if (height >= 2) {
+    float bottom = height - 0.5f, top = height + 1.1f, mid = (bottom + top) / 2;
+    kids.push_back(level::prop("Top Gate", vec(0, mid, l / 2 + 0.2f), zeroRot(),
+                               vec(w + 0.7f, top - bottom, 0.2f), "#f5c400"));
+    for (float sx : {-1.0f, 1.0f})
+      kids.push_back(level::prop(sx < 0 ? "Guard Rail West" : "Guard Rail East",
+                                 vec(sx * (w / 2 + 0.2f), mid, 0.1f), zeroRot(),
+                                 vec(0.2f, top - bottom, l + 0.2f), "#f5c400"));
+  }
   json right = json::array({1, 0.5});
   json liftControls = screenCanvas(
       "Lift Controls",

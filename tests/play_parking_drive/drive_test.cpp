@@ -366,6 +366,40 @@ INSTANTIATE_TEST_SUITE_P(Levels, OnlyWhollyOn,
                                            Mechanism{17, "Turntable", "Disc", -3.5f}),
                          [](const auto& info) { return std::string(info.param.piece); });
 
+// The lift starts up at the roof deck: a car driven on over its far end, flat out, stays up on the
+// deck until the lift takes it down; down at the road the tallest car of the level drives out
+// beneath the top landing's gate. Every level with a lift, checked on the first.
+class LiftLanding : public Drive, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LiftLanding, IsLeftOnlyByRidingItDown) {
+  play(15, GetParam());
+  pf::SceneObject* lift = piece("Lift");
+  ASSERT_TRUE(lift && piece("Lift/Top Gate"));
+  float liftZ = lift->transform().position().z;
+  frames(60);
+  float lowest = 100;
+  for (int f = 0; f < 60 * 8; ++f) {
+    pedals(1, 0, 0);
+    engine.step(kDt);
+    if (car->transform().position().z > liftZ - 3.5f)
+      lowest = std::min(lowest, car->transform().position().y);
+  }
+  EXPECT_GT(lowest, 3.5f) << "the car dropped off the raised lift";
+  EXPECT_LT(car->transform().position().z, liftZ + 5) << "the car left the lift up high";
+  // Back onto the middle of the deck, stopped, and down.
+  for (int f = 0; f < 60 * 6; ++f) driveFrame({0, 0, liftZ}, true);
+  for (int f = 0; f < 60 && std::abs(vc->forwardSpeed()) > 0.05f; ++f) driveFrame({0, 0, liftZ});
+  ASSERT_TRUE(engine.scriptClick(levelPath + "Lift/Lift Controls/Lift Down"));
+  pedals(0, 1, 0);
+  frames(60 * 6);
+  EXPECT_LT(car->transform().position().y, 1.0f);
+  for (int f = 0; f < 60 * 6; ++f) driveFrame({0, 0, liftZ + 14});
+  EXPECT_GT(car->transform().position().z, liftZ + 10) << "the gate held the car at the bottom";
+}
+
+INSTANTIATE_TEST_SUITE_P(Vehicles, LiftLanding, ::testing::Values(1, 5),
+                         [](const auto& info) { return "Vehicle" + std::to_string(info.param); });
+
 // The kerbs of a level are climbed at walking pace with a little throttle: level 1's kerb along
 // x = 8, crossed square on.
 TEST_F(Drive, KerbsAreClimbedAtWalkingPace) {
