@@ -1,8 +1,9 @@
 // The game's frame rate where it is lowest: a real window (Xvfb) on a software rasteriser,
 // uncapped, the vehicle on autopilot. For each level and quality it plays a short warm-up, then
 // measures
-// --frames frames and prints the median and 99th-percentile frame times, the draw calls and the
-// time per stage (input, physics, behaviours, shadow, scene, canvas, present).
+// --frames frames and prints the median and 99th-percentile frame times, the draw calls, the
+// time per stage (input, physics, behaviours, shadow, scene, canvas, present) and what the last
+// frame drew (triangles, instances, moving lights).
 //
 //   taskset -c 0,1 xvfb-run -a -s "-screen 0 1280x720x24" ./build/bench/frame/bench_frame
 //   options: --levels 1,40,props  --qualities 0,1,2,3,4  --frames 600  --warmup 60  --size 1280x720
@@ -169,6 +170,7 @@ struct Result {
   std::vector<pf::FrameSample> frames;
   // With --alternate: the frames drawn without the map and with it.
   std::vector<pf::FrameSample> mapOff, mapOn;
+  pf::FrameStats last;  // what the last measured frame drew
 };
 
 double medianOf(std::vector<double> v) {
@@ -310,7 +312,7 @@ class Bench {
       }
       std::vector<pf::FrameSample> f = engine.profiler().recent(o_.frames);
       out = {label, pf::QualitySettings::current().name, pf::FrameProfiler::summarize(f), f, {},
-             {}};
+             {}, rs->renderer().stats()};
       if (o_.alternate)
         for (size_t i = 0; i < f.size(); ++i) (i % 2 ? out.mapOn : out.mapOff).push_back(f[i]);
       ok = pilot != nullptr;
@@ -410,7 +412,9 @@ int main(int argc, char** argv) {
         printHalf(r, "off", r.mapOff);
         printHalf(r, "on", r.mapOn);
       } else {
-        std::printf("%-6s %-9s %s\n", l.c_str(), r.quality.c_str(), r.summary.text().c_str());
+        std::printf("%-6s %-9s %s | last frame: %d triangles, %d instances, %d lights\n",
+                    l.c_str(), r.quality.c_str(), r.summary.text().c_str(), r.last.triangles,
+                    r.last.instances, r.last.lights);
       }
       std::fflush(stdout);
       if (csv.isOpen()) csv.write(r);

@@ -385,18 +385,23 @@ void cone(MeshBuilder& b, Vec3 s, int segs) {
   }
 }
 
-void sphere(MeshData& out, MeshBuilder& b, Vec3 s, int segs) {
+// With an odd number of rings there is none at the equator, and a coarse sphere would come out
+// narrower than its bounds: below full detail the two rings either side of it are pushed out to
+// the full width, so a far-off sphere keeps its outline (a band with a cap at each end).
+void sphere(MeshData& out, MeshBuilder& b, Vec3 s, int segs, bool keepWidth, int rings = 0) {
   (void)b;
-  int rings = std::max(segs / 2, 3);
+  if (rings <= 0) rings = std::max(segs / 2, 3);
   Paint p;
   uint32_t base = static_cast<uint32_t>(out.vertices.size());
   for (int r = 0; r <= rings; ++r) {
     float phi = kPi * r / rings;
+    bool widen = keepWidth && rings % 2 == 1 && (2 * r == rings - 1 || 2 * r == rings + 1);
+    float reach = widen ? 1.0f / std::sin(phi) : 1.0f;
     for (int i = 0; i <= segs; ++i) {
       float th = 2 * kPi * i / segs;
       Vec3 n{std::sin(phi) * std::cos(th), std::cos(phi), std::sin(phi) * std::sin(th)};
       Vertex v{};
-      v.px = n.x * s.x / 2, v.py = n.y * s.y / 2, v.pz = n.z * s.z / 2;
+      v.px = n.x * reach * s.x / 2, v.py = n.y * s.y / 2, v.pz = n.z * reach * s.z / 2;
       Vec3 nn = Vec3{n.x / s.x, n.y / s.y, n.z / s.z}.normalized();
       v.nx = nn.x, v.ny = nn.y, v.nz = nn.z;
       v.u = static_cast<float>(i) / segs * kPi * s.x;
@@ -476,8 +481,8 @@ bool hasDetailLevels(MeshKind kind) {
 }
 
 bool hasDistantLevel(MeshKind kind) {
-  // A sphere with fewer sides than its far level's loses its equator and shrinks.
-  return isVehicleKind(kind) || kind == MeshKind::Cylinder || kind == MeshKind::Cone;
+  return isVehicleKind(kind) || kind == MeshKind::Cylinder || kind == MeshKind::Cone ||
+         kind == MeshKind::Sphere;
 }
 
 MeshData generateMesh(const MeshDesc& desc) {
@@ -526,7 +531,12 @@ MeshData generateMesh(const MeshDesc& desc) {
       cone(b, s, segments(12));
       break;
     case MeshKind::Sphere:
-      sphere(out, b, s, segments(16));
+      // Far off, eight sides in three rings (a band and two caps, 32 triangles against the far
+      // level's 48); four sides would show as a diamond.
+      if (desc.detail == MeshDesc::kDistant)
+        sphere(out, b, s, std::max(segments(16), 8), true, 3);
+      else
+        sphere(out, b, s, segments(16), desc.detail < MeshDesc::kFull);
       break;
     case MeshKind::Frame:
       frame(b, s, desc.thickness > 0 ? desc.thickness : 0.12f);

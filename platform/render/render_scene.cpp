@@ -173,19 +173,47 @@ void Renderer::drawCamera(const CameraView& cam, unsigned target, int tw, int th
 // little.
 int Renderer::pickLights(const CameraView& cam, const Mat4& viewProj, float farZ) {
   picked_.clear();
+  twins_.clear();
   if (env_.localLights <= 0 || lights_.empty()) return 0;
   auto planes = frustumPlanes(viewProj);
-  for (const LightSource& l : lights_) {
-    if (l.still) continue;  // in the lamp map
-    float d = distance(l.position, cam.position);
-    if (d - l.range > farZ || !sphereVisible(planes, l.position, l.range)) continue;
-    picked_.push_back({&l, d});
+  // A vehicle's two headlights, a metre apart and pointing the same way, light as one from
+  // between them with both their light: their pools overlap all but in the first metres, which the
+  // vehicle itself mostly hides, and every lit pixel then runs one light instead of two.
+  std::vector<bool> taken(lights_.size(), false);
+  twins_.reserve(lights_.size());
+  for (size_t i = 0; i < lights_.size(); ++i) {
+    const LightSource& l = lights_[i];
+    if (l.still || taken[i]) continue;  // still: in the lamp map
+    const LightSource* use = &l;
+    for (size_t j = i + 1; j < lights_.size(); ++j)
+      if (!taken[j] && twinLights(l, lights_[j])) {
+        LightSource both = l;
+        both.position = (l.position + lights_[j].position) * 0.5f;
+        both.intensity = l.intensity + lights_[j].intensity;
+        twins_.push_back(both);
+        use = &twins_.back();
+        taken[j] = true;
+        break;
+      }
+    float d = distance(use->position, cam.position);
+    if (d - use->range > farZ || !sphereVisible(planes, use->position, use->range)) continue;
+    picked_.push_back({use, d});
   }
   std::sort(picked_.begin(), picked_.end(),
             [](const PickedLight& a, const PickedLight& b) { return a.distance < b.distance; });
   if (picked_.size() > kMaxLights) picked_.resize(kMaxLights);
   stats_.lights = std::max(stats_.lights, static_cast<int>(picked_.size()));
   return static_cast<int>(picked_.size());
+}
+
+bool twinLights(const LightSource& a, const LightSource& b) {
+  constexpr float kApart = 1.5f;  // metres
+  if (a.still != b.still || a.range != b.range || a.spotAngle != b.spotAngle) return false;
+  if (a.color.r != b.color.r || a.color.g != b.color.g || a.color.b != b.color.b) return false;
+  if ((a.position - b.position).lengthSq() > kApart * kApart) return false;
+  float la = a.direction.lengthSq(), lb = b.direction.lengthSq();
+  if (la < 1e-8f || lb < 1e-8f) return la < 1e-8f && lb < 1e-8f;
+  return dot(a.direction, b.direction) >= 0.999f * std::sqrt(la * lb);  // within 2.5 degrees
 }
 
 bool lightReaches(const LightSource& l, Vec3 c, Vec3 h) {

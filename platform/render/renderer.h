@@ -131,6 +131,8 @@ struct LightSource {
 // its centre and half sizes along the world axes. Errs on the side of reaching: a box it says no
 // to gets nothing from the light.
 bool lightReaches(const LightSource& light, Vec3 boxCentre, Vec3 boxHalf);
+// Two moving lights close enough and alike enough to be lit as one (a vehicle's headlights).
+bool twinLights(const LightSource& a, const LightSource& b);
 
 struct QualityLevel {
   std::string name;
@@ -264,6 +266,7 @@ class Renderer {
     float distance;
   };
   std::vector<PickedLight> picked_;
+  std::vector<LightSource> twins_;  // pairs of headlights lit as one (pickLights)
   struct LampMap {
     uint64_t key = 0;      // of the still lamps it was made from (0: none)
     float x0 = 0, z0 = 0;  // the map's corner on the ground

@@ -19,7 +19,7 @@ namespace pf::render_parts {
 
 // Past this many times the quality's LOD distance, meshes use their distant level: a car there is
 // a few dozen pixels long at most.
-constexpr float kDistantLod = 2.5f;
+constexpr float kDistantLod = 1.6f;
 
 // Mip levels below the UI atlas's full size: UI is drawn near its size, so two are plenty.
 constexpr int kAtlasMipLevels = 2;

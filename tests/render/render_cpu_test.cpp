@@ -728,6 +728,44 @@ TEST(Lights, ReachBoxesWithinRangeAndCone) {
     EXPECT_EQ(lightReaches(c.light, c.centre, c.half), c.reaches) << c.what;
 }
 
+// A vehicle's two headlights are lit as one; lights that differ in anything a pool shows are not.
+TEST(Lights, OnlyAlikeNeighboursLightAsOne) {
+  LightSource left;  // as a car's headlight: a metre left of its twin, tipped a little down
+  left.position = {-0.55f, 0.6f, 2.2f};
+  left.direction = {0, -0.12f, 1};
+  left.spotAngle = 55;
+  left.range = 28;
+  left.intensity = 3;
+  auto with = [&](auto change) {
+    LightSource l = left;
+    l.position.x = 0.55f;
+    change(l);
+    return l;
+  };
+  struct Case {
+    const char* what;
+    LightSource other;
+    bool one;
+  };
+  const Case cases[] = {
+      {"its twin on the other side", with([](LightSource&) {}), true},
+      {"its twin, pointing the same way at another length",
+       with([](LightSource& l) { l.direction = l.direction * 3.0f; }), true},
+      {"a dimmer twin (both lights add up)", with([](LightSource& l) { l.intensity = 1; }), true},
+      {"two metres away", with([](LightSource& l) { l.position.x = 1.45f; }), false},
+      {"turned five degrees", with([](LightSource& l) { l.direction = {0.09f, -0.12f, 1}; }),
+       false},
+      {"a narrower cone", with([](LightSource& l) { l.spotAngle = 40; }), false},
+      {"a shorter reach", with([](LightSource& l) { l.range = 20; }), false},
+      {"another colour", with([](LightSource& l) { l.color = {1, 0.2f, 0.1f}; }), false},
+      {"a still lamp", with([](LightSource& l) { l.still = true; }), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(twinLights(left, c.other), c.one) << c.what;
+    EXPECT_EQ(twinLights(c.other, left), c.one) << c.what << " (the other way round)";
+  }
+}
+
 // Auto resolution: one step at a time, no sooner than every half second, from the median frame,
 // so a single slow frame moves nothing; it stays between half and the quality's own scale.
 TEST(DynamicResolutionTest, StepsTowardsTheBudgetWithoutPumping) {
