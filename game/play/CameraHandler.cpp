@@ -1,5 +1,6 @@
 #include "game/play/CameraHandler.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/vehicle/vehicle_camera.h"
@@ -77,6 +78,10 @@ void CameraHandler::ShowHurdle(pf::SceneObject* hurdle) {
     // alone ends up on an empty road or open water.
     pf::SceneObject* car = gameManager ? gameManager->vehicle.get() : nullptr;
     orbitCam->frameWith(car);
+    // Room round each for the whole vehicle, nose to tail (a bus is 10 m long).
+    orbitCam->frameMargin = 2.5f;
+    if (auto* vc = car ? car->get<pf::VehicleController>() : nullptr)
+      orbitCam->frameMargin = std::max(2.5f, vc->tuning().bodyHalfExtents.z + 0.5f);
     if (hurdle && car) {
       pf::Vec3 d = car->transform().position() - hurdle->transform().position();
       float towardsCar = std::atan2(-d.x, -d.z) * 180.0f / 3.14159265f;

@@ -1,5 +1,5 @@
-// Hitting a hurdle shows the crash from the orbit camera: from its first frame the car and the
-// hurdle are both in view and the camera is clear of the car.
+// Hitting a hurdle shows the crash from the orbit camera: from its first frame to the end the car
+// and the hurdle are both in view and the camera is clear of the car.
 #include <cmath>
 
 #include "fixture.h"
@@ -30,14 +30,16 @@ TEST_F(GameFixture, HurdleCameraShowsCarAndHurdleFromItsFirstFrame) {
   struct Row {
     pf::Vec3 hurdle;
     float heading;
+    int vehicle;
   };
   const pf::Vec3 cone{-23, 0, -8}, barrier{10, 0, 29};
-  for (Row r : {Row{cone, 0}, Row{cone, 90}, Row{cone, 180}, Row{barrier, 0}}) {
+  for (Row r : {Row{cone, 0, 1}, Row{cone, 90, 1}, Row{cone, 180, 1}, Row{barrier, 0, 1},
+                Row{cone, 90, 6}}) {
     float heading = r.heading;
     SCOPED_TRACE("hurdle at x " + std::to_string(int(r.hurdle.x)) + ", approach heading " +
-                 std::to_string(int(heading)));
+                 std::to_string(int(heading)) + ", vehicle " + std::to_string(r.vehicle));
     Prefs::setInt("Level", 4);
-    Prefs::setInt("Vehicle", 1);
+    Prefs::setInt("Vehicle", r.vehicle);
     ASSERT_TRUE(engine.openScene("Game Play"));
     frames(3);
     auto* gm = engine.findObjectOfType<GameManager>();
@@ -56,15 +58,17 @@ TEST_F(GameFixture, HurdleCameraShowsCarAndHurdleFromItsFirstFrame) {
     auto* cam = orbit->get<pf::Camera>();
     auto* oc = orbit->get<OrbitCamera>();
     ASSERT_TRUE(cam && oc && oc->target);
-    // Until the level fails, 7 s on: never inside or on top of the car; in the first half
-    // second both the car and the hurdle are in view.
+    // Until the level fails, 7 s on: never inside or on top of the car, and the hurdle and the
+    // whole car, nose to tail, in view.
+    float half = car->tuning().bodyHalfExtents.z;
     for (int i = 0; i < 400 && orbit->activeInHierarchy(); ++i) {
       frames(1);
       pf::Vec3 carAt = gm->vehicle->transform().position();
+      pf::Vec3 along = gm->vehicle->transform().forward() * half;
       pf::Vec3 camAt = orbit->transform().position();
       ASSERT_GT(pf::distance(camAt, carAt), 2.5f) << "frame " << i;
-      if (i >= 30) continue;
-      EXPECT_TRUE(inView(*orbit, cam->fieldOfView, carAt)) << "frame " << i;
+      EXPECT_TRUE(inView(*orbit, cam->fieldOfView, carAt + along)) << "frame " << i;
+      EXPECT_TRUE(inView(*orbit, cam->fieldOfView, carAt - along)) << "frame " << i;
       EXPECT_TRUE(inView(*orbit, cam->fieldOfView, oc->target->transform().position()))
           << "frame " << i;
     }
