@@ -97,7 +97,8 @@ json rect(json anchorMin, json anchorMax, json pivot, json position, json size) 
           {"sizeDelta", std::move(size)}};
 }
 
-// The bay's bar: its own screen canvas, shown only while the vehicle stands in the bay. The fill
+// The bay's bar: its own screen canvas, shown only while the vehicle stands in the bay and no panel
+// is open over the level (it steps aside for the pause panel, the results and the help). The fill
 // grows sideways from its left pivot as the meter animates its scale.
 json progressBar(const std::string& gameManager) {
   json fill = {{"name", "Fill"},
@@ -128,6 +129,7 @@ json progressBar(const std::string& gameManager) {
       {"components",
        json::array(
            {{{"type", "Canvas"}, {"sortOrder", 5}},
+            {{"type", "BelowPanels"}},
             {{"type", "iBar"},
              {"Bars", 2},
              {"currentBar", "./Frame/Fill"},

@@ -655,7 +655,7 @@ void Engine::finishFrame() {
         op->progress_ = 0.9f;
         op->readyToSwap_ = true;
       }
-    } else {
+    } else if (!op->held_) {
       auto scene = op->builder_->finish();
       asyncLoad_.reset();
       if (!scene) {

@@ -73,13 +73,14 @@ class EngineSystem {
 // ----------------------------------------------------------------------------------------
 // SceneLoad A background load: progress runs 0..0.9 while the scene is built over several frames,
 // stays at 0.9 for at least one frame, and isDone() turns true once the new scene has replaced the
-// old one.
+// old one. A load held (holdSwap) stays at 0.9, built and waiting, until it is let go.
 class SceneLoad {
  public:
   float progress() const { return progress_; }
   bool isDone() const { return done_; }
   bool failed() const { return failed_; }
   const std::string& sceneName() const { return name_; }
+  void holdSwap(bool held) { held_ = held; }
 
  private:
   friend class Engine;
@@ -88,6 +89,7 @@ class SceneLoad {
   bool done_ = false;
   bool failed_ = false;
   bool readyToSwap_ = false;
+  bool held_ = false;
   int framesAtReady_ = 0;
   std::unique_ptr<SceneBuilder> builder_;
 };

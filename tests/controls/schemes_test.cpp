@@ -146,3 +146,31 @@ TEST_F(PlayScene, LampBlinksOnScaledTimeAndStopsWithItsObject) {
 }
 
 }  // namespace
+
+// Backing up under the Down key puts the car in reverse: the D/R lever goes to R with it, and back
+// to D under Up, whichever scheme draws the controls.
+TEST_F(PlayScene, LeverShowsTheGearTheDownAndUpKeysPutTheCarIn) {
+  for (const char* scheme : {"Steering", "Tilt", "Buttons"}) {
+    SCOPED_TRACE(scheme);
+    Prefs::setString("Controls", scheme);
+    open();
+    frames(30);  // past the gear button's two flips at the start
+    auto* lever = engine.find(kControls + "/Gear/Gear Lever")->get<Scrollbar>();
+    auto* car = engine.findObjectOfType<GameManager>()->vehicle->get<VehicleController>();
+    ASSERT_EQ(lever->value, 0);
+    engine.input().queueKey(Key::Down, true);
+    frames(60);
+    EXPECT_EQ(car->gear(), Gear::Reverse);
+    EXPECT_LT(car->forwardSpeed(), -0.5f) << "backing up";
+    EXPECT_EQ(lever->value, 1) << "the lever on R";
+    engine.input().queueKey(Key::Down, false);
+    frames(20);
+    EXPECT_EQ(lever->value, 1) << "still in reverse once the key is let go";
+    engine.input().queueKey(Key::Up, true);
+    frames(90);
+    engine.input().queueKey(Key::Up, false);
+    frames(1);
+    EXPECT_EQ(car->gear(), Gear::Forward);
+    EXPECT_EQ(lever->value, 0);
+  }
+}

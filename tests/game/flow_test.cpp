@@ -62,6 +62,36 @@ TEST_F(GameFixture, SplashWaitsThenTheBarMovesToFull) {
   EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
 }
 
+// The splash's bar shows how much of the menu is built, reaches the end and stands full a moment
+// before the menu replaces it.
+TEST_F(GameFixture, SplashBarFillsToTheEndBeforeTheMenu) {
+  ASSERT_TRUE(engine.openScene("Splash"));
+  std::vector<float> shown;  // the fill's share of the track, each frame the splash is drawn
+  for (int i = 0; i < 600 && engine.scene().name() == "Splash"; ++i) {
+    engine.step(1.0 / 60);
+    if (engine.scene().name() != "Splash") break;
+    pf::SceneObject* track = engine.find("/Canvas/Loading/Progress");
+    pf::SceneObject* fill = engine.find("/Canvas/Loading/Progress/Fill");
+    ASSERT_TRUE(track && fill);
+    if (!fill->activeInHierarchy()) continue;
+    auto* f = fill->get<pf::RectTransform>();
+    auto* t = track->get<pf::RectTransform>();
+    auto* img = fill->get<pf::Image>();
+    bool drawn = img && img->enabled() && img->color.a > 0 &&
+                 (img->fillMethod == pf::Image::FillMethod::None || img->fillAmount > 0);
+    float share = drawn ? f->screenRect.w / t->screenRect.w : 0;
+    if (img && img->fillMethod != pf::Image::FillMethod::None) share *= img->fillAmount;
+    shown.push_back(share);
+  }
+  ASSERT_EQ(engine.scene().name(), "Selection");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << "the bar never goes back";
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](float s) { return s > 0.2f && s < 0.8f; }))
+      << "it shows the load going on";
+  int full = int(std::count_if(shown.begin(), shown.end(), [](float s) { return s > 0.999f; }));
+  EXPECT_GE(full, 12) << "full for a fifth of a second or more, then the menu";
+}
+
 TEST(LevelLoader, ShownProgressIsReportedOver09Clamped) {
   EXPECT_FLOAT_EQ(LevelLoader::shownProgress(0.45f), 0.5f);
   EXPECT_FLOAT_EQ(LevelLoader::shownProgress(0.9f), 1.0f);

@@ -5,6 +5,7 @@
 #include "../game/fixture.h"
 #include "platform/physics/physics_components.h"
 #include "platform/render/components.h"
+#include "platform/vehicle/vehicle_controller.h"
 #include "game/play/GameManager.h"
 #include "game/play/GhostRun.h"
 #include "game/play/RunRecorder.h"
@@ -111,4 +112,31 @@ TEST_F(Ghost, OffInTheOptionsOrWithoutABestRun) {
   bool said = false;
   for (auto& l : pf::Log::lines()) said |= l.text.rfind("No ghost:", 0) == 0;
   EXPECT_TRUE(said);
+}
+
+// Both start on the same spot: the ghost fades almost away while it overlaps the player's car and
+// comes back once they part.
+TEST_F(Ghost, FadesWhileItOverlapsThePlayersCar) {
+  ASSERT_EQ(drive(2, 1).outcome, pf::RunOutcome::Complete);
+  GameManager* gm = open(2, 1);
+  GhostRun* g = ghost();
+  ASSERT_NE(g, nullptr);
+  auto* look = g->object().get<pf::VehicleModel>();
+  frames(20);
+  EXPECT_TRUE(g->overlapsPlayer());
+  EXPECT_LE(look->opacity, g->overlapOpacity + 1e-3f) << "faded at the start";
+
+  pf::VehicleController* car = gm->drivenVehicle();
+  pf::Vec3 aside = g->transform().position() + g->transform().rotation().rotate({6, 0, 0});
+  car->reset({aside + pf::Vec3{0, 0.5f, 0}, g->transform().rotation()});
+  frames(20);
+  EXPECT_FALSE(g->overlapsPlayer());
+  EXPECT_NEAR(look->opacity, g->opacity, 1e-3f) << "back once they part";
+
+  // Side by side but touching at a corner counts; clear of it does not.
+  pf::Vec3 corner = g->transform().position() + g->transform().rotation().rotate({1.6f, 0, 3.5f});
+  car->reset({corner + pf::Vec3{0, 0.5f, 0}, g->transform().rotation()});
+  frames(3);
+  EXPECT_TRUE(g->overlapsPlayer());
+  EXPECT_LT(look->opacity, g->opacity);
 }
