@@ -92,14 +92,147 @@ RectData RectTransform::homeData() const {
   return d;
 }
 
-std::vector<float> childPanelScales(const SceneObject& parent, Vec2 units) {
-  std::vector<RectData> homes;
-  homes.reserve(parent.childCount());
-  for (auto& child : parent.children()) {
+namespace {
+// Widens lo..hi (in the panel's own units, its pivot at the origin) over what its children draw
+// at their authored places and sizes, however deep.
+void growOverChildren(const SceneObject& o, const ComputedRect& r, Vec2& lo, Vec2& hi) {
+  for (auto& child : o.children()) {
+    if (!child->activeSelf() || child->get<Canvas>()) continue;
     const RectTransform* rt = child->get<RectTransform>();
-    homes.push_back(rt && !child->get<Canvas>() ? rt->homeData() : RectData::stretch());
+    if (!rt) continue;
+    RectData d = rt->homeData();
+    d.localRotation = {};
+    d.localScale = {1, 1, 1};  // an animation's, not the child's size
+    ComputedRect c = layoutChild(r, d);
+    if (child->get<Image>() || child->get<Text>()) {
+      Vec2 a, b;
+      c.screenBounds(a, b);
+      lo = {std::min(lo.x, a.x), std::min(lo.y, a.y)};
+      hi = {std::max(hi.x, b.x), std::max(hi.y, b.y)};
+    }
+    growOverChildren(*child, c, lo, hi);
   }
-  return panelScales(homes, units, Canvas::userScale());
+}
+
+// A panel as the UI scale sees it: its own rect widened over all it draws (a caption hung under a
+// pedal, a badge over a card's corner), still grown about the same point.
+RectData panelWithChildren(const SceneObject& panel, RectData home) {
+  if (home.anchorMin != home.anchorMax || !(home.sizeDelta.x > 0) || !(home.sizeDelta.y > 0))
+    return home;
+  ComputedRect own;
+  own.min = {-home.pivot.x * home.sizeDelta.x, -home.pivot.y * home.sizeDelta.y};
+  own.max = own.min + home.sizeDelta;
+  Vec2 lo = own.min, hi = own.max;
+  growOverChildren(panel, own, lo, hi);
+  home.sizeDelta = hi - lo;
+  home.pivot = {-lo.x / home.sizeDelta.x, -lo.y / home.sizeDelta.y};
+  return home;
+}
+}  // namespace
+
+namespace {
+// A panel on the canvas at 100%: where its pivot is (canvas units) and how far it reaches from it.
+struct PanelBox {
+  const SceneObject* object;
+  Vec2 at, lo, hi;
+};
+
+// The panels shown on a canvas, through its full-screen layers (a screen, the HUD and its groups
+// of controls), each where it stands on the canvas.
+void shownPanels(const SceneObject& layer, const ComputedRect& r, std::vector<PanelBox>& out,
+                 const SceneObject* onlyLayer = nullptr) {
+  for (auto& child : layer.children()) {
+    if ((!child->activeSelf() && child.get() != onlyLayer) || child->get<Canvas>()) continue;
+    const RectTransform* rt = child->get<RectTransform>();
+    RectData d = rt ? rt->homeData() : RectData::stretch();
+    d.localRotation = {};
+    d.localScale = {1, 1, 1};
+    if (isLayer(d)) {
+      if (!onlyLayer || child.get() == onlyLayer) shownPanels(*child, layoutChild(r, d), out);
+      continue;
+    }
+    RectData wide = panelWithChildren(*child, d);
+    if (wide.anchorMin != wide.anchorMax || !(wide.sizeDelta.x > 0) || !(wide.sizeDelta.y > 0))
+      continue;  // stretched on one axis: not grown, not spaced
+    Vec2 at = layoutChild(r, wide).screenPosition();
+    Vec2 lo{-wide.pivot.x * wide.sizeDelta.x, -wide.pivot.y * wide.sizeDelta.y};
+    out.push_back({child.get(), at, lo, lo + wide.sizeDelta});
+  }
+}
+
+// The largest scale up to which a and b, apart at 100%, stay apart on some axis; -1 when they
+// overlap at 100% already (by design: a label over a picture).
+float apartUpTo(const PanelBox& a, const PanelBox& b) {
+  auto axis = [](float aAt, float aLo, float aHi, float bAt, float bLo, float bHi) {
+    if (aAt > bAt) {
+      std::swap(aAt, bAt);
+      std::swap(aLo, bLo);
+      std::swap(aHi, bHi);
+    }
+    float reach = aHi - bLo;  // both grow towards each other
+    if (bAt - aAt < reach - 1e-3f) return -1.0f;
+    return reach > 0 ? (bAt - aAt) / reach : 1e9f;
+  };
+  return std::max(axis(a.at.x, a.lo.x, a.hi.x, b.at.x, b.lo.x, b.hi.x),
+                  axis(a.at.y, a.lo.y, a.hi.y, b.at.y, b.lo.y, b.hi.y));
+}
+}  // namespace
+
+std::vector<float> childPanelScales(const SceneObject& parent, Vec2 units) {
+  std::vector<float> out(parent.childCount(), 1.0f);
+  float wanted = Canvas::userScale();
+  if (!(wanted > 1)) return out;
+  // Up through the layers to the canvas. Every panel shown on the canvas counts, so a panel stays
+  // apart from those of other layers too: a pedal from the gear lever, the pause button from the
+  // HUD's, the replay's bar from the pedals. A panel on a hidden screen is judged as if its screen
+  // were shown, beside the panels right on the canvas (other screens come and go with it).
+  std::vector<const SceneObject*> chain;  // the layers from the parent up, without the canvas
+  const SceneObject* top = &parent;
+  for (; !top->get<Canvas>() && top->parent(); top = top->parent()) chain.push_back(top);
+  ComputedRect canvasRect;
+  canvasRect.min = {0, 0};
+  canvasRect.max = units;
+  std::vector<PanelBox> all;
+  bool shown = parent.activeInHierarchy();
+  shownPanels(*top, canvasRect, all, shown || chain.empty() ? nullptr : chain.back());
+  // The parent's own rect on the canvas: its children are judged there, hidden ones as if shown.
+  ComputedRect here = canvasRect;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const RectTransform* rt = (*it)->get<RectTransform>();
+    RectData d = rt ? rt->homeData() : RectData::stretch();
+    d.localRotation = {};
+    d.localScale = {1, 1, 1};
+    here = layoutChild(here, d);
+  }
+  for (size_t i = 0; i < parent.childCount(); ++i) {
+    const SceneObject* child = parent.child(i);
+    const RectTransform* rt = child->get<RectTransform>();
+    if (!rt || child->get<Canvas>()) continue;
+    RectData d = rt->homeData();
+    d.localRotation = {};
+    d.localScale = {1, 1, 1};
+    RectData wide = panelWithChildren(*child, d);
+    if (isLayer(d) || wide.anchorMin != wide.anchorMax || !(wide.sizeDelta.x > 0) ||
+        !(wide.sizeDelta.y > 0))
+      continue;
+    PanelBox mine{child, layoutChild(here, wide).screenPosition(),
+                  {-wide.pivot.x * wide.sizeDelta.x, -wide.pivot.y * wide.sizeDelta.y}, {}};
+    mine.hi = mine.lo + wide.sizeDelta;
+    float s = wanted;
+    for (int axis = 0; axis < 2; ++axis) {
+      float at = axis ? mine.at.y : mine.at.x, lo = axis ? mine.lo.y : mine.lo.x,
+            hi = axis ? mine.hi.y : mine.hi.x, c = axis ? units.y : units.x;
+      if (lo < 0) s = std::min(s, std::max(1.0f, at / -lo));
+      if (hi > 0) s = std::min(s, std::max(1.0f, (c - at) / hi));
+    }
+    for (const PanelBox& other : all) {
+      if (other.object == child) continue;
+      float t = apartUpTo(mine, other);
+      if (t >= 0) s = std::min(s, std::max(1.0f, t));
+    }
+    out[i] = s;
+  }
+  return out;
 }
 
 float RectTransform::panelScale(Vec2 units) const {

@@ -95,7 +95,8 @@ SceneObject* createRectChild(SceneObject* parent, const char* name, const RectDa
 RectData layoutDataOf(const SceneObject& obj);
 RectData layoutDataOf(const SceneObject& obj, const RectTransform* rt);
 // The player's UI scale for each child of a canvas or of a full-screen layer on it (by child index;
-// see panelScales): panels grow as far as they fit the window and stay apart from each other.
+// see panelScales): panels grow as far as they fit the window and stay apart from each other. A
+// panel counts with all its children draw, also where they hang outside its own rect.
 std::vector<float> childPanelScales(const SceneObject& parent, Vec2 canvasUnits);
 // The canvas an object is drawn on (on it or its nearest parent), or null.
 Canvas* canvasOf(const SceneObject& obj);

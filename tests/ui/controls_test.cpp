@@ -326,3 +326,38 @@ TEST_F(Ui, LabelTextHoldsHalfAPairBetweenAppends) {
     if (it.kind == UiDrawItem::Kind::Text && it.object == &t->object()) found = it.text == t->text;
   EXPECT_TRUE(found);
 }
+
+// The player's UI scale: a panel counts with what hangs outside its rect (a caption under a
+// pedal), and panels of different full-screen layers keep apart as siblings do.
+TEST_F(Ui, UserScaleKeepsCaptionsOnScreenAndPanelsOfOtherLayersApart) {
+  // Built hidden and shown once placed: a rect's home is where it stands when it first wakes.
+  auto layer = [&](const std::string& name) {
+    SceneObject* o = canvas->createChild(name);
+    o->setActive(false);
+    auto* rt = o->addBehaviour<RectTransform>();
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {1, 1};
+    rt->sizeDelta = {0, 0};
+    return o;
+  };
+  // A pedal near the bottom, its caption hung 40 below it, the caption's bottom 10 above the edge.
+  SceneObject* pedals = layer("Pedals");
+  SceneObject* pedal = control("Pedal", {400, -240}, {100, 160}, pedals);
+  control("Caption", {0, -100}, {100, 20}, pedal);
+  // A lever of another layer 20 above the pedal, and one far off.
+  SceneObject* gear = layer("Gear");
+  SceneObject* lever = control("Lever", {400, -60}, {100, 40}, gear);
+  SceneObject* alone = control("Alone", {-300, 0}, {100, 100}, gear);
+  pedals->setActive(true);
+  gear->setActive(true);
+  Canvas::setUserScale(1.5f);
+  frame();
+  auto bounds = [](SceneObject* o) { return o->get<RectTransform>()->screenRect; };
+  auto caption = bounds(engine.find("Canvas/Pedals/Pedal/Caption"));
+  EXPECT_GE(caption.y, -0.5f) << "the caption stays on the window";
+  auto p = bounds(pedal), l = bounds(lever);
+  EXPECT_LE(p.y + p.h, l.y + 0.5f) << "the pedal stops where it would touch the lever";
+  EXPECT_GT(p.h, 160.5f) << "both still grow that far";
+  EXPECT_NEAR(bounds(alone).w, 150, 0.5f) << "a panel with room takes the whole scale";
+  Canvas::setUserScale(1);
+}
