@@ -139,6 +139,17 @@ std::vector<std::string> Fit::faults() {
         out.push_back(pathOf(a.object) + " overlaps " + pathOf(b.object));
     }
 
+  // The pictures in front stay on the window too (a card's stars, a button's icon).
+  for (const pf::UiDrawItem& it : list.items) {
+    if (it.kind != pf::UiDrawItem::Kind::Quad || !inFront(it.object) || it.color.a < 0.05f)
+      continue;
+    Box b{it.center - it.size * 0.5f, it.center + it.size * 0.5f};
+    if (b.w() >= canvas.x * 0.9f || b.h() >= canvas.y * 0.9f) continue;  // a backdrop
+    if (b.lo.x < -slack || b.lo.y < -slack || b.hi.x > canvas.x + slack ||
+        b.hi.y > canvas.y + slack)
+      out.push_back(pathOf(it.object) + " is drawn off the window");
+  }
+
   // The texts as the renderer lays them out.
   struct Drawn {
     const pf::SceneObject* object;
