@@ -430,6 +430,7 @@ void Canvas2D::clear() {
   built_ = true;
   clipStack_.clear();
   coversFrame_ = false;
+  sceneTint_.reset();
 }
 
 namespace {
@@ -510,10 +511,16 @@ void Canvas2D::drawQuad(const Quad2D& q) {
   const bool shaped = radius > 0 || outline > 0 || q.fill != FillMethod::None;
   const bool rotated = q.rotation != 0;
 
-  if (!coversFrame_ && q.sprite == spriteId(Sprite::White) && q.color.a >= 1 && !rotated &&
-      q.cornerRadius <= 0 && q.outline <= 0 && (q.fill == FillMethod::None || q.fillAmount >= 1) &&
-      clipStack_.empty() && X <= 0 && Y <= 0 && X + W >= pixelW_ && Y + H >= pixelH_)
-    coversFrame_ = true;
+  const bool plainOverFrame = q.sprite == spriteId(Sprite::White) && !rotated &&
+                              q.cornerRadius <= 0 && q.outline <= 0 &&
+                              (q.fill == FillMethod::None || q.fillAmount >= 1) &&
+                              clipStack_.empty() && X <= 0 && Y <= 0 && X + W >= pixelW_ &&
+                              Y + H >= pixelH_;
+  if (plainOverFrame && q.color.a < 1 && recorded_.empty() && !sceneTint_ && !coversFrame_) {
+    sceneTint_ = q.color;
+    return;
+  }
+  if (!coversFrame_ && plainOverFrame && q.color.a >= 1) coversFrame_ = true;
   // One piece of the sprite: pixels [x0, x1) x [y0, y1) over texture [u0, u1] x [v1, v0].
   auto piece = [&](float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
                    Fill fill, Color color) {

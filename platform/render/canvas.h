@@ -243,6 +243,10 @@ class Canvas2D {
   // An opaque plain quad (no clip, corners, outline, fill or rotation) spans the whole frame this
   // frame: nothing drawn under the canvas can be seen.
   bool coversFrame() const { return coversFrame_; }
+  // A translucent plain quad over the whole frame drawn before anything else (a menu dimming the
+  // scene behind it): it is not recorded, and the renderer mixes its colour into the scene as it
+  // draws it instead, which spares a software rasteriser a blend over every pixel of the window.
+  const std::optional<Color>& sceneTint() const { return sceneTint_; }
   size_t quadCount() const { return vertices_.size() / 4; }
   void clear();
 
@@ -279,6 +283,7 @@ class Canvas2D {
   mutable bool built_ = true;
   std::vector<Rect> clipStack_;
   bool coversFrame_ = false;
+  std::optional<Color> sceneTint_;
   bool referenceFills_ = false;
   bool glyphPage_ = false;  // recording text
 };

@@ -36,7 +36,7 @@ Renderer::SceneTarget Renderer::beginScene() {
   glViewport(0, 0, t.w, t.h);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
-  glClearColor(0, 0, 0, 1);
+  glClearColor(tint_.r, tint_.g, tint_.b, 1);  // black, under the scene's tint
   glClearDepth(1.0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   return t;

@@ -63,7 +63,9 @@ void Renderer::drawCamera(const CameraView& cam, unsigned target, int tw, int th
   }
   glDepthMask(GL_TRUE);
   if (cam.clear == CameraClear::Sky) {
-    glClearColor(env_.skyHorizon.r, env_.skyHorizon.g, env_.skyHorizon.b, 1);
+    auto tinted = [&](float v, float add) { return std::clamp(v, 0.0f, 1.0f) * tint_.a + add; };
+    glClearColor(tinted(env_.skyHorizon.r, tint_.r), tinted(env_.skyHorizon.g, tint_.g),
+                 tinted(env_.skyHorizon.b, tint_.b), 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   } else if (cam.clear == CameraClear::DepthOnly) {
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -81,6 +83,7 @@ void Renderer::drawCamera(const CameraView& cam, unsigned target, int tw, int th
   }
   float shadowRadius = std::max(quality_.shadowDistance, 5.0f) * 0.5f * 1.25f;  // the map's reach
   Vec3 toSun = (-env_.sunDirection).normalized();
+  const bool tinted = tint_.a < 1;
   auto setUp = [&](GLuint p) {
     if (!p) return;
     glUseProgram(p);
@@ -104,6 +107,7 @@ void Renderer::drawCamera(const CameraView& cam, unsigned target, int tw, int th
     glUniform1i(glGetUniformLocation(p, "uTex"), 0);
     glUniform1i(glGetUniformLocation(p, "uShadowMap"), 1);
     glUniform1i(glGetUniformLocation(p, "uLampMap"), 2);
+    if (tinted) glUniform4f(glGetUniformLocation(p, "uTint"), tint_.r, tint_.g, tint_.b, tint_.a);
   };
   // Untextured batches (most props) skip the texture fetch, the dearest part of their pixels.
   // Things no lamp reaches are drawn without the lamps' code at all; variants are made as used.
@@ -116,7 +120,7 @@ void Renderer::drawCamera(const CameraView& cam, unsigned target, int tw, int th
       v.far = !tex && !lights && !v.baked && taps == 0 && v.mesh != v.item->mesh.value;
       int kind = v.far ? 2 : tex;
       unsigned& p = ps.p[lights][v.baked][kind];
-      if (!p) setUp(p = meshProgram(taps, env_.fog, alpha, lights, v.baked, kind));
+      if (!p) setUp(p = meshProgram(taps, env_.fog, alpha, lights, v.baked, kind, tinted));
     }
     return ps;
   };
@@ -304,7 +308,9 @@ void Renderer::drawWeather(const Mat4& viewProj, const CameraView& cam) {
   auto draw = [&](int m, Color c, int count) {
     if (count <= 0) return;
     glUniform1i(mode, m);
-    glUniform4f(color, c.r, c.g, c.b, c.a);
+    // Blended over the scene, so it takes the scene's tint in full.
+    glUniform4f(color, c.r * tint_.a + tint_.r, c.g * tint_.a + tint_.g, c.b * tint_.a + tint_.b,
+                c.a);
     glDrawArraysInstanced(GL_TRIANGLES, 0, 6, count);
     ++stats_.drawCalls;
   };
@@ -457,6 +463,7 @@ void Renderer::drawSky(const Mat4& proj, const CameraView& cam) {
   setVec3(p, "uSunColor", rgb(env_.sunColor) * std::min(env_.sunIntensity * 1.6f, 1.6f));
   glUniform1f(glGetUniformLocation(p, "uSunDisc"), env_.sunDisc);
   glUniform1f(glGetUniformLocation(p, "uStars"), env_.stars);
+  glUniform4f(glGetUniformLocation(p, "uTint"), tint_.r, tint_.g, tint_.b, tint_.a);
   GLint mode = glGetUniformLocation(p, "uMode");
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);

@@ -154,7 +154,7 @@ void Renderer::shutdown() {
     for (GpuTexture& t : g.textures)
       if (t.id) glDeleteTextures(1, &t.id);
     // Every mesh variant, whatever the dimensions of the table.
-    const GLuint* first = &g.meshPrograms[0][0][0][0][0][0];
+    const GLuint* first = &g.meshPrograms[0][0][0][0][0][0][0];
     for (size_t i = 0; i < sizeof g.meshPrograms / sizeof *first; ++i)
       if (first[i]) glDeleteProgram(first[i]);
     GLuint progs[] = {g.depthProgram,      g.skyProgram,        g.weatherProgram,
@@ -187,16 +187,17 @@ void Renderer::shutdown() {
 }
 
 GLuint Renderer::meshProgram(int taps, bool fog, bool alpha, bool lights, bool baked,
-                             int textured) {
+                             int textured, bool tint) {
   Gpu& g = *gpu_;
-  GLuint& p = g.meshPrograms[taps][fog][alpha][lights][baked][textured];
-  bool& failed = g.meshProgramFailed[taps][fog][alpha][lights][baked][textured];
+  GLuint& p = g.meshPrograms[taps][fog][alpha][lights][baked][textured][tint];
+  bool& failed = g.meshProgramFailed[taps][fog][alpha][lights][baked][textured][tint];
   if (p || failed) return p;
   std::string defs = std::string("#version 330 core\n#define SHADOW_TAPS ") + "012"[taps] +
                      "\n#define FOG " + char('0' + fog) + "\n#define ALPHA " + char('0' + alpha) +
                      "\n#define LIGHTS " + char('0' + lights) + "\n#define BAKED " +
                      char('0' + baked) + "\n#define TEXTURED " + char('0' + (textured == 1)) +
-                     "\n#define FAR " + char('0' + (textured == 2)) + "\n#define MAX_LIGHTS " +
+                     "\n#define FAR " + char('0' + (textured == 2)) + "\n#define TINT " +
+                     char('0' + tint) + "\n#define MAX_LIGHTS " +
                      std::to_string(kMaxLights) + "\n";
   std::string vs = defs + shaders::kMeshVertex, fs = defs + shaders::kMeshFragment;
   p = program(vs.c_str(), fs.c_str(), "mesh");
@@ -387,6 +388,8 @@ uint64_t Renderer::frameSignature() const {
       f.value(c.position), f.value(c.rotation), f.value(c.fov), f.value(c.nearZ), f.value(c.farZ);
       f.value(c.depth), f.value(c.viewport), f.value(c.clear);
     }
+    Color tint = canvas_.sceneTint().value_or(Color{0, 0, 0, 0});
+    f.value(tint);
   }
   const auto& v = canvas_.vertices();
   if (!v.empty()) f.bytes(v.data(), v.size() * sizeof v[0]);
@@ -410,6 +413,13 @@ void Renderer::endFrame() {
   }
   drawn_ = true;
   PassTimer sceneTimer(stats_.sceneMs, exactPasses_);
+  // A dimming colour the canvas leaves to the scene: what each scene pixel keeps of itself, and
+  // what it takes of the colour (alpha keeps 1: none).
+  tint_ = {0, 0, 0, 1};
+  if (const auto& t = canvas_.sceneTint(); t && !canvas_.coversFrame()) {
+    float a = std::clamp(t->a, 0.0f, 1.0f);
+    tint_ = {t->r * a, t->g * a, t->b * a, 1 - a};
+  }
   Gpu& g = *gpu_;
   g.instanceUsed = 0;
   g.staging.clear();

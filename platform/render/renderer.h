@@ -228,7 +228,9 @@ class Renderer {
     unsigned p[2][2][3] = {};
   };
   // textured: 0 plain, 1 textured, 2 far (plain, lit at its corners only; no shadow taps or lamps)
-  unsigned meshProgram(int taps, bool fog, bool alpha, bool lights, bool baked, int textured);
+  // tint: mixes the frame's scene tint (Canvas2D::sceneTint) into what it draws
+  unsigned meshProgram(int taps, bool fog, bool alpha, bool lights, bool baked, int textured,
+                       bool tint = false);
   // The frame's passes, in the order endFrame calls them; each in a file of its own.
   struct SceneTarget {
     unsigned fbo = 0;  // 0: the window itself
@@ -258,6 +260,7 @@ class Renderer {
   Environment env_;
   Weather weather_;
   Canvas2D canvas_;
+  Color tint_{0, 0, 0, 1};  // this frame's scene tint: rgb added, a the share kept (endFrame)
   std::vector<DrawItem> items_;
   std::vector<CameraView> cameras_;
   std::vector<LightSource> lights_;

@@ -222,8 +222,9 @@ using namespace render_parts;
 struct Renderer::Gpu {
   // [shadow taps 0/1/2][fog off/on][opaque/alpha][without/with lamps and headlights]
   // [untextured/textured]
-  GLuint meshPrograms[3][2][2][2][2][3] = {};  // built on first use (Renderer::meshProgram)
-  bool meshProgramFailed[3][2][2][2][2][3] = {};
+  // [taps][fog][alpha][lights][baked][kind][tint], built on first use (Renderer::meshProgram)
+  GLuint meshPrograms[3][2][2][2][2][3][2] = {};
+  bool meshProgramFailed[3][2][2][2][2][3][2] = {};
   GLuint lampTex = 0;  // the still lamps' light on the ground (Renderer::updateLampMap)
   GLuint depthProgram = 0, skyProgram = 0;
   GLuint canvasPrograms[3] = {};  // [flat colour, textured, shaped]

@@ -9,8 +9,9 @@ namespace pf::shaders {
 // the shadow-map position and the view depth are affine (exact when interpolated), and the
 // sun highlight is per vertex (soft on big faces, which suits the low-poly look). Both stages are
 // compiled per feature set, with SHADOW_TAPS (0, 1, 2), FOG (0, 1), ALPHA (0, 1), LIGHTS (0, 1),
-// BAKED (0, 1), TEXTURED (0, 1) and FAR (0, 1) defined in front: such rasterisers run both sides of
-// a branch, so unused features must not be in the code at all. Every value handed to the pixels
+// BAKED (0, 1), TEXTURED (0, 1), FAR (0, 1) and TINT (0, 1: a menu's dimming colour, mixed in
+// here instead of blended over the whole window) defined in front: such rasterisers run both
+// sides of a branch, so unused features must not be in the code at all. Every value handed to the pixels
 // costs each of them, so the sun's share travels as one number times its colour. Lamps and
 // headlights (LIGHTS) are the one per-pixel light: their pools are smaller than the faces they fall
 // on. Each instance brings the short list of those that reach its bounds, and what none reaches is
@@ -160,11 +161,17 @@ in vec3 vColor;
 in float vAlpha;
 #endif
 out vec4 fragColor;
+#if TINT
+uniform vec4 uTint;  // a dimming colour over the scene: what it adds, and the share kept
+#endif
 void main() {
 #if ALPHA
   fragColor = vec4(vColor, vAlpha);
 #else
   fragColor = vec4(vColor, 1.0);
+#endif
+#if TINT
+  fragColor.rgb = fragColor.rgb * uTint.a + uTint.rgb;
 #endif
 }
 #else
@@ -212,6 +219,9 @@ uniform float uShadowTexel;
 uniform vec3 uFogColor;      // linear
 uniform vec2 uFog;           // start, 1 / (end - start)
 uniform vec3 uSunColor;      // linear, times intensity
+#if TINT
+uniform vec4 uTint;  // a dimming colour over the scene: what it adds, and the share kept
+#endif
 
 void main() {
 #if TEXTURED
@@ -278,6 +288,9 @@ void main() {
 #endif
 #else
   fragColor = vec4(sqrt(color), 1.0);
+#endif
+#if TINT
+  fragColor.rgb = fragColor.rgb * uTint.a + uTint.rgb;
 #endif
 }
 #endif
@@ -346,10 +359,13 @@ in vec3 vColor;
 in vec2 vCorner;
 out vec4 fragColor;
 uniform int uMode;
+uniform vec4 uTint;  // a dimming colour over the scene: what it adds, and the share kept
 void main() {
   float a = 1.0;
   if (uMode == 1) a = clamp((1.0 - length(vCorner)) * 6.0, 0.0, 1.0) * 0.9;
-  fragColor = vec4(vColor, a);
+  // The sun and the stars add to the dome under them, so they are only dimmed (where they would
+  // saturate the dome they come out a little brighter than under a blended dimming quad).
+  fragColor = vec4(min(vColor, vec3(1.0)) * uTint.a + (uMode == 0 ? uTint.rgb : vec3(0.0)), a);
 }
 )";
 

@@ -507,6 +507,67 @@ TEST(Canvas, QuadsSlicesFillsAndClips) {
   EXPECT_EQ(total, c.indices().size());
 }
 
+// Only a see-through plain quad over the whole frame, drawn before anything else, is left to the
+// scene as its tint; anything else about it and it is drawn as a quad like any other.
+TEST(Canvas, OnlyAFirstPlainDimmingQuadBecomesTheScenesTint) {
+  Quad2D dim;
+  dim.rect = {-2, -2, 1284, 724};
+  dim.color = {0.1f, 0.2f, 0.3f, 0.6f};
+  auto with = [&](auto change) {
+    Quad2D q = dim;
+    change(q);
+    return q;
+  };
+  struct Case {
+    const char* what;
+    Quad2D quad;
+    bool before = false;  // a small quad drawn first
+    bool clipped = false;
+    bool tint;
+  };
+  const Case cases[] = {
+      {"the dimming quad", dim, false, false, true},
+      {"after another quad", dim, true, false, false},
+      {"inside a clip", dim, false, true, false},
+      {"opaque (it covers the frame instead)", with([](Quad2D& q) { q.color.a = 1; }), false,
+       false, false},
+      {"short of the right edge", with([](Quad2D& q) { q.rect.w = 1200; }), false, false, false},
+      {"rounded", with([](Quad2D& q) { q.cornerRadius = 8; }), false, false, false},
+      {"turned", with([](Quad2D& q) { q.rotation = 1; }), false, false, false},
+      {"a sprite", with([](Quad2D& q) { q.sprite = spriteId(Sprite::Circle); }), false, false,
+       false},
+      {"half filled", with([](Quad2D& q) {
+         q.fill = FillMethod::Horizontal;
+         q.fillAmount = 0.5f;
+       }),
+       false, false, false},
+  };
+  for (const Case& c : cases) {
+    Canvas2D canvas;
+    canvas.begin(Vec2{1280, 720}, 1280, 720);
+    if (c.before) {
+      Quad2D dot;
+      dot.rect = {10, 10, 4, 4};
+      canvas.drawQuad(dot);
+    }
+    if (c.clipped) canvas.pushClip({0, 0, 1280, 720});
+    canvas.drawQuad(c.quad);
+    size_t quads = canvas.quadCount();
+    ASSERT_EQ(canvas.sceneTint().has_value(), c.tint) << c.what;
+    if (c.tint) {
+      EXPECT_EQ(quads, 0u) << c.what;
+      EXPECT_FLOAT_EQ(canvas.sceneTint()->a, 0.6f);
+      Quad2D second = dim;  // a second one over it is drawn
+      canvas.drawQuad(second);
+      EXPECT_GT(canvas.quadCount(), 0u);
+      canvas.clear();
+      EXPECT_FALSE(canvas.sceneTint()) << "a new frame starts without";
+    } else {
+      EXPECT_GT(quads, c.before ? 1u : 0u) << c.what;
+    }
+  }
+}
+
 // Quads are grouped by how they fill, but any two that overlap keep the order they were drawn in.
 TEST(Canvas, BatchesByFillKeepOverlapsInOrder) {
   using Fill = Canvas2D::Fill;

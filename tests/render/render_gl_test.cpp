@@ -392,6 +392,52 @@ TEST_F(RenderGl, StillLampsLightTheGroundAsTheyDidPerPixel) {
   EXPECT_LT(double(total) / (baked.pixels.size() / 4 * 3), 1.5);
 }
 
+// A menu's dimming colour over the whole window, drawn first on the canvas, is mixed into the
+// scene as it is drawn instead of blended over it: the same picture (sky, opaque and see-through
+// things, rain, at full and half size) as the same quad blended over the window, which it is when
+// anything comes before it.
+TEST_F(RenderGl, ADimmedSceneLooksAsUnderItsDimmingQuad) {
+  Environment env = Environment::overcast();
+  env.fog = false;
+  renderer.setEnvironment(env);
+  Weather rain;
+  rain.kind = Weather::Kind::Rain;
+  rain.density = 1;
+  renderer.setWeather(rain);
+  for (int quality : {2, 0}) {
+    SCOPED_TRACE(quality);
+    renderer.setQuality(defaultQualityLevels()[quality]);
+    auto draw = [&](bool blended) {
+      return frame([&] {
+        renderer.submit(ground());
+        renderer.submit(box({1, 0.2f, 0.1f}, {-1, 1, 2}));
+        DrawItem glass = box({0.2f, 0.5f, 1, 0.5f}, {1, 1, 1});
+        glass.material.transparent = true;
+        renderer.submit(glass);
+        renderer.addCamera(camera());
+        Canvas2D& c = renderer.canvas();
+        c.begin(Vec2{float(kW), float(kH)}, kW, kH);
+        Quad2D first;  // a pixel in the corner comes first: the dimming quad is then blended
+        first.rect = {0, 0, 1, 1};
+        if (blended) c.drawQuad(first);
+        Quad2D dim;
+        dim.rect = {0, 0, float(kW), float(kH)};
+        dim.color = {0.13f, 0.2f, 0.29f, 0.6f};
+        c.drawQuad(dim);
+        EXPECT_EQ(c.sceneTint().has_value(), !blended);
+      });
+    };
+    Pixmap blended = draw(true), mixed = draw(false);
+    int worst = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = y == kH - 1 ? 1 : 0; x < kW; ++x)  // not the corner pixel
+        for (int ch = 0; ch < 3; ++ch)
+          worst = std::max(worst, std::abs(int(blended.at(x, y)[ch]) - int(mixed.at(x, y)[ch])));
+    EXPECT_LE(worst, 2) << "out of 255";
+    EXPECT_FALSE(reddish(mixed.color(kW / 2 - 20, kH / 2)));  // dimmed, not the box's own red
+  }
+}
+
 // The 2D layer on top of the scene: plain quads, horizontal and radial fill, and a text label.
 TEST_F(RenderGl, CanvasQuadsFillsAndText) {
   Pixmap img = frame([&] {
