@@ -27,16 +27,8 @@ cat >"$data/prefs.json" <<'JSON'
 {"Cash": {"int": 2000}, "UnlockedLevels": {"int": 31}}
 JSON
 
-disp=""
-for d in $(seq 120 139); do
-  [ -e "/tmp/.X11-unix/X$d" ] || [ -e "/tmp/.X$d-lock" ] && continue
-  Xvfb ":$d" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
-  xpid=$!
-  disp=":$d"
-  for i in $(seq 50); do [ -e "/tmp/.X11-unix/X$d" ] && break; sleep 0.1; done
-  break
-done
-[ -n "$disp" ] || { echo "no free display"; exit 2; }
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb || { echo "no X server came up"; exit 2; }
 gpid=""
 trap '[ -n "$gpid" ] && kill $gpid 2>/dev/null; kill $xpid 2>/dev/null' EXIT
 log=$out/game.log

@@ -13,15 +13,9 @@ gpid=""
 cleanup() { [ -n "$gpid" ] && kill "$gpid" 2>/dev/null; [ -n "$xpid" ] && kill "$xpid" 2>/dev/null; rm -rf "$out"; }
 trap cleanup EXIT
 fail() { echo "fullscreen: $*"; tail -20 "$out/log"; exit 1; }
-for d in $(seq 181 220); do
-  [ -e "/tmp/.X11-unix/X$d" ] || [ -e "/tmp/.X$d-lock" ] && continue
-  Xvfb ":$d" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
-  xpid=$!
-  export DISPLAY=":$d"
-  for i in $(seq 50); do [ -e "/tmp/.X11-unix/X$d" ] && break; sleep 0.1; done
-  break
-done
-[ -n "$xpid" ] || { echo "no free display"; exit 77; }
+. "$(dirname "$0")/../../tools/xvfb.sh"
+start_xvfb || { echo "no X server came up"; exit 77; }
+export DISPLAY=$disp
 export SDL_AUDIODRIVER=dummy
 stored() { python3 -c "import json,sys; print(json.load(open(sys.argv[1])).get('Fullscreen', {}).get('int', 0))" "$out/data/prefs.json" 2>/dev/null || echo 0; }
 start() {

@@ -10,16 +10,8 @@ command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb or x
 xpid=""
 cleanup() { [ -n "$xpid" ] && kill "$xpid" 2>/dev/null; rm -rf "$out"; }
 trap cleanup EXIT
-start_x() {
-  for d in $(seq 140 180); do
-    [ -e "/tmp/.X11-unix/X$d" ] || [ -e "/tmp/.X$d-lock" ] && continue
-    Xvfb ":$d" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
-    xpid=$!
-    disp=":$d"
-    for i in $(seq 50); do [ -e "/tmp/.X11-unix/X$d" ] && return 0; sleep 0.1; done
-  done
-  return 1
-}
+. "$(dirname "$0")/../../tools/xvfb.sh"
+start_x() { start_xvfb; }
 wait_window() {
   for i in $(seq 100); do
     win=$(DISPLAY=$disp xdotool search --name "Parking Challenge" 2>/dev/null | tail -1)
