@@ -122,13 +122,12 @@ void writeReport(const char* what) {
   writeStr(fd, g_started);
   writeStr(fd, "\nLog: ");
   writeStr(fd, g_logPathC);
-  writeStr(fd, "\n\nBacktrace:\n");
-  void* frames[64];
-  int n = backtrace(frames, 64);
-  backtrace_symbols_fd(frames, n, fd);
+  // The log lines go first: walking the stack can fault again (a crash in code the unwinder has
+  // no tables for, such as the GL driver's compiled shaders), and that second fault ends the
+  // process there.
   unsigned total = g_ringNext.load(std::memory_order_acquire);
   unsigned shown = std::min<unsigned>(total, LogFile::kCrashLines);
-  writeStr(fd, "\nThe last ");
+  writeStr(fd, "\n\nThe last ");
   writeNumber(fd, long(shown));
   writeStr(fd, " log lines:\n");
   for (unsigned i = total - shown; i < total; ++i) {
@@ -136,6 +135,10 @@ void writeReport(const char* what) {
     writeAll(fd, g_ring[slot], g_ringLength[slot]);
     writeStr(fd, "\n");
   }
+  writeStr(fd, "\nBacktrace:\n");
+  void* frames[64];
+  int n = backtrace(frames, 64);
+  backtrace_symbols_fd(frames, n, fd);
   ::close(fd);
   // Where to find it, for someone watching the terminal.
   writeStr(STDERR_FILENO, "parking: crashed; the report is at ");
