@@ -117,7 +117,7 @@ json progressBar(const std::string& gameManager) {
                                              {"bold", true},
                                              {"raycastTarget", false}}})}};
   json frame = {{"name", "Frame"},
-                {"components", json::array({rect({0.5, 0}, {0.5, 0}, {0.5, 0}, {0, 120}, {420, 44}),
+                {"components", json::array({rect({0.5, 0}, {0.5, 0}, {0.5, 0}, {0, 40}, {420, 44}),
                                             {{"type", "Image"},
                                              {"sprite", "panel"},
                                              {"color", "#1b1f27d9"},

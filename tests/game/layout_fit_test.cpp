@@ -278,6 +278,24 @@ const Screen kScreens[] = {
     {"HUD, arrow buttons", [](Fit& t) { t.play(2, "Buttons"); }},
     {"HUD, steering wheel", [](Fit& t) { t.play(2, "Steering"); }},
     {"HUD, tilt", [](Fit& t) { t.play(2, "Tilt"); }},
+    {"HUD with a forklift's buttons",
+     [](Fit& t) {
+       t.play(11, "Buttons");
+       for (pf::Canvas* c : t.engine.findObjectsOfType<pf::Canvas>())
+         if (c->object().name() == "Switch Controls" && c->object().activeInHierarchy())
+           for (const char* name : {"Switch Button", "Forklift Controls"})
+             if (pf::SceneObject* o = c->object().find(name)) o->setActive(true);
+     }},
+    {"HUD with a bay's bar filling",
+     [](Fit& t) {
+       t.play(1);
+       t.closeHelp();
+       for (pf::SceneObject* bay : {t.engine.find("/Levels/Level 1")})
+         for (auto* b : t.engine.findObjectsOfType<pf::Canvas>(true))
+           if (b->object().name() == "Progress Bar" && bay && b->object().parent() &&
+               b->object().parent()->activeInHierarchy())
+             b->object().setActive(true);
+     }},
     {"level overview",
      [](Fit& t) {
        t.play(2);
