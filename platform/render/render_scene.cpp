@@ -291,7 +291,14 @@ void Renderer::drawWeather(const Mat4& viewProj, const CameraView& cam) {
   Gpu& g = *gpu_;
   bool snow = weather_.kind == Weather::Kind::Snow;
   float density = std::clamp(weather_.density, 0.0f, 1.0f);
+  // Made on first use: most levels have no weather.
+  if (!g.weatherProgram && !g.weatherFailed) {
+    g.weatherProgram = program(shaders::kWeatherVertex, shaders::kWeatherFragment, "weather");
+    g.weatherFailed = !g.weatherProgram;  // logged once by program()
+    ++resourcesMade_;
+  }
   GLuint p = g.weatherProgram;
+  if (!p) return;
   glUseProgram(p);
   setMat4(p, "uViewProj", viewProj);
   setVec3(p, "uCamPos", cam.position);
@@ -338,7 +345,7 @@ void Renderer::drawList(std::vector<Visible>& list, Programs progs, bool opaque)
   };
   std::vector<Batch> batches;
   g.staging.resize(list.size());
-  bool depthOnly = progs.p[0][0][1] == g.depthProgram;
+  bool depthOnly = g.depthProgram && progs.p[0][0][1] == g.depthProgram;
   for (size_t i = 0; i < list.size(); ++i) {
     const DrawItem& it = *list[i].item;
     uint32_t mesh = list[i].mesh;

@@ -1,5 +1,6 @@
 // Shadow pass: the sun's depth map around the camera, the still casters' part kept between frames.
 #include "platform/render/renderer_parts.h"
+#include "platform/render/shaders.h"
 
 namespace pf {
 
@@ -45,6 +46,15 @@ struct KeyHash {
 
 bool Renderer::shadowPass(const CameraView& cam, Mat4& lightViewProj) {
   Gpu& g = *gpu_;
+  // Made on first use: a session at a quality without shadows never holds it.
+  if (!g.depthProgram) {
+    g.depthProgram = program(shaders::kDepthVertex, shaders::kDepthFragment, "depth");
+    ++resourcesMade_;
+  }
+  if (!g.depthProgram) {
+    quality_.shadows = false;  // logged by program()
+    return false;
+  }
   int size = std::clamp(quality_.shadowMapSize, 256, 4096);
   if (!g.shadowFbo || g.shadowSize != size) {
     if (!makeDepthTarget(g.shadowFbo, g.shadowTex, size, true) ||

@@ -51,10 +51,7 @@ bool Renderer::init() {
   // linked program holds about 1.5 MB in a software driver: they are built on first use. The
   // plainest one is built here, so a driver that cannot compile the mesh shader fails init.
   bool compiled = meshProgram(0, true, false, false, false, true) != 0;
-  g.depthProgram = program(shaders::kDepthVertex, shaders::kDepthFragment, "depth");
   g.skyProgram = program(shaders::kSkyVertex, shaders::kSkyFragment, "sky");
-  g.weatherProgram = program(shaders::kWeatherVertex, shaders::kWeatherFragment, "weather");
-  compiled = compiled && g.weatherProgram;
   for (int shaped = 0; shaped < 2; ++shaped) {
     std::string fs = std::string("#version 330 core\n#define SHAPED ") + char('0' + shaped) + "\n" +
                      shaders::kCanvasFragment;
@@ -63,7 +60,7 @@ bool Renderer::init() {
   }
   g.canvasPrograms[0] = program(shaders::kCanvasVertex, shaders::kCanvasFlatFragment, "canvas");
   compiled = compiled && g.canvasPrograms[0];
-  if (!compiled || !g.depthProgram || !g.skyProgram) {
+  if (!compiled || !g.skyProgram) {
     gpu_.reset();
     return false;
   }

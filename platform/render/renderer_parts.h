@@ -226,7 +226,8 @@ struct Renderer::Gpu {
   GLuint meshPrograms[3][2][2][2][2][3][2] = {};
   bool meshProgramFailed[3][2][2][2][2][3][2] = {};
   GLuint lampTex = 0;  // the still lamps' light on the ground (Renderer::updateLampMap)
-  GLuint depthProgram = 0, skyProgram = 0;
+  GLuint depthProgram = 0, skyProgram = 0;  // depth: made on first use, as is the weather's
+  bool weatherFailed = false;
   GLuint canvasPrograms[3] = {};  // [flat colour, textured, shaped]
   GLuint canvasSamplers[3] = {};  // [nearest, bilinear, bilinear from the mip levels]
   GLuint emptyVao = 0;
