@@ -12,8 +12,10 @@
 //            --bare (only clears and swaps the window: what the machine and X alone cost)
 //            --minimap 0|1|2 (the "MiniMap" option: off, north-up, heading-up; the game's default
 //            is north-up): the same level with it off and on gives what the minimap costs
-//            --alternate (with --minimap 1 or 2: the map off and on in turn, frame by frame, in
-//            one run, and a line for each half: what the map costs, free of the drift between runs)
+//            --alternate (with --minimap 1 or 2: the map off or on frame by frame, in one run, as
+//            a fixed coin-toss sequence (a strict turn would line up with the physics steps and
+//            give one half more of them), and a line for each half: what the map costs, free of the
+//            drift between runs)
 //            --still (measures the frame after the warm-up drawn again and again, nothing moving:
 //            its spread is the machine's noise at the game's load, not the game's)
 //
@@ -27,6 +29,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -303,9 +306,13 @@ class Bench {
         win_.swap();
       };
       // One more: the last frame is closed by it.
+      std::vector<bool> mapShown;
+      uint32_t coin = 0x9e3779b9u;  // the same tosses every run
       for (int i = 0; i <= o_.frames; ++i) {
         if (o_.alternate) {
-          pf::Prefs::setInt("MiniMap", i % 2 ? o_.minimap : 0);
+          coin ^= coin << 13, coin ^= coin >> 17, coin ^= coin << 5;
+          mapShown.push_back(coin & 1);
+          pf::Prefs::setInt("MiniMap", mapShown.back() ? o_.minimap : 0);
           Options::applyMiniMap(nullptr);
         }
         o_.still ? still() : frame();
@@ -314,7 +321,8 @@ class Bench {
       out = {label, pf::QualitySettings::current().name, pf::FrameProfiler::summarize(f), f, {},
              {}, rs->renderer().stats()};
       if (o_.alternate)
-        for (size_t i = 0; i < f.size(); ++i) (i % 2 ? out.mapOn : out.mapOff).push_back(f[i]);
+        for (size_t i = 0; i < f.size(); ++i)
+          (mapShown[i] ? out.mapOn : out.mapOff).push_back(f[i]);
       ok = pilot != nullptr;
     }
     fs::remove_all(data);
