@@ -59,8 +59,18 @@ void VehicleDetail::UpdateUI(VehicleData* vehicleData) {
   if (BuyButton)
     BuyButton->setActive(info.VehicleLocked && info.Price >= 0 && info.Price < wallet->Earning);
   // A vehicle already bought is not for sale again.
-  if (VehiclePriceText)
+  if (VehiclePriceText) {
     VehiclePriceText->text = info.VehicleLocked ? std::to_string(info.Price) : "OWNED";
+    if (PriceIcon) {
+      if (!priceShift_) {
+        if (auto* rt = VehiclePriceText->object().get<pf::RectTransform>())
+          priceShift_ = rt->anchoredPosition.x;
+      }
+      PriceIcon->setActive(info.VehicleLocked);
+      if (auto* rt = VehiclePriceText->object().get<pf::RectTransform>())
+        rt->setAnchoredPosition({info.VehicleLocked ? *priceShift_ : 0, rt->anchoredPosition.y});
+    }
+  }
   if (UpgradeText)
     UpgradeText->text = "UPGRADE " + std::to_string(info.UpgradeNo) + "/" +
                         std::to_string(VehicleUpgrade::kUpgradeLimit);
@@ -75,6 +85,7 @@ void VehicleDetail::describe(pf::ClassBuilder<VehicleDetail>& c) {
   c.field("brakeDetail", &VehicleDetail::brakeDetail);
   c.field("VehicleNameText", &VehicleDetail::VehicleNameText);
   c.field("VehiclePriceText", &VehicleDetail::VehiclePriceText);
+  c.field("PriceIcon", &VehicleDetail::PriceIcon);
   c.field("BuyButton", &VehicleDetail::BuyButton);
   c.field("LockImage", &VehicleDetail::LockImage);
   c.field("UpgradeText", &VehicleDetail::UpgradeText);

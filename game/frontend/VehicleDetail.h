@@ -2,6 +2,8 @@
 // vehicle. Every reference is optional.
 #pragma once
 
+#include <optional>
+
 #include "platform/engine/engine.h"
 
 namespace pf {
@@ -21,6 +23,9 @@ class VehicleDetail : public pf::Behaviour {
   pf::Ref<iDetail> brakeDetail;
   pf::Ref<pf::Text> VehicleNameText;
   pf::Ref<pf::Text> VehiclePriceText;
+  // The coin beside the price: shown only while there is a price, with the price beside it;
+  // "OWNED" stands alone in the middle of the price's row.
+  pf::Ref<pf::SceneObject> PriceIcon;
   pf::Ref<pf::SceneObject> BuyButton;
   pf::Ref<pf::SceneObject> LockImage;
   // Beside the authored detail: the upgrade count and the wallet, so the player sees what a
@@ -37,4 +42,5 @@ class VehicleDetail : public pf::Behaviour {
 
  private:
   int shownCash_ = -1, shownGold_ = -1;  // the balances last written (-1: none yet)
+  std::optional<float> priceShift_;       // the price's authored place beside the coin
 };

@@ -133,6 +133,7 @@ TEST_F(Garage, BuyingFor500WithCashAroundThePrice) {
       EXPECT_EQ(find(std::string(kPanel) + "/Bottom Bar/Price/Amount")->get<pf::Text>()->text,
                 bought ? "OWNED" : "500")
           << "a bought vehicle is not priced";
+      EXPECT_EQ(showing(std::string(kPanel) + "/Bottom Bar/Price/Coin"), !bought);
       frames(11);  // the confirmation closes after its transition
       EXPECT_FALSE(dialogueOpen("Unlock Confirmation"));
     }
