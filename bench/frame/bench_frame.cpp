@@ -3,7 +3,7 @@
 // measures
 // --frames frames and prints the median and 99th-percentile frame times, the draw calls, the
 // time per stage (input, physics, behaviours, shadow, scene, canvas, present) and what the last
-// frame drew (triangles, instances, moving lights).
+// frame drew (triangles, instances, moving lights, the canvas's quads and the pixels they cover).
 //
 //   taskset -c 0,1 xvfb-run -a -s "-screen 0 1280x720x24" ./build/bench/frame/bench_frame
 //   options: --levels 1,40,props  --qualities 0,1,2,3,4  --frames 600  --warmup 60  --size 1280x720
@@ -174,7 +174,28 @@ struct Result {
   // With --alternate: the frames drawn without the map and with it.
   std::vector<pf::FrameSample> mapOff, mapOn;
   pf::FrameStats last;  // what the last measured frame drew
+  // The last frame's canvas: its quads and the window pixels they cover, counted once per quad
+  // (what overlaps is counted again, as the rasteriser fills it again), within the window.
+  int canvasQuads = 0;
+  double canvasPixels = 0;
 };
+
+// The window pixels the canvas's quads cover: each quad's four corners bound its box (a turned
+// quad counts its box), clipped to the window.
+double canvasPixels(const pf::Canvas2D& canvas, int w, int h) {
+  const auto& v = canvas.vertices();
+  double total = 0;
+  for (size_t i = 0; i + 3 < v.size(); i += 4) {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (size_t k = i; k < i + 4; ++k)
+      x0 = std::min(x0, v[k].x), y0 = std::min(y0, v[k].y), x1 = std::max(x1, v[k].x),
+      y1 = std::max(y1, v[k].y);
+    x0 = std::max(x0, 0.0f), y0 = std::max(y0, 0.0f);
+    x1 = std::min(x1, static_cast<float>(w)), y1 = std::min(y1, static_cast<float>(h));
+    if (x1 > x0 && y1 > y0) total += double(x1 - x0) * (y1 - y0);
+  }
+  return total;
+}
 
 double medianOf(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -320,6 +341,9 @@ class Bench {
       std::vector<pf::FrameSample> f = engine.profiler().recent(o_.frames);
       out = {label, pf::QualitySettings::current().name, pf::FrameProfiler::summarize(f), f, {},
              {}, rs->renderer().stats()};
+      out.canvasQuads = static_cast<int>(rs->renderer().canvas().quadCount());
+      out.canvasPixels =
+          canvasPixels(rs->renderer().canvas(), win_.drawableWidth(), win_.drawableHeight());
       if (o_.alternate)
         for (size_t i = 0; i < f.size(); ++i)
           (mapShown[i] ? out.mapOn : out.mapOff).push_back(f[i]);
@@ -420,9 +444,11 @@ int main(int argc, char** argv) {
         printHalf(r, "off", r.mapOff);
         printHalf(r, "on", r.mapOn);
       } else {
-        std::printf("%-6s %-9s %s | last frame: %d triangles, %d instances, %d lights\n",
-                    l.c_str(), r.quality.c_str(), r.summary.text().c_str(), r.last.triangles,
-                    r.last.instances, r.last.lights);
+        std::printf(
+            "%-6s %-9s %s | last frame: %d triangles, %d instances, %d lights, canvas %d quads "
+            "%.0fk pixels\n",
+            l.c_str(), r.quality.c_str(), r.summary.text().c_str(), r.last.triangles,
+            r.last.instances, r.last.lights, r.canvasQuads, r.canvasPixels / 1000);
       }
       std::fflush(stdout);
       if (csv.isOpen()) csv.write(r);
