@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -67,9 +68,10 @@ struct Range {
     if (std::isnan(v)) return "NaN";
     if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
     if (v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string((long long)v);
-    std::string s = std::to_string(v);
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    return s;
+    // Seven significant digits, as a float holds them: "0.1", "2.5e-07", "1e+20".
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.7g", v);
+    return buf;
   }
 };
 

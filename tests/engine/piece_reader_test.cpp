@@ -85,6 +85,14 @@ TEST(PieceReader, EveryFaultIsReportedWithFileAndPath) {
   EXPECT_EQ(readPiece(R"({"height": -1, "count": 0, "x": 1})").size(), 4u);
 }
 
+// Numbers in the messages read as a float holds them, never as a long run of digits or a bare dot.
+TEST(PieceReader, RangeMessagesShowNumbersPlainly) {
+  EXPECT_EQ(pf::Range::between(0, 50).check(1e20), "1e+20 is out of range: must be 0..50");
+  EXPECT_EQ(pf::Range::atMost(0).check(0.1f), "0.1 is out of range: must be at most 0");
+  EXPECT_EQ(pf::Range::atLeast(0).check(-2.5e-7), "-2.5e-07 is out of range: must be at least 0");
+  EXPECT_EQ(pf::Range::between(0.001, 2000).describe(), "0.001..2000");
+}
+
 TEST(PieceReader, SetAsideMovesOnlyItsOwnErrors) {
   std::vector<std::string> errors{"earlier"}, aside;
   json node = json::parse(R"({"time": -1})");
