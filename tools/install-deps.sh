@@ -19,7 +19,7 @@ TEST=(
   git libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool mesa-utils appstream
   clang-14 libclang-rt-14-dev
-  mono-devel
+  mono-devel python3
 )
 case "$set_name" in
   play) PACKAGES=("${PLAY[@]}") ;;
