@@ -72,9 +72,7 @@ struct AutopilotFixture : GameFixture {
 
   // Opens the play scene on a level and vehicle; the autopilot is that level's.
   void play(int level, int vehicle) {
-    Prefs::setInt("Level", level);
-    Prefs::setInt("Vehicle", vehicle);
-    ASSERT_TRUE(engine.openScene("Game Play"));
+    ASSERT_TRUE(openLevel(level, vehicle));
     frames(2);
     closeHelp();
     gm = engine.findObjectOfType<GameManager>();

@@ -120,9 +120,7 @@ TEST_F(GameFixture, HelpOpensFromTheMainMenuAtItsFirstPage) {
 // Rain and snow fall around the player's vehicle (at their own height), and the pool of light at
 // night rides over it, wherever it goes on a large level.
 TEST_F(GameFixture, WeatherAndTheLightPoolFollowThePlayersVehicle) {
-  pf::Prefs::setInt("Level", 2);
-  pf::Prefs::setInt("Vehicle", 1);
-  ASSERT_TRUE(engine.openScene("Game Play"));
+  ASSERT_TRUE(openLevel(2, 1));
   frames(3);
   pf::SceneObject* rain = engine.find("Environment/Rain");
   ASSERT_TRUE(rain);
@@ -144,9 +142,7 @@ TEST_F(GameFixture, WeatherAndTheLightPoolFollowThePlayersVehicle) {
 // Paint lies over the ground in a fixed order: a deck flush with the floor, the road's paint, then
 // the bay's lines; none of them flickers through another.
 TEST_F(GameFixture, GroundPaintDrawsInAFixedOrder) {
-  pf::Prefs::setInt("Level", 14);
-  pf::Prefs::setInt("Vehicle", 1);
-  ASSERT_TRUE(engine.openScene("Game Play"));
+  ASSERT_TRUE(openLevel(14, 1));
   frames(2);
   auto order = [&](const std::string& path) {
     pf::SceneObject* o = engine.find("Levels/Level 14/Pieces/" + path);
@@ -163,9 +159,7 @@ TEST_F(GameFixture, GroundPaintDrawsInAFixedOrder) {
 // Level 1's way hint goes once the car has driven onto it, and level 2's spilt gravel is swept
 // away by the car (and by nothing else).
 TEST_F(GameFixture, HintsAndDebrisGoWhenTheCarReachesThem) {
-  pf::Prefs::setInt("Level", 1);
-  pf::Prefs::setInt("Vehicle", 1);
-  ASSERT_TRUE(engine.openScene("Game Play"));
+  ASSERT_TRUE(openLevel(1, 1));
   frames(3);
   engine.scriptClick("/Canvas/Help/Panel/Card/Got It");
   const std::string hint = "Levels/Level 1/Pieces/Way Hint";

@@ -17,9 +17,7 @@ struct CameraDrag : GameFixture {
   pf::VehicleCamera* cam = nullptr;
   void SetUp() override {
     GameFixture::SetUp();
-    Prefs::setInt("Level", 1);
-    Prefs::setInt("Vehicle", 1);
-    ASSERT_TRUE(engine.openScene("Game Play"));
+    ASSERT_TRUE(openLevel(1, 1));
     frames(3);
     // The first level opens its help panel, which takes every press until it is closed.
     ASSERT_TRUE(engine.scriptClick("/Canvas/Help/Panel/Card/Got It"));

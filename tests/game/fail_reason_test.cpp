@@ -23,9 +23,7 @@ TEST_F(FailReason, TheCardSaysWhy) {
                         {"health", 1, "Out of health"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cause);
-    pf::Prefs::setInt("Level", c.level);
-    pf::Prefs::setInt("Vehicle", 1);
-    ASSERT_TRUE(engine.openScene("Game Play"));
+    ASSERT_TRUE(openLevel(c.level, 1));
     frames(3);
     closeHelp();
     auto* gm = engine.findObjectOfType<GameManager>();

@@ -37,6 +37,12 @@ struct GameFixture : ::testing::Test {
     for (int i = 0; i < maxFrames && engine.scene().name() != name; ++i) engine.step(1.0 / 60);
     return engine.scene().name() == name;
   }
+  // Opens the play scene on a level (1-based) with a garage vehicle (1-based).
+  bool openLevel(int level, int vehicle) {
+    pf::Prefs::setInt("Level", level);
+    pf::Prefs::setInt("Vehicle", vehicle);
+    return engine.openScene("Game Play");
+  }
   // Level 1 opens its help panel at every start and waits on it: a test driving it presses GOT IT.
   void closeHelp() {
     if (!active("/Canvas/Help/Panel")) return;

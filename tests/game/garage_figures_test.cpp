@@ -106,9 +106,7 @@ TEST_F(PlayedWithUpgrades, TheVehicleDrivesItsRecordsRatings) {
     info->BrakingValue = hatch.braking;
     info->UpgradeNo = upgrades;
     SaveLoadVehiclesData::vehiclesInfo = {info};
-    pf::Prefs::setInt("Level", 1);
-    pf::Prefs::setInt("Vehicle", 1);
-    ASSERT_TRUE(engine.openScene("Game Play"));
+    ASSERT_TRUE(openLevel(1, 1));
     frames(2);
     auto* gm = engine.findObjectOfType<GameManager>();
     ASSERT_TRUE(gm && gm->playerCarController);

@@ -15,9 +15,7 @@ struct Hud : GameFixture {
   GameManager* gm = nullptr;
   pf::VehicleController* car = nullptr;
   void play(int level) {
-    Prefs::setInt("Level", level);
-    Prefs::setInt("Vehicle", 1);
-    ASSERT_TRUE(engine.openScene("Game Play"));
+    ASSERT_TRUE(openLevel(level, 1));
     frames(3);
     closeHelp();
     gm = engine.findObjectOfType<GameManager>();

@@ -38,9 +38,7 @@ TEST_F(GameFixture, HurdleCameraShowsCarAndHurdleFromItsFirstFrame) {
     float heading = r.heading;
     SCOPED_TRACE("hurdle at x " + std::to_string(int(r.hurdle.x)) + ", approach heading " +
                  std::to_string(int(heading)) + ", vehicle " + std::to_string(r.vehicle));
-    Prefs::setInt("Level", 4);
-    Prefs::setInt("Vehicle", r.vehicle);
-    ASSERT_TRUE(engine.openScene("Game Play"));
+    ASSERT_TRUE(openLevel(4, r.vehicle));
     frames(3);
     auto* gm = engine.findObjectOfType<GameManager>();
     ASSERT_TRUE(gm && gm->vehicle);
@@ -79,9 +77,7 @@ TEST_F(GameFixture, HurdleCameraShowsCarAndHurdleFromItsFirstFrame) {
 // the car, and the car drives on: every frame of the replay, until the level fails, still shows
 // both (watching the barrier alone ended on open water with the car out of frame).
 TEST_F(GameFixture, HurdleReplayOnThePierKeepsCarAndBarrierInViewToTheEnd) {
-  Prefs::setInt("Level", 26);
-  Prefs::setInt("Vehicle", 1);
-  ASSERT_TRUE(engine.openScene("Game Play"));
+  ASSERT_TRUE(openLevel(26, 1));
   frames(3);
   auto* gm = engine.findObjectOfType<GameManager>();
   ASSERT_TRUE(gm && gm->vehicle);

@@ -57,9 +57,7 @@ struct Fit : GameFixture {
   void play(int level, const char* controls = "Buttons") {
     answerFirstRun();
     pf::Prefs::setString("Controls", controls);
-    pf::Prefs::setInt("Level", level);
-    pf::Prefs::setInt("Vehicle", 1);
-    ASSERT_TRUE(engine.openScene("Game Play"));
+    ASSERT_TRUE(openLevel(level, 1));
     frames(3);
     if (level != 1) closeHelp();
   }

@@ -20,9 +20,7 @@ bool within(const pf::SceneObject* o, const pf::SceneObject* root) {
 struct Overlaid : GameFixture {
   void play(int level) {
     answerFirstRun();
-    pf::Prefs::setInt("Level", level);
-    pf::Prefs::setInt("Vehicle", 1);
-    ASSERT_TRUE(engine.openScene("Game Play"));
+    ASSERT_TRUE(openLevel(level, 1));
     frames(3);
     if (level != 1) closeHelp();
   }

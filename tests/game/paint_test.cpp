@@ -62,9 +62,7 @@ TEST_F(Paint, TheGaragesColourLastsIntoTheGarageAgainAndTheLevel) {
 
   for (int v : {1, 2}) {
     SCOPED_TRACE(v);
-    Prefs::setInt("Level", 2);
-    Prefs::setInt("Vehicle", v);
-    ASSERT_TRUE(engine.openScene("Game Play"));
+    ASSERT_TRUE(openLevel(2, v));
     frames(2);
     auto* gm = engine.findObjectOfType<GameManager>();
     ASSERT_TRUE(gm && gm->vehicle);

@@ -12,9 +12,7 @@ namespace {
 struct Pausing : GameFixture {
   GameManager* gm = nullptr;
   void play(int level) {
-    Prefs::setInt("Level", level);
-    Prefs::setInt("Vehicle", 1);
-    ASSERT_TRUE(engine.openScene("Game Play"));
+    ASSERT_TRUE(openLevel(level, 1));
     frames(3);
     gm = engine.findObjectOfType<GameManager>();
     ASSERT_TRUE(gm && gm->vehicle && gm->levelManager);

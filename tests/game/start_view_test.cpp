@@ -29,9 +29,7 @@ bool inView(const pf::SceneObject& cam, float fovY, pf::Vec3 p) {
 using namespace start_view;
 
 TEST_F(GameFixture, EveryLevelStartsLookingAlongItsRoute) {
-  Prefs::setInt("Level", 1);
-  Prefs::setInt("Vehicle", 1);
-  ASSERT_TRUE(engine.openScene("Game Play"));
+  ASSERT_TRUE(openLevel(1, 1));
   frames(1);
   auto* first = engine.findObjectOfType<GameManager>();
   ASSERT_TRUE(first);
@@ -88,9 +86,7 @@ TEST_F(GameFixture, EveryLevelStartsLookingAlongItsRoute) {
 // The reversing start (level 3) holds its view over the bonnet while the car stands, and hands
 // back to the usual view behind the car once it moves.
 TEST_F(GameFixture, TheTurnedStartViewSettlesBehindTheCarOnceItMoves) {
-  Prefs::setInt("Level", 3);
-  Prefs::setInt("Vehicle", 1);
-  ASSERT_TRUE(engine.openScene("Game Play"));
+  ASSERT_TRUE(openLevel(3, 1));
   frames(1);
   auto* gm = engine.findObjectOfType<GameManager>();
   ASSERT_TRUE(gm && gm->vehicle);

@@ -55,9 +55,7 @@ TEST_F(GameFixture, DrivingIntoWaterFailsEveryLevelThatHasIt) {
   for (const WaterLevel& w : levels) {
     SCOPED_TRACE("level " + std::to_string(w.level));
     pf::Log::clear();
-    Prefs::setInt("Level", w.level);
-    Prefs::setInt("Vehicle", 1);
-    ASSERT_TRUE(engine.openScene("Game Play"));
+    ASSERT_TRUE(openLevel(w.level, 1));
     frames(3);
     auto* gm = engine.findObjectOfType<GameManager>();
     ASSERT_TRUE(gm && gm->vehicle);

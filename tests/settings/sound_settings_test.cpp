@@ -34,9 +34,7 @@ struct Sounds : GameFixture {
     frames(1);
   }
   void openPlay(int level = 2) {
-    Prefs::setInt("Level", level);
-    Prefs::setInt("Vehicle", 1);
-    ASSERT_TRUE(engine.openScene("Game Play"));
+    ASSERT_TRUE(openLevel(level, 1));
     frames(2);
   }
 };
