@@ -25,6 +25,7 @@ Vec2 CanvasScaler::canvasSize(int pixelW, int pixelH) const {
 
 namespace {
 
+constexpr int kSpriteWidth = UiAtlas::kSpriteWidth;
 constexpr int kSpriteRows = UiAtlas::kSpriteHeight;
 // The glyph page starts at 576 rows, which hold the glyphs of a 1280 x 720 window with room to
 // spare (level 1 and the menus fill about 410), and grows once when the glyphs fill it (a larger
@@ -123,7 +124,7 @@ void UiAtlas::sendSprite(SpriteId id, const Pixmap& img) {
   auto [x, y] = spritePos_[id];
   int w = std::min(img.width, sprites_[id].width), h = std::min(img.height, sprites_[id].height);
   int x0 = std::max(0, blockDown(x - kSpritePad)), y0 = std::max(0, blockDown(y - kSpritePad));
-  int x1 = std::min(kSize, blockUp(x + w + kSpritePad));
+  int x1 = std::min(kSpriteWidth, blockUp(x + w + kSpritePad));
   int y1 = std::min(kSpriteRows, blockUp(y + h + kSpritePad));
   Piece piece{false, x0, y0, Pixmap(x1 - x0, y1 - y0, kBlank)};
   for (int j = 0; j < h; ++j)
@@ -276,12 +277,13 @@ bool UiAtlas::allocate(int w, int h, int& x, int& y, bool glyphArea) {
   int& sy = glyphArea ? gShelfY_ : shelfY_;
   int& sh = glyphArea ? gShelfH_ : shelfH_;
   int limit = glyphArea ? height_ : kSpriteRows;
+  int width = glyphArea ? kSize : kSpriteWidth;
   // A glyph's cell (the glyph and its padding) is whole blocks, so that it goes to the texture on
   // its own without touching a neighbour's texels.
   int cw = w + 2 * pad, ch = h + 2 * pad;
   if (glyphArea) cw = blockUp(cw), ch = blockUp(ch);
-  if (cw > kSize) return false;
-  if (sx + cw > kSize) {
+  if (cw > width) return false;
+  if (sx + cw > width) {
     sx = 0;
     sy += sh;
     sh = 0;
@@ -329,9 +331,9 @@ SpriteId UiAtlas::place(const std::string& name, int width, int height, int bord
   int x = 0, y = 0;
   if (!allocate(width, height, x, y, false)) return -1;
   Region r;
-  r.u0 = static_cast<float>(x) / kSize;
+  r.u0 = static_cast<float>(x) / kSpriteWidth;
   r.v0 = static_cast<float>(y) / kSpriteRows;
-  r.u1 = static_cast<float>(x + width) / kSize;
+  r.u1 = static_cast<float>(x + width) / kSpriteWidth;
   r.v1 = static_cast<float>(y + height) / kSpriteRows;
   r.width = width;
   r.height = height;
@@ -535,7 +537,7 @@ void Canvas2D::drawQuad(const Quad2D& q) {
                    place(x0, y1, u0, v0)};
     Color colors[4];
     for (int k = 0; k < 4; ++k) {
-      float t = ramp.alongY ? (c[k].v - reg.v0) * kSpriteRows : (c[k].u - reg.u0) * UiAtlas::kSize;
+      float t = ramp.alongY ? (c[k].v - reg.v0) * kSpriteRows : (c[k].u - reg.u0) * kSpriteWidth;
       float f = ramp.to > ramp.from ? (t - ramp.from) / (ramp.to - ramp.from) : 0;
       uint8_t texel[4];
       for (int ch = 0; ch < 4; ++ch)
@@ -549,7 +551,7 @@ void Canvas2D::drawQuad(const Quad2D& q) {
                      bool steadyX, bool steadyY) {
     if (shaped) return Fill::Shaped;
     if (referenceFills_) return Fill::Mipmapped;
-    float tx = std::fabs(u1 - u0) * UiAtlas::kSize, ty = std::fabs(v1 - v0) * kSpriteRows;
+    float tx = std::fabs(u1 - u0) * kSpriteWidth, ty = std::fabs(v1 - v0) * kSpriteRows;
     Fill f = textureFill(x0, y0, x1 - x0, y1 - y0, tx, ty, steadyX, steadyY);
     return rotated && f == Fill::Nearest ? Fill::Linear : f;
   };

@@ -40,10 +40,13 @@ constexpr SpriteId spriteId(Sprite s) { return static_cast<SpriteId>(s); }
 // it draws) and is then forgotten.
 class UiAtlas {
  public:
-  static constexpr int kSize = 2048;  // width of both pages
-  // Rows of the sprite page: the built-in sprites take 400, the rest is for sprites added at run
-  // time (a 256 x 256 picture fits).
-  static constexpr int kSpriteHeight = 712;
+  static constexpr int kSize = 2048;  // width of the glyph page
+  // The sprite page is held whole by the driver (with its two smaller levels, 4 bytes a texel), so
+  // it is no larger than the sprites need: the built-in ones fill 672 rows of 1024 and end with a
+  // lone sprite, beside which the rest of the last rows is for sprites added at run time (the
+  // level map's 300 x 300 window fits, as would up to 880 x 300).
+  static constexpr int kSpriteWidth = 1024;
+  static constexpr int kSpriteHeight = 980;
   static constexpr int kGlyphHeight = 1600;  // the most the glyph page grows to
   // Pieces are whole blocks of this many texels a side, so the texture's two smaller mip levels
   // over a piece come from the piece's own texels.

@@ -104,7 +104,8 @@ inline GLuint makeAtlasPage(bool glyphs, int height) {
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
   }
   for (int level = 0; level <= kAtlasMipLevels; ++level)
-    glTexImage2D(GL_TEXTURE_2D, level, glyphs ? GL_R8 : GL_RGBA8, UiAtlas::kSize >> level,
+    glTexImage2D(GL_TEXTURE_2D, level, glyphs ? GL_R8 : GL_RGBA8,
+                 (glyphs ? UiAtlas::kSize : UiAtlas::kSpriteWidth) >> level,
                  height >> level, 0, glyphs ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   return tex;
 }

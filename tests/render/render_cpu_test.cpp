@@ -37,7 +37,8 @@ class AtlasTexture {
   ~AtlasTexture() { UiAtlas::shared().stopSending(); }
   std::vector<UiAtlas::Piece> take() {
     UiAtlas& atlas = UiAtlas::shared();
-    if (pages_[0].empty()) pages_[0] = Pixmap(UiAtlas::kSize, UiAtlas::kSpriteHeight, Color{});
+    if (pages_[0].empty())
+      pages_[0] = Pixmap(UiAtlas::kSpriteWidth, UiAtlas::kSpriteHeight, Color{});
     if (pages_[1].height != atlas.height())
       pages_[1] = Pixmap(UiAtlas::kSize, atlas.height(), Color{0, 0, 0, 0});
     std::vector<UiAtlas::Piece> pieces = atlas.takePieces();
@@ -55,7 +56,7 @@ class AtlasTexture {
   const uint8_t* at(bool glyphs, int x, int y) const { return pages_[glyphs].at(x, y); }
   std::vector<uint8_t> pixelsOf(const UiAtlas::Region& r, bool glyphs) const {
     std::vector<uint8_t> out;
-    int x0 = static_cast<int>(std::lround(r.u0 * UiAtlas::kSize)),
+    int x0 = static_cast<int>(std::lround(r.u0 * pages_[glyphs].width)),
         y0 = static_cast<int>(std::lround(r.v0 * pages_[glyphs].height));
     for (int y = 0; y < r.height; ++y)
       for (int x = 0; x < r.width; ++x)
@@ -283,6 +284,10 @@ TEST(Sprites, AtlasHoldsEverySpriteWithoutOverlap) {
   EXPECT_GE(id, static_cast<SpriteId>(Sprite::Count));
   EXPECT_EQ(atlas.findSprite("TestDot"), id);
   EXPECT_EQ(atlas.sprite(id).width, 6);
+  // The page is sized to its sprites: the level map's 300 x 300 window still has room.
+  SpriteId map = atlas.addSprite("TestMapWindow", Pixmap(300, 300, Color::white()));
+  EXPECT_GT(map, id);
+  EXPECT_LE(atlas.sprite(map).v1, 1.0f);
 }
 
 // Built-in sprites are drawn into the atlas on first use or one a frame in spare time; either way
@@ -294,7 +299,7 @@ TEST(Sprites, AtlasDrawsEachBuiltInSpriteOnFirstUse) {
     const UiAtlas::Region& r = atlas.sprite(spriteId(s));
     texture.take();
     Pixmap img = generateSprite(s);
-    int x0 = static_cast<int>(std::lround(r.u0 * UiAtlas::kSize)),
+    int x0 = static_cast<int>(std::lround(r.u0 * UiAtlas::kSpriteWidth)),
         y0 = static_cast<int>(std::lround(r.v0 * UiAtlas::kSpriteHeight));
     if (s == Sprite::White) x0 -= 2, y0 -= 2;  // its UVs sit inside its 8 x 8 square
     for (int y = -1; y <= img.height; ++y)
