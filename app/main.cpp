@@ -619,7 +619,7 @@ int main(int argc, char** argv) {
       if (pace == fps) {
         std::this_thread::sleep_until(nextFrame);
       } else if (nextFrame > now2) {
-        // Resting or unseen: the player's next key or click wakes the loop at once.
+        // Settled, resting or unseen: the player's next key or click wakes the loop at once.
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(nextFrame - now2).count();
         if (SDL_WaitEventTimeout(nullptr, int(std::max<int64_t>(ms, 1))) == 1)
           nextFrame = clock::now();

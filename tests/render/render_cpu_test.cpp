@@ -880,19 +880,27 @@ TEST(DynamicResolutionTest, FixedChoicesAreCappedByTheQuality) {
   EXPECT_FLOAT_EQ(d.scale(DynamicResolution::kAuto, 1), 1.0f);
 }
 
-// A screen that may rest does so after ten seconds without input, is back at full rate on the
-// next input, and a hidden window ticks slowly even when uncapped.
+// A screen that may rest settles to a lower rate a few seconds after the last input, rests after ten
+// seconds, is back at full rate on the next input, and a hidden window ticks slowly even when
+// uncapped.
 TEST(FramePacingTest, RestsWhenLeftAloneAndWakesOnInput) {
   FramePacing p;
   p.input(0);
   EXPECT_EQ(p.fps(30, 60), 60);  // play never rests
   p.setMayRest(true);
-  EXPECT_EQ(p.fps(9.9, 60), 60);
+  EXPECT_EQ(p.fps(2.9, 60), 60);
+  EXPECT_EQ(p.fps(3, 60), FramePacing::kSettledFps);
+  EXPECT_EQ(p.fps(3, 0), FramePacing::kSettledFps);  // uncapped settles too
+  EXPECT_EQ(p.fps(3, 20), 20);                       // a display slower than that keeps its rate
+  EXPECT_EQ(p.fps(9.9, 60), FramePacing::kSettledFps);
   EXPECT_EQ(p.fps(10, 60), FramePacing::kRestingFps);
   EXPECT_EQ(p.fps(10, 0), FramePacing::kRestingFps);  // uncapped rests too
   EXPECT_EQ(p.fps(10, 5), 5);                         // a slower display stays slower
   p.input(12);
   EXPECT_EQ(p.fps(12, 60), 60);
+  EXPECT_EQ(p.fps(15.5, 60), FramePacing::kSettledFps);
+  p.input(15.6);
+  EXPECT_EQ(p.fps(15.6, 60), 60);
   p.setMayRest(false);
   p.setHidden(true);
   EXPECT_EQ(p.fps(12, 0), FramePacing::kHiddenFps);
