@@ -314,6 +314,27 @@ TEST_F(GameFixture, RunTimeScriptErrorsStopTheRun) {
   EXPECT_EQ(r.frames, 0u);
 }
 
+// The main menu's backdrop camera circles the showroom for good: all the way round (30 s), and from
+// its first frames, it stays on the showroom's side of the hall's back wall, so the wall never
+// stands between it and the turntable (it once hid the showroom for seconds at a time).
+TEST_F(GameFixture, MainMenuBackdropKeepsTheShowroomInViewAllTheWayRound) {
+  answerFirstRun();
+  ASSERT_TRUE(engine.openScene("Selection"));
+  pf::SceneObject* cam = engine.find("/Canvas/Main Menu/Backdrop Camera");
+  pf::SceneObject* wall = engine.find("/Showroom/Back Wall");
+  pf::SceneObject* floor = engine.find("/Showroom/Floor");
+  ASSERT_TRUE(cam && wall && floor);
+  pf::Vec3 n = wall->transform().rotation().forward();
+  auto side = [&](pf::Vec3 p) { return pf::dot(p - wall->transform().position(), n); };
+  float floorSide = side(floor->transform().position());
+  ASSERT_NE(floorSide, 0);
+  for (int f = 0; f < 60 * 31; ++f) {
+    engine.step(1.0 / 60);
+    float camSide = side(cam->transform().position());
+    ASSERT_GT(camSide * floorSide, 0) << "behind the back wall at " << f / 60.0 << " s";
+  }
+}
+
 TEST_F(GameFixture, MainMenuStoreBuysGoldWithCash) {
   Prefs::setInt("Cash", 1000);
   ASSERT_TRUE(engine.openScene("Selection"));
