@@ -15,29 +15,19 @@ void Elivator::onTriggerEnter(pf::Collider& other) {
     ElivatorUp();
     return;
   }
-  car_ = vehicleOf(other);
+  visit_.enter(other);
 }
 
 void Elivator::onTriggerExit(pf::Collider& other) {
-  if (!zoneTagged(other, "Car")) return;
-  car_ = nullptr;
-  started_ = false;
+  if (zoneTagged(other, "Car")) visit_.leave();
 }
 
 void Elivator::onFrame() {
-  pf::VehicleController* car = car_.get();
-  if (!car || started_) return;
-  if (standsOn(*car, transform(), {deckSize.x, deckSize.y})) {
-    started_ = true;
-    ElivatorUp();
-  }
+  if (visit_.startsNow(transform(), {deckSize.x, deckSize.y})) ElivatorUp();
 }
 
 // A trigger switched off hears no exit: the next visit starts afresh.
-void Elivator::onDisable() {
-  car_ = nullptr;
-  started_ = false;
-}
+void Elivator::onDisable() { visit_.leave(); }
 
 void Elivator::describe(pf::ClassBuilder<Elivator>& c) {
   c.field("animation", &Elivator::animation);

@@ -4,12 +4,10 @@
 // trigger plays the ride again. Going down is authored.
 #pragma once
 
+#include "game/vehicles/OnPlatform.h"
 #include "platform/engine/object.h"
 #include "platform/misc/math.h"
 
-namespace pf {
-class VehicleController;
-}
 
 class Elivator : public pf::Behaviour {
  public:
@@ -25,6 +23,5 @@ class Elivator : public pf::Behaviour {
   static void describe(pf::ClassBuilder<Elivator>& c);
 
  private:
-  pf::Ref<pf::VehicleController> car_;  // the player's car inside the trigger
-  bool started_ = false;                // this visit's ride has started
+  PlatformVisit visit_;  // the player's car inside the trigger
 };

@@ -12,30 +12,21 @@ void RotatingDiscCollider::onTriggerEnter(pf::Collider& other) {
     if (rotatingDisc) rotatingDisc->Rotate();
     return;
   }
-  car_ = vehicleOf(other);
+  visit_.enter(other);
 }
 
 void RotatingDiscCollider::onTriggerExit(pf::Collider& other) {
-  if (!zoneTagged(other, "Car")) return;
-  car_ = nullptr;
-  started_ = false;
+  if (zoneTagged(other, "Car")) visit_.leave();
 }
 
 void RotatingDiscCollider::onFrame() {
-  pf::VehicleController* car = car_.get();
-  if (!car || started_ || !rotatingDisc) return;
+  if (!rotatingDisc) return;
   PlatformShape disc;
   disc.radius = radius;
-  if (standsOn(*car, transform(), disc)) {
-    started_ = true;
-    rotatingDisc->Rotate();
-  }
+  if (visit_.startsNow(transform(), disc)) rotatingDisc->Rotate();
 }
 
-void RotatingDiscCollider::onDisable() {
-  car_ = nullptr;
-  started_ = false;
-}
+void RotatingDiscCollider::onDisable() { visit_.leave(); }
 
 void RotatingDiscCollider::describe(pf::ClassBuilder<RotatingDiscCollider>& c) {
   c.field("rotatingDisc", &RotatingDiscCollider::rotatingDisc);

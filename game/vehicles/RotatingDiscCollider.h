@@ -3,11 +3,9 @@
 // one, entering the trigger starts it.
 #pragma once
 
+#include "game/vehicles/OnPlatform.h"
 #include "platform/engine/object.h"
 
-namespace pf {
-class VehicleController;
-}
 class RotatingDisc;
 
 class RotatingDiscCollider : public pf::Behaviour {
@@ -22,6 +20,5 @@ class RotatingDiscCollider : public pf::Behaviour {
   static void describe(pf::ClassBuilder<RotatingDiscCollider>& c);
 
  private:
-  pf::Ref<pf::VehicleController> car_;
-  bool started_ = false;
+  PlatformVisit visit_;  // the player's car inside the trigger
 };
